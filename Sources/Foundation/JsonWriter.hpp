@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "Foundation/JsonParser.hpp"
+
+namespace ovra {
+
+struct JsonWriteOptions {
+    int indent = -1;  // -1 writes one line
+};
+
+// The one JSON writer: integral doubles are written without ".0" (2.0 -> 2), invalid UTF-8 in
+// strings is replaced by U+FFFD, "/" stays unescaped, and a non-finite number makes writing fail
+// with EncodingError instead of producing null.
+std::string writeJson(const Json& value, JsonWriteOptions options = {});
+std::string writeJson(const OrderedJson& value, JsonWriteOptions options = {});
+
+}  // namespace ovra

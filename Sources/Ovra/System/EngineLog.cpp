@@ -1,0 +1,99 @@
+#include "Ovra/System/EngineLog.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <system_error>
+
+#include "Platform/Paths.hpp"
+
+namespace ovra {
+namespace {
+
+std::mutex sharedMutex;
+std::shared_ptr<EngineLog>& sharedSlot() {
+    static std::shared_ptr<EngineLog> slot;
+    return slot;
+}
+
+void writeLine(const std::filesystem::path& fileURL, const std::string& line) {
+    struct stat attributes {};
+    if (::stat(fileURL.c_str(), &attributes) == 0 && S_ISREG(attributes.st_mode) &&
+        static_cast<std::uintmax_t>(attributes.st_size) > EngineLog::maximumFileSize) {
+        ::unlink(fileURL.c_str());
+    }
+    // Appends, or creates the file when it is missing (also right after the size check).
+    const int descriptor = ::open(fileURL.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor < 0) return;
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t result = ::write(descriptor, line.data() + written, line.size() - written);
+        if (result < 0 && errno == EINTR) continue;
+        if (result <= 0) break;
+        written += static_cast<std::size_t>(result);
+    }
+    ::close(descriptor);
+}
+
+}  // namespace
+
+EngineLog::EngineLog(std::filesystem::path fileURL, std::shared_ptr<const platform::Clock> clock,
+                     std::unique_ptr<platform::SerialQueue> queue)
+    : fileURL_(std::move(fileURL)), clock_(std::move(clock)), queue_(std::move(queue)) {
+    std::error_code ignored;
+    std::filesystem::create_directories(fileURL_.parent_path(), ignored);
+}
+
+std::string EngineLog::timestamp(double wallTime) {
+    // A wall time outside what the calendar functions take is shown as the epoch rather than
+    // risking an undefined conversion.
+    constexpr double limit = 253'402'300'799.0;  // 9999-12-31T23:59:59Z
+    const double seconds = std::isfinite(wallTime) ? std::floor(wallTime) : 0.0;
+    const auto whole = static_cast<std::time_t>(seconds >= -limit && seconds <= limit ? seconds : 0.0);
+    std::tm parts{};
+    gmtime_r(&whole, &parts);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+
+void EngineLog::append(std::string_view message) {
+    std::string line = timestamp(clock_->wallTime());
+    line += ' ';
+    line += message;
+    line += '\n';
+    queue_->async([fileURL = fileURL_, line = std::move(line)] { writeLine(fileURL, line); });
+}
+
+std::filesystem::path EngineLog::defaultFileURL() {
+    return platform::Paths::logsDirectory() / "Ovra" / "engine.log";
+}
+
+std::shared_ptr<EngineLog> EngineLog::shared() {
+    std::lock_guard lock(sharedMutex);
+    auto& slot = sharedSlot();
+    if (!slot) {
+        slot = std::make_shared<EngineLog>(
+            defaultFileURL(), platform::SystemClock::shared(),
+            std::make_unique<platform::ThreadSerialQueue>("com.tolvanix.Ovra.engine-log"));
+    }
+    return slot;
+}
+
+std::shared_ptr<EngineLog> EngineLog::replaceShared(std::shared_ptr<EngineLog> log) {
+    std::lock_guard lock(sharedMutex);
+    auto previous = std::move(sharedSlot());
+    sharedSlot() = std::move(log);
+    return previous;
+}
+
+void EngineLog::record(std::string_view message) { shared()->append(message); }
+
+}  // namespace ovra

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Platform/Clock.hpp"
+#include "Platform/SerialQueue.hpp"
+
+namespace ovra {
+
+// The application's diagnostic log: time-stamped lines appended to engine.log on a serial
+// queue of its own, so callers on any thread never wait. A file above 1,000,000 bytes is
+// deleted before the next line; every failure to write is ignored.
+class EngineLog {
+public:
+    static constexpr std::uintmax_t maximumFileSize = 1'000'000;
+
+    // Creates the file's folder (a failure is ignored). Lines are stamped with the clock's
+    // wall time and written by jobs on `queue`.
+    EngineLog(std::filesystem::path fileURL, std::shared_ptr<const platform::Clock> clock,
+              std::unique_ptr<platform::SerialQueue> queue);
+
+    // Appends one line: the time in ISO 8601 form (UTC, whole seconds), a blank, the message
+    // and a line feed. The time is taken now, on the caller's thread.
+    void append(std::string_view message);
+    const std::filesystem::path& fileURL() const { return fileURL_; }
+
+    // `append` on the shared log. Callable from any thread.
+    static void record(std::string_view message);
+    // The shared log, created on first use at defaultFileURL() with the system clock.
+    static std::shared_ptr<EngineLog> shared();
+    // Points the shared log elsewhere (tests); returns the previous one.
+    static std::shared_ptr<EngineLog> replaceShared(std::shared_ptr<EngineLog> log);
+    // Ovra/engine.log in the user's log folder ($XDG_STATE_HOME, default ~/.local/state).
+    static std::filesystem::path defaultFileURL();
+
+    // "2027-01-15T08:00:00Z" for the given wall time in seconds since 1970.
+    static std::string timestamp(double wallTime);
+
+private:
+    std::filesystem::path fileURL_;
+    std::shared_ptr<const platform::Clock> clock_;
+    std::unique_ptr<platform::SerialQueue> queue_;
+};
+
+}  // namespace ovra

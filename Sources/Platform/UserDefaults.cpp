@@ -1,0 +1,237 @@
+#include "Platform/UserDefaults.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "Foundation/JsonParser.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Platform/Paths.hpp"
+
+namespace ovra::platform {
+namespace {
+
+constexpr std::size_t maximumDomainLength = 200;
+constexpr std::size_t maximumFileBytes = 16 * 1024 * 1024;
+
+// On disk every value is an object with one key naming its type; data is kept as base64 so
+// that any bytes survive.
+constexpr const char* dataKey = "data";
+constexpr const char* textKey = "text";
+constexpr const char* numberKey = "number";
+constexpr const char* booleanKey = "boolean";
+
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64Encoded(const std::string& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t index = 0;
+    for (; index + 2 < bytes.size(); index += 3) {
+        const auto chunk = (static_cast<unsigned char>(bytes[index]) << 16) |
+                           (static_cast<unsigned char>(bytes[index + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[index + 2]);
+        out.push_back(base64Alphabet[(chunk >> 18) & 63]);
+        out.push_back(base64Alphabet[(chunk >> 12) & 63]);
+        out.push_back(base64Alphabet[(chunk >> 6) & 63]);
+        out.push_back(base64Alphabet[chunk & 63]);
+    }
+    const std::size_t rest = bytes.size() - index;
+    if (rest > 0) {
+        auto chunk = static_cast<unsigned char>(bytes[index]) << 16;
+        if (rest == 2) chunk |= static_cast<unsigned char>(bytes[index + 1]) << 8;
+        out.push_back(base64Alphabet[(chunk >> 18) & 63]);
+        out.push_back(base64Alphabet[(chunk >> 12) & 63]);
+        out.push_back(rest == 2 ? base64Alphabet[(chunk >> 6) & 63] : '=');
+        out.push_back('=');
+    }
+    return out;
+}
+
+int base64Value(char character) {
+    if (character >= 'A' && character <= 'Z') return character - 'A';
+    if (character >= 'a' && character <= 'z') return character - 'a' + 26;
+    if (character >= '0' && character <= '9') return character - '0' + 52;
+    if (character == '+') return 62;
+    if (character == '/') return 63;
+    return -1;
+}
+
+std::optional<std::string> base64Decoded(const std::string& text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t index = 0; index < text.size(); index += 4) {
+        const bool last = index + 4 == text.size();
+        int values[4];
+        int padding = 0;
+        for (int offset = 0; offset < 4; ++offset) {
+            const char character = text[index + offset];
+            if (character == '=' && last && offset >= 2) {
+                values[offset] = 0;
+                ++padding;
+                continue;
+            }
+            if (padding > 0) return std::nullopt;  // data after padding
+            values[offset] = base64Value(character);
+            if (values[offset] < 0) return std::nullopt;
+        }
+        const int chunk = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
+        out.push_back(static_cast<char>((chunk >> 16) & 0xFF));
+        if (padding < 2) out.push_back(static_cast<char>((chunk >> 8) & 0xFF));
+        if (padding < 1) out.push_back(static_cast<char>(chunk & 0xFF));
+    }
+    return out;
+}
+
+Json encoded(const UserDefaults::Value& value) {
+    if (auto* data = std::get_if<UserDefaults::Data>(&value)) {
+        return Json{{dataKey, base64Encoded(data->bytes)}};
+    }
+    if (auto* text = std::get_if<std::string>(&value)) return Json{{textKey, *text}};
+    if (auto* number = std::get_if<double>(&value)) return Json{{numberKey, *number}};
+    return Json{{booleanKey, std::get<bool>(value)}};
+}
+
+std::optional<UserDefaults::Value> decoded(const Json& stored) {
+    if (!stored.is_object() || stored.size() != 1) return std::nullopt;
+    const auto entry = stored.begin();
+    const std::string& type = entry.key();
+    const Json& content = entry.value();
+    if (type == dataKey && content.is_string()) {
+        auto bytes = base64Decoded(content.get<std::string>());
+        if (!bytes) return std::nullopt;
+        return UserDefaults::Data{std::move(*bytes)};
+    }
+    if (type == textKey && content.is_string()) return content.get<std::string>();
+    if (type == numberKey && content.is_number()) return content.get<double>();
+    if (type == booleanKey && content.is_boolean()) return content.get<bool>();
+    return std::nullopt;
+}
+
+bool writeAll(int descriptor, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (result < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        written += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool UserDefaults::isValidDomainName(std::string_view domain) {
+    if (domain.empty() || domain.size() > maximumDomainLength || domain.front() == '.') return false;
+    for (char character : domain) {
+        const bool plain = (character >= 'a' && character <= 'z') ||
+                           (character >= 'A' && character <= 'Z') ||
+                           (character >= '0' && character <= '9') || character == '.' ||
+                           character == '-' || character == '_';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+std::filesystem::path UserDefaults::defaultDirectory() { return Paths::configDirectory(); }
+
+std::shared_ptr<UserDefaults> UserDefaults::open(std::string_view domain,
+                                                 std::filesystem::path directory) {
+    if (!isValidDomainName(domain)) return nullptr;
+    auto defaults = std::make_shared<UserDefaults>(std::string(domain),
+                                                   directory / (std::string(domain) + ".json"));
+    defaults->read();
+    return defaults;
+}
+
+UserDefaults::UserDefaults(std::string domain, std::filesystem::path fileURL)
+    : domain_(std::move(domain)), fileURL_(std::move(fileURL)) {}
+
+void UserDefaults::read() {
+    std::ifstream file(fileURL_, std::ios::binary);
+    if (!file) return;
+    std::string text;
+    char buffer[65536];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(file.gcount()));
+        if (text.size() > maximumFileBytes) return;
+    }
+    auto parsed = parseJson(text, {maximumFileBytes, 64});
+    if (!parsed.value || !parsed.value->is_object()) return;
+    std::map<std::string, Value> values;
+    for (const auto& [key, stored] : parsed.value->items()) {
+        auto value = decoded(stored);
+        if (!value) return;  // one damaged entry makes the file unreadable as a whole
+        values.emplace(key, std::move(*value));
+    }
+    values_ = std::move(values);
+}
+
+std::optional<UserDefaults::Value> UserDefaults::value(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<UserDefaults::Data> UserDefaults::data(const std::string& key) const {
+    auto stored = value(key);
+    if (!stored) return std::nullopt;
+    if (auto* data = std::get_if<Data>(&*stored)) return *data;
+    return std::nullopt;
+}
+
+bool UserDefaults::set(const std::string& key, Value value) {
+    if (auto* number = std::get_if<double>(&value); number && !std::isfinite(*number)) return false;
+    std::lock_guard lock(mutex_);
+    values_[key] = std::move(value);
+    return write();
+}
+
+bool UserDefaults::write() const {
+    Json document = Json::object();
+    for (const auto& [key, value] : values_) document[key] = encoded(value);
+    std::string text;
+    try {
+        text = writeJson(document, {.indent = 2}) + "\n";
+    } catch (const std::exception&) {
+        return false;
+    }
+
+    std::error_code error;
+    const auto directory = fileURL_.parent_path();
+    if (!std::filesystem::exists(directory, error)) {
+        std::filesystem::create_directories(directory, error);
+        if (error) return false;
+        ::chmod(directory.c_str(), 0700);
+    }
+    // A temporary file beside the target, renamed over it: a reader sees the old or the new
+    // file, never half of one. mkstemp creates it with mode 0600 and O_EXCL.
+    std::string temporary = (directory / ("." + fileURL_.filename().string() + ".XXXXXX")).string();
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) return false;
+    bool written = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, text) && ::fsync(descriptor) == 0;
+    written = (::close(descriptor) == 0) && written;
+    if (!written || std::rename(temporary.c_str(), fileURL_.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int directoryDescriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryDescriptor >= 0) {
+        ::fsync(directoryDescriptor);
+        ::close(directoryDescriptor);
+    }
+    return true;
+}
+
+}  // namespace ovra::platform

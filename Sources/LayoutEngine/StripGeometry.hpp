@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "Foundation/Geometry.hpp"
+#include "LayoutEngine/Column.hpp"
+#include "LayoutEngine/ColumnExtent.hpp"
+#include "LayoutEngine/LayoutConfiguration.hpp"
+#include "LayoutEngine/Strip.hpp"
+#include "LayoutEngine/TabBarPlacement.hpp"
+#include "LayoutEngine/WindowPlacement.hpp"
+
+namespace ovra {
+
+// A strip laid out on a display area: column widths in points, where each column lies, which
+// offset reveals the focused column, where a scroll comes to rest, and the window and tab-bar
+// frames. Computed on demand and thrown away; it never changes the strip.
+//
+// A geometry that cannot be computed (a non-finite input, a working area without width, or
+// inner gaps that cancel the viewport) has no extents: it places nothing and every offset it
+// answers is finite, so callers never see NaN or infinity.
+struct StripGeometry {
+    static constexpr double minimumColumnWidth = 120.0;
+    static constexpr double roundingTolerance = 0.5;
+
+    Strip strip;
+    LayoutConfiguration configuration;
+    Rect workingArea;  // the display area inset by the outer gap on every side
+    std::vector<ColumnExtent> extents;
+
+    StripGeometry(Strip strip, LayoutConfiguration configuration, const Rect& displayArea);
+
+    // The width rule: an accepted width beats full width, which beats the width rule; the
+    // result is at least min(viewport, 120) and at most the viewport (full width is exactly the
+    // viewport). A width that is not a number counts as the minimum.
+    static double resolvedWidth(const Column& column, double viewportWidth, double gap);
+
+    bool isComputable() const { return isComputable_; }
+    double viewportWidth() const;
+    double contentWidth() const;
+    // max(0, contentWidth − viewportWidth).
+    double maximumViewOffset() const;
+
+    // The proportion a width in points represents; 1 when the geometry cannot be computed.
+    double proportion(double forWidth) const;
+    // The offset that centres the column, not clamped; 0 for an index outside the extents.
+    double centeredViewOffset(int forColumn) const;
+    // Fully visible allowing overflow into the outer gap on the right; false outside extents.
+    bool isColumnFullyVisible(int index, double viewOffset) const;
+    double viewOffsetRevealingFocusedColumn() const;
+    double settledViewOffset(double afterScrollingTo) const;
+    // Ties go to the lower index; none without columns.
+    std::optional<int> columnIndexNearest(double toViewOffset) const;
+    // The column nearest a horizontal display coordinate (a pointer), even in a gap.
+    std::optional<int> columnIndex(double atHorizontalPosition, double viewOffset) const;
+    std::vector<WindowPlacement> placements(double viewOffset) const;
+    std::vector<TabBarPlacement> tabBarPlacements(double viewOffset) const;
+
+private:
+    enum class Overflow { right, left };
+    bool isVisible(const ColumnExtent& extent, double viewOffset, Overflow overflow) const;
+    // The strip's offset, or 0 when it is not finite.
+    double currentViewOffset() const;
+    double clampedToContent(double offset) const;
+    double columnX(int index, double viewOffset) const;
+
+    bool isComputable_ = false;
+};
+
+}  // namespace ovra

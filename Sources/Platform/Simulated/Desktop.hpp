@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Foundation/Geometry.hpp"
+#include "Platform/Accessibility.hpp"
+#include "Platform/DisplayList.hpp"
+#include "Platform/OwnWindows.hpp"
+#include "Platform/Pointer.hpp"
+#include "Platform/RunLoop.hpp"
+#include "Platform/WindowList.hpp"
+#include "Platform/Workspace.hpp"
+
+namespace ovra::sim {
+
+struct DesktopState;
+
+using SpaceID = std::uint64_t;
+
+enum class DockPosition { bottom, left, right };
+
+struct DesktopOptions {
+    // How a simulated application "takes its time": called outside every lock with the
+    // seconds to wait. Real sleeping by default; tests on virtual time advance their clock.
+    std::function<void(double seconds)> wait;
+    // This process, as the workspace reports it.
+    std::int32_t ownProcessIdentifier = 90;
+    bool isTrusted = true;
+    double menuBarHeight = 24;
+    double dockThickness = 64;
+};
+
+struct DisplaySpec {
+    std::string name = "Display";
+    // Global coordinates, origin at the top-left of the primary display, y downwards.
+    Rect frame;
+    // Made up from the display number when absent.
+    std::optional<std::string> uuid;
+};
+
+struct ApplicationSpec {
+    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> name;
+    platform::ActivationPolicy activationPolicy = platform::ActivationPolicy::regular;
+};
+
+struct WindowSpec {
+    std::optional<std::string> title;
+    // Global top-left coordinates.
+    Rect frame;
+    std::string role = "AXWindow";
+    std::string subrole = "AXStandardWindow";
+    bool hasMinimizeButton = true;
+    bool hasZoomButton = true;
+    bool isZoomButtonEnabled = true;
+    // Whether "AXSize" is settable.
+    bool isResizable = true;
+    // Sizes the application clamps every size write to.
+    std::optional<Size> minimumSize;
+    std::optional<Size> maximumSize;
+    std::int64_t layer = platform::WindowLayer::normal;
+    // The Space it is on; by default the active Space of the display holding the frame's
+    // centre (else of the primary display).
+    std::optional<SpaceID> space;
+    bool joinsAllSpaces = false;
+};
+
+// What a window is now, as the simulation knows it (not as the application reports it).
+struct WindowSnapshot {
+    std::uint32_t number = 0;
+    std::int32_t processIdentifier = 0;
+    std::optional<std::string> title;
+    Rect frame;
+    bool isMinimized = false;
+    bool isFullScreen = false;
+    bool isOnScreen = false;
+    std::optional<SpaceID> space;
+    // The tab group it belongs to (0 when none) and whether it is the group's selected tab.
+    std::uint64_t tabGroup = 0;
+    bool isSelectedTab = false;
+
+    friend bool operator==(const WindowSnapshot&, const WindowSnapshot&) = default;
+};
+
+enum class RequestKind { read, multipleRead, write, settableQuery, action, elementAtPosition };
+
+// One accessibility call that reached an application, in arrival order.
+struct RecordedRequest {
+    RequestKind kind = RequestKind::read;
+    std::int32_t processIdentifier = 0;
+    // The window the element belongs to (the window itself, or one of its controls).
+    std::optional<std::uint32_t> windowNumber;
+    // The attributes asked for or written, or the action.
+    std::vector<std::string> names;
+    // The value written.
+    std::optional<platform::AXValue> value;
+};
+
+// An in-memory model of everything the window manager sees of the desktop: displays with a
+// menu bar and a Dock, Spaces per display, applications and their windows, the window-server
+// list in z-order, and the pointer. It implements the platform stand-ins, answers like real
+// applications do (notifications included, delivered on the main run loop), and can be told
+// to misbehave the way real applications do. Every call is safe from any thread; no lock is
+// held while a simulated application takes its time.
+class Desktop {
+public:
+    // `mainRunLoop` receives every notification; it must outlive the desktop.
+    explicit Desktop(platform::RunLoop& mainRunLoop, DesktopOptions options = {});
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // The stand-ins, each alive as long as someone holds it.
+    std::shared_ptr<platform::Accessibility> accessibility() const;
+    std::shared_ptr<platform::WindowList> windowList() const;
+    std::shared_ptr<platform::DisplayList> displayList() const;
+    std::shared_ptr<platform::Workspace> workspace() const;
+    std::shared_ptr<platform::OwnWindows> ownWindows() const;
+    std::shared_ptr<platform::Pointer> pointer() const;
+
+    // Displays. The first connected display is the primary one. Each gets one Space, a menu
+    // bar and, on the Dock's display, the Dock. Every change posts the screen-parameter change.
+    std::uint32_t addDisplay(const DisplaySpec& spec);
+    // Its windows move to the primary display's active Space, keeping their offset.
+    void removeDisplay(std::uint32_t displayNumber);
+    void setDisplayFrame(std::uint32_t displayNumber, const Rect& frame);
+    // The Dock's display (the primary one by default) and its edge.
+    void setDock(std::optional<std::uint32_t> displayNumber, DockPosition position);
+    std::optional<Rect> visibleFrame(std::uint32_t displayNumber) const;
+
+    // Spaces. Switching posts the active-Space change.
+    SpaceID addSpace(std::uint32_t displayNumber);
+    void switchToSpace(SpaceID space);
+    std::optional<SpaceID> activeSpace(std::uint32_t displayNumber) const;
+    std::vector<SpaceID> spaces(std::uint32_t displayNumber) const;
+
+    // Applications; launching and terminating post the workspace notifications.
+    std::int32_t launchApplication(const ApplicationSpec& spec);
+    void terminateApplication(std::int32_t processIdentifier);
+    // Makes it frontmost (posts the activation).
+    void activateApplication(std::int32_t processIdentifier);
+    void setApplicationHidden(std::int32_t processIdentifier, bool hidden);
+
+    // Windows, as the user or the application changes them; each change posts what the
+    // application would post. A new window is frontmost and its application's focused window.
+    std::uint32_t createWindow(std::int32_t processIdentifier, const WindowSpec& spec);
+    void closeWindow(std::uint32_t windowNumber);
+    void setWindowFrame(std::uint32_t windowNumber, const Rect& frame);
+    void setWindowTitle(std::uint32_t windowNumber, std::optional<std::string> title);
+    void setMinimized(std::uint32_t windowNumber, bool minimized);
+    // Full screen takes the window to a Space of its own after the current one and back.
+    void setFullScreen(std::uint32_t windowNumber, bool fullScreen);
+    // Raises the window, makes it its application's focused window and activates the
+    // application, as a click does.
+    void focusWindow(std::uint32_t windowNumber);
+    // A new tab in the group of `windowNumber`; it becomes the selected tab.
+    std::uint32_t addTab(std::uint32_t windowNumber, const WindowSpec& spec);
+    // The selected tab is on screen and is moved onto the frame of the tab shown before;
+    // the others are off screen.
+    void selectTab(std::uint32_t windowNumber);
+
+    std::optional<WindowSnapshot> window(std::uint32_t windowNumber) const;
+    // Front to back, every window of the list (other applications and our own).
+    std::vector<std::uint32_t> windowNumbersFrontToBack() const;
+    platform::AXUIElement windowElement(std::uint32_t windowNumber) const;
+    platform::AXUIElement applicationElement(std::int32_t processIdentifier) const;
+    std::optional<Rect> minimizeButtonFrame(std::uint32_t windowNumber) const;
+    // The Dock item of a minimised window.
+    std::optional<Rect> dockItemFrame(std::uint32_t windowNumber) const;
+
+    // The pointer, in global top-left coordinates.
+    void movePointer(Point location);
+    void setPressedButtons(std::uint32_t buttons);
+
+    // Misbehaviour, the way real applications do it.
+    void setMinimumSize(std::uint32_t windowNumber, std::optional<Size> size);
+    void setMaximumSize(std::uint32_t windowNumber, std::optional<Size> size);
+    // Size writes answer success but change nothing.
+    void setRefusesResize(std::uint32_t windowNumber, bool refuses);
+    // A position write is carried out and then undone by the application (both moves posted).
+    void setMovesBack(std::uint32_t windowNumber, bool movesBack);
+    // Every call to the application waits that long before it is answered; at or beyond the
+    // messaging timeout it fails with cannotComplete after the timeout.
+    void setResponseDelay(std::int32_t processIdentifier, double seconds);
+    // Every call waits for the messaging timeout and fails with cannotComplete.
+    void setHung(std::int32_t processIdentifier, bool hung);
+    // The element answers this value for the attribute (an error value makes the attribute
+    // fail with that error); none removes the override.
+    void overrideAttribute(const platform::AXUIElement& element, const std::string& attribute,
+                           std::optional<platform::AXValue> value);
+    // The application posts no notification of this name.
+    void setDropsNotification(std::int32_t processIdentifier, const std::string& notification, bool drops);
+    // The window answers that many more attribute reads, then closes (as if the user closed
+    // it) before the next one: a window that goes away between two reads or within one.
+    void closeAfterAttributeReads(std::uint32_t windowNumber, std::size_t reads);
+    // A multiple-attribute read of the element answers exactly `count` values (cut, or padded
+    // with noValue errors); none restores honest answers.
+    void setMultipleAttributeValueCount(const platform::AXUIElement& element, std::optional<std::size_t> count);
+    // Observer creation for the process fails with `error`; none lets it succeed again.
+    void setObserverCreationFailure(std::int32_t processIdentifier, std::optional<platform::AXError> error);
+    // Registering the notification answers `result` instead of the real outcome.
+    void setRegistrationResult(std::int32_t processIdentifier, const std::string& notification,
+                               std::optional<platform::AXError> result);
+    void setTrusted(bool trusted);
+
+    // What the simulation saw, for tests.
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+    std::size_t windowListQueryCount() const;
+    std::size_t trustPromptCount() const;
+
+private:
+    std::shared_ptr<DesktopState> state_;
+    std::shared_ptr<platform::Accessibility> accessibility_;
+    std::shared_ptr<platform::WindowList> windowList_;
+    std::shared_ptr<platform::DisplayList> displayList_;
+    std::shared_ptr<platform::Workspace> workspace_;
+    std::shared_ptr<platform::OwnWindows> ownWindows_;
+    std::shared_ptr<platform::Pointer> pointer_;
+};
+
+}  // namespace ovra::sim

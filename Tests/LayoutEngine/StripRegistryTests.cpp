@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <compare>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "LayoutEngine/StripRegistry.hpp"
+
+namespace ovra {
+namespace {
+
+// The registry only needs keys it can compare; the engine's own key is richer.
+struct TestKey {
+    int display = 0;
+    int workspace = 0;
+    friend auto operator<=>(const TestKey&, const TestKey&) = default;
+};
+
+using Registry = StripRegistry<TestKey>;
+
+const TestKey left{1, 0};
+const TestKey right{2, 0};
+const TestKey below{2, 1};
+const ColumnWidth half = ColumnWidth::proportion(0.5);
+
+WindowIdentifier id(std::uint32_t raw) { return WindowIdentifier(raw); }
+std::vector<WindowIdentifier> ids(std::initializer_list<std::uint32_t> raws) {
+    std::vector<WindowIdentifier> result;
+    for (const auto raw : raws) result.push_back(id(raw));
+    return result;
+}
+
+// One column per entry; an entry of several windows is one stacked column.
+Strip stripOf(std::initializer_list<std::initializer_list<std::uint32_t>> columns) {
+    Strip strip;
+    for (const auto& windows : columns) {
+        const auto list = ids(windows);
+        strip.insert(Column(list, std::vector<double>(list.size(), 1.0), 0, half, false,
+                            ColumnPresentation::stacked),
+                     InsertionPosition::end(), false);
+    }
+    return strip;
+}
+
+TEST(StripRegistry, WritingAStripTakesItsWindowsFromOtherStrips) {
+    Registry registry;
+    registry.setStrip(left, stripOf({{1}, {2}}));
+    registry.setStrip(right, stripOf({{2, 3}}));
+    EXPECT_EQ(registry.strip(left)->windows(), ids({1}));
+    EXPECT_EQ(registry.key(id(2)), right);
+    EXPECT_EQ(registry.key(id(1)), left);
+
+    // The strip that lost its last window stays registered, empty.
+    registry.setStrip(right, stripOf({{1}, {2, 3}}));
+    ASSERT_TRUE(registry.strip(left).has_value());
+    EXPECT_TRUE(registry.strip(left)->isEmpty());
+    EXPECT_EQ(registry.keys(), (std::vector<TestKey>{left, right}));
+    EXPECT_EQ(registry.windows(), ids({1, 2, 3}));
+
+    // Rewriting a strip without a window unregisters it.
+    registry.setStrip(right, stripOf({{2}}));
+    EXPECT_EQ(registry.key(id(1)), std::nullopt);
+    EXPECT_EQ(registry.key(id(3)), std::nullopt);
+
+    registry.setStrip(right, std::nullopt);
+    EXPECT_EQ(registry.key(id(2)), std::nullopt);
+    EXPECT_EQ(registry.strip(right), std::nullopt);
+    EXPECT_TRUE(registry.windows().empty());
+}
+
+TEST(StripRegistry, RemovingReportsTheDeparture) {
+    Registry registry;
+    Strip strip = stripOf({{1}, {2, 3}, {4}});
+    strip.columns[1].activate(1);
+    strip.setWidth(ColumnWidth::fixed(700), 2);
+    strip.columns[2].isFullWidth = true;
+    strip.columns[2].acceptedWidth = 650;
+    registry.setStrip(left, strip);
+
+    EXPECT_EQ(registry.remove(id(4)), (Registry::Departure{left, ColumnWidth::fixed(700), id(3)}));
+    EXPECT_EQ(registry.remove(id(1)), (Registry::Departure{left, half, std::nullopt}));
+    EXPECT_EQ(registry.remove(id(2)), (Registry::Departure{left, half, std::nullopt}));
+    EXPECT_EQ(registry.strip(left)->windows(), ids({3}));
+    EXPECT_EQ(registry.key(id(2)), std::nullopt);
+    EXPECT_EQ(registry.remove(id(2)), std::nullopt);
+
+    EXPECT_TRUE(registry.remove(id(3)).has_value());
+    ASSERT_TRUE(registry.strip(left).has_value());
+    EXPECT_TRUE(registry.strip(left)->isEmpty());
+}
+
+TEST(StripRegistry, InsertingMovesTheWindowIntoANewColumn) {
+    Registry registry;
+    registry.setStrip(left, stripOf({{1, 2}}));
+    registry.setStrip(right, stripOf({{3}, {4}}));
+
+    registry.insert(id(2), right, InsertionPosition::index(1), ColumnWidth::fixed(500), true);
+    EXPECT_EQ(registry.strip(left)->windows(), ids({1}));
+    const Strip target = *registry.strip(right);
+    EXPECT_EQ(target.windows(), ids({3, 2, 4}));
+    EXPECT_EQ(target.focusedColumnIndex, 1);
+    EXPECT_EQ(target.columns[1].width, ColumnWidth::fixed(500));
+
+    // Already in the target: taken out and added again where asked.
+    registry.insert(id(4), right, InsertionPosition::index(0), half, false);
+    EXPECT_EQ(registry.strip(right)->windows(), ids({4, 3, 2}));
+
+    // Into a key without a strip.
+    registry.insert(id(9), below, InsertionPosition::end(), half, false);
+    EXPECT_EQ(registry.strip(below)->windows(), ids({9}));
+    EXPECT_EQ(registry.key(id(9)), below);
+}
+
+TEST(StripRegistry, MovingAWholeColumn) {
+    Registry registry;
+    Strip source = stripOf({{1}, {2, 3}});
+    source.columns[1].activate(1);
+    source.columns[1].setHeightShare(0.7, 0);
+    source.columns[1].presentation = ColumnPresentation::tabbed;
+    source.columns[1].acceptedWidth = 612;
+    const Column moving = source.columns[1];
+    registry.setStrip(left, source);
+    registry.setStrip(right, stripOf({{5}}));
+
+    EXPECT_FALSE(registry.moveColumn(id(3), left, InsertionPosition::end(), true));
+    EXPECT_FALSE(registry.moveColumn(id(42), right, InsertionPosition::end(), true));
+    EXPECT_EQ(registry.strip(left), source);
+
+    EXPECT_TRUE(registry.moveColumn(id(3), right, InsertionPosition::index(0), true));
+    EXPECT_EQ(registry.strip(left)->windows(), ids({1}));
+    const Strip target = *registry.strip(right);
+    ASSERT_EQ(target.columns.size(), 2u);
+    EXPECT_EQ(target.columns[0], moving);
+    EXPECT_EQ(target.focusedColumnIndex, 0);
+    EXPECT_EQ(registry.key(id(2)), right);
+    EXPECT_EQ(registry.key(id(3)), right);
+
+    EXPECT_TRUE(registry.moveColumn(id(1), below, InsertionPosition::end(), false));
+    EXPECT_TRUE(registry.strip(left)->isEmpty());
+    EXPECT_EQ(registry.strip(below)->windows(), ids({1}));
+}
+
+TEST(StripRegistry, Renaming) {
+    Registry registry;
+    registry.setStrip(left, stripOf({{1}, {2}}));
+    registry.setStrip(right, stripOf({{7}, {8}}));
+
+    // The new identifier sits in another strip: it leaves that strip.
+    EXPECT_EQ(registry.replace(id(2), id(8)), left);
+    EXPECT_EQ(registry.strip(left)->windows(), ids({1, 8}));
+    EXPECT_EQ(registry.strip(right)->windows(), ids({7}));
+    EXPECT_EQ(registry.key(id(8)), left);
+    EXPECT_EQ(registry.key(id(2)), std::nullopt);
+
+    const Registry before = registry;
+    EXPECT_EQ(registry.replace(id(1), id(8)), std::nullopt);  // already in the same strip
+    EXPECT_EQ(registry.replace(id(5), id(6)), std::nullopt);  // not registered
+    EXPECT_EQ(registry, before);
+}
+
+TEST(StripRegistry, RemovingAStrip) {
+    Registry registry;
+    registry.setStrip(left, stripOf({{3}, {1, 2}}));
+    EXPECT_EQ(registry.removeStrip(left), ids({3, 1, 2}));
+    EXPECT_TRUE(registry.keys().empty());
+    EXPECT_TRUE(registry.windows().empty());
+    EXPECT_TRUE(registry.removeStrip(right).empty());
+}
+
+// After any sequence of writes, every window is in at most one strip, the inverse map names
+// exactly that strip, and it lists no other window.
+void checkInvariant(const Registry& registry) {
+    std::size_t held = 0;
+    for (const auto& [key, strip] : registry.stripsByKey()) {
+        const auto windows = strip.windows();
+        RC_ASSERT(std::set<WindowIdentifier>(windows.begin(), windows.end()).size() ==
+                  windows.size());
+        for (const auto window : windows) RC_ASSERT(registry.key(window) == std::optional(key));
+        held += windows.size();
+    }
+    RC_ASSERT(registry.windows().size() == held);
+}
+
+RC_GTEST_PROP(StripRegistry, AWindowLivesInAtMostOneStrip, ()) {
+    const TestKey keys[] = {{1, 0}, {1, 1}, {2, 0}, {3, 0}};
+    const auto steps = *rc::gen::container<std::vector<std::vector<int>>>(
+        rc::gen::container<std::vector<int>>(6, rc::gen::inRange(0, 10)));
+    Registry registry;
+    for (const auto& step : steps) {
+        const TestKey& key = keys[step[1] % 4];
+        const WindowIdentifier window = id(static_cast<std::uint32_t>(1 + step[2]));
+        const WindowIdentifier another = id(static_cast<std::uint32_t>(1 + step[3]));
+        const auto position = InsertionPosition::index(step[4] % 4);
+        switch (step[0] % 7) {
+            case 0: registry.insert(window, key, position, half, step[5] % 2 == 0); break;
+            case 1: registry.remove(window); break;
+            case 2: registry.moveColumn(window, key, position, step[5] % 2 == 0); break;
+            case 3: registry.replace(window, another); break;
+            case 4: registry.removeStrip(key); break;
+            case 5: {
+                // A strip from anywhere: new windows, windows of other strips, stacked columns.
+                Strip strip = registry.strip(key).value_or(Strip());
+                strip.insert(window, position, half, true);
+                strip.insert(another, InsertionPosition::afterFocusedColumn(), half, true);
+                if (step[5] % 2 == 0) strip.stackFocusedWindow(HorizontalDirection::left);
+                registry.setStrip(key, strip);
+                break;
+            }
+            default: {
+                // Edits of a copy written back, as the engine does.
+                const auto holder = registry.key(window);
+                if (!holder) break;
+                Strip strip = *registry.strip(*holder);
+                strip.focus(window);
+                strip.popFocusedWindowOut(HorizontalDirection::right);
+                strip.stackFocusedWindow(step[5] % 2 == 0 ? HorizontalDirection::left
+                                                          : HorizontalDirection::right);
+                registry.setStrip(*holder, strip);
+                break;
+            }
+        }
+        checkInvariant(registry);
+    }
+}
+
+}  // namespace
+}  // namespace ovra

@@ -1,6 +1,7 @@
 #include "LayoutEngine/StackingOrder.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 
 namespace ovra {

@@ -21,7 +21,7 @@ class DistributedNotificationCenter {
 public:
     using Handler = std::function<void(const std::optional<std::string>& object)>;
 
-    // The largest datagram taken: the name, the object and three bytes of framing.
+    // The largest datagram taken: the name, the object and two bytes of framing.
     static constexpr std::size_t maximumMessageSize = 8192;
 
     // The user's notification directory in the runtime directory, created when missing;

@@ -48,6 +48,17 @@ public:
         });
     }
 
+    // Passes on only the values for which `predicate` is true.
+    template <typename F>
+    Publisher filter(F predicate) const {
+        auto upstream = subscribe_;
+        return Publisher([upstream, predicate](Sink sink) {
+            return upstream([predicate, sink](const T& value) {
+                if (predicate(value)) sink(value);
+            });
+        });
+    }
+
     // Passes a value on only when it differs from the previous one passed on.
     Publisher removeDuplicates() const {
         auto upstream = subscribe_;

@@ -36,6 +36,24 @@ TEST(PublishedTest, OperatorsChainAsTheCallersUseThem) {
     EXPECT_EQ(seen, (std::vector<std::string>{"v0", "v1", "v2", "v1"}));
 }
 
+TEST(PublishedTest, FilterPassesOnlyMatchingValuesAfterTheDroppedFirst) {
+    enum class Channel { stable, beta };
+    Published<Channel> channel(Channel::beta);
+    int betaChanges = 0;
+    // The update subscription: the launch value is dropped, only later changes to beta count.
+    auto subscription = channel.publisher()
+                            .removeDuplicates()
+                            .dropFirst()
+                            .filter([](Channel value) { return value == Channel::beta; })
+                            .sink([&](Channel) { ++betaChanges; });
+    channel.set(Channel::beta);
+    EXPECT_EQ(betaChanges, 0);
+    channel.set(Channel::stable);
+    channel.set(Channel::beta);
+    channel.set(Channel::beta);
+    EXPECT_EQ(betaChanges, 1);
+}
+
 TEST(PublishedTest, ReceiveOnDeliversOnTheNextTurnInOrderAndNotAfterCancel) {
     ManualRunLoop loop;
     Published<int> value(1);

@@ -1,0 +1,227 @@
+#include <limits>
+
+#include "Foundation/JsonWriter.hpp"
+#include "Ovra/Input/DefaultBindings.hpp"
+#include "Ovra/Preferences/PreferencesStore.hpp"
+#include "SettingsFixture.hpp"
+
+namespace ovra {
+namespace {
+
+constexpr std::uint64_t CO = ModifierFlags::control | ModifierFlags::option;
+
+class PreferencesStoreTests : public SettingsFixture {
+protected:
+    // Built as the application builds it at launch.
+    std::unique_ptr<PreferencesStore> launch() {
+        auto store = makeStore();
+        store->addDefaultBindingsForNewCommands();
+        return store;
+    }
+
+    std::unique_ptr<PreferencesStore> makeStore() {
+        auto widths = std::make_unique<ApplicationWidthMemory>(defaults);
+        return std::make_unique<PreferencesStore>(defaults, std::move(widths), PreferencesStore::load(*defaults));
+    }
+
+    // A stored record: the defaults with some keys replaced (or removed, for a null Json()).
+    std::string storedRecord(const Json& changes) {
+        Json object = Preferences().toJson();
+        for (const auto& [key, value] : changes.items()) object[key] = value;
+        return writeJson(object);
+    }
+
+    static std::string unreadable(const std::string& key) {
+        return "The stored preference " + key + " could not be read, so it has its default value";
+    }
+
+    std::map<std::string, std::vector<KeyCombination>> builtIn() {
+        std::map<std::string, std::vector<KeyCombination>> result;
+        for (const auto& [command, combinations] : DefaultBindings::make()) result[command.identifier()] = combinations;
+        return result;
+    }
+};
+
+TEST_F(PreferencesStoreTests, AnUnreadableSettingKeepsItsDefaultAndIsLogged) {
+    store("preferences", R"({"innerGap": "wide", "outerGap": 12})");
+    const auto loaded = PreferencesStore::load(*defaults);
+    Preferences expected;
+    expected.outerGap = 12;
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(loggedMessages(), std::vector<std::string>{unreadable("innerGap")});
+}
+
+TEST_F(PreferencesStoreTests, LogLinesComeInAscendingKeyOrder) {
+    const auto loaded = PreferencesStore::preferencesFrom(
+        R"({"outerGap": null, "swipeFingerCount": 4, "dimmingOpacity": [0.5], "centeringMode": "always"})");
+    EXPECT_EQ(loaded.swipeFingerCount, 4);
+    EXPECT_EQ(loaded.centeringMode, CenteringMode::always);
+    EXPECT_EQ(loaded.outerGap, 8.0);
+    EXPECT_EQ(loaded.dimmingOpacity, 0.25);
+    EXPECT_EQ(loggedMessages(), (std::vector<std::string>{unreadable("dimmingOpacity"), unreadable("outerGap")}));
+}
+
+TEST_F(PreferencesStoreTests, EachKindOfDamageFallsBackForItsKeyOnly) {
+    const std::pair<const char*, Json> damaged[] = {
+        {"version", 1.5},
+        {"focusBorderEnabled", "yes"},
+        {"centeringMode", "sometimes"},
+        {"updateChannel", nullptr},
+        {"widthPresets", Json::array({0.5, nullptr})},
+        {"applicationRules", Json::array({Json{{"id", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"},
+                                               {"bundleIdentifier", "com.apple.Music"},
+                                               {"behavior", "float"}}})},
+        {"applicationRules", Json::array({Json{{"id", "E621E1F8"}, {"bundleIdentifier", "x"},
+                                               {"behavior", "float"}, {"slot", 1}}})},
+        {"bindings", Json{{"focus-left", Json::array({Json{{"keyCode", 4}}})}}},
+        {"modelContextServerPort", 1e20},
+    };
+    for (const auto& [key, value] : damaged) {
+        const auto loaded =
+            PreferencesStore::preferencesFrom(storedRecord(Json{{key, value}, {"hasCompletedGuidedStart", true}}));
+        Preferences expected;
+        expected.hasCompletedGuidedStart = true;
+        EXPECT_EQ(loaded, expected) << key;
+        EXPECT_EQ(loggedMessages().back(), unreadable(key));
+    }
+    EXPECT_EQ(loggedMessages().size(), std::size(damaged));
+}
+
+TEST_F(PreferencesStoreTests, DataThatIsNoJsonObjectGivesTheDefaultsSilently) {
+    for (const char* text : {"[1, 2]", "not json", "", "null", "\"text\"", "{\"innerGap\": 1,}"}) {
+        EXPECT_EQ(PreferencesStore::preferencesFrom(text), Preferences()) << text;
+    }
+    // Nothing stored, or a value that is not data.
+    EXPECT_EQ(PreferencesStore::load(*defaults), Preferences());
+    ASSERT_TRUE(defaults->set("preferences", std::string(R"({"innerGap": 20})")));
+    EXPECT_EQ(PreferencesStore::load(*defaults), Preferences());
+    EXPECT_TRUE(loggedMessages().empty());
+}
+
+TEST_F(PreferencesStoreTests, UnknownAndMissingKeysAreSilentAndUnknownOnesAreDroppedAtTheNextSave) {
+    store("preferences", R"({"innerGap": 4, "retiredSetting": true})");
+    auto store = makeStore();
+    EXPECT_EQ(store->preferences().innerGap, 4.0);
+    Preferences changed = store->preferences();
+    changed.outerGap = 2;
+    store->setPreferences(changed);
+    const auto saved = parseJson(stored("preferences"));
+    ASSERT_TRUE(saved.value);
+    EXPECT_FALSE(saved.value->contains("retiredSetting"));
+    EXPECT_EQ(saved.value->size(), 27u);
+    EXPECT_EQ(PreferencesStore::preferencesFrom(stored("preferences")), changed);
+    EXPECT_TRUE(loggedMessages().empty());
+}
+
+TEST_F(PreferencesStoreTests, AssigningPublishesFirstThenSavesOnlyAChangedValue) {
+    auto store = makeStore();
+    std::vector<Preferences> published;
+    std::vector<std::string> storedWhenPublished;
+    auto subscription = store->preferencesPublisher().sink([&](const Preferences& value) {
+        published.push_back(value);
+        storedWhenPublished.push_back(stored("preferences"));
+    });
+    ASSERT_EQ(published.size(), 1u);  // the current value on subscription
+
+    Preferences changed = store->preferences();
+    changed.dimmingEnabled = true;
+    store->setPreferences(changed);
+    ASSERT_EQ(published.size(), 2u);
+    EXPECT_EQ(published[1], changed);
+    EXPECT_EQ(storedWhenPublished[1], "") << "saved before the observers heard of it";
+    EXPECT_EQ(PreferencesStore::load(*reopened()), changed);
+
+    // The same value again: published, not written.
+    std::filesystem::remove(defaults->fileURL());
+    store->setPreferences(changed);
+    EXPECT_EQ(published.size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(defaults->fileURL()));
+}
+
+TEST_F(PreferencesStoreTests, AValueThatCannotBeEncodedIsNeverWritten) {
+    auto store = makeStore();
+    Preferences good = store->preferences();
+    good.innerGap = 10;
+    store->setPreferences(good);
+    const std::string before = stored("preferences");
+
+    Preferences bad = good;
+    bad.innerGap = std::numeric_limits<double>::quiet_NaN();
+    bad.widthPresets.push_back(std::numeric_limits<double>::infinity());
+    store->setPreferences(bad);
+    EXPECT_TRUE(std::isnan(store->preferences().innerGap));
+    EXPECT_EQ(stored("preferences"), before);
+    EXPECT_EQ(PreferencesStore::load(*reopened()), good);
+}
+
+TEST_F(PreferencesStoreTests, TheFirstStartGivesEveryCommandItsBuiltInBindingsOneAssignmentEach) {
+    auto store = makeStore();
+    std::size_t publications = 0;
+    auto subscription = store->preferencesPublisher().sink([&](const Preferences&) { ++publications; });
+    store->addDefaultBindingsForNewCommands();
+    EXPECT_EQ(publications, 1u + 53u);
+    EXPECT_EQ(store->preferences().bindings, builtIn());
+    EXPECT_EQ(PreferencesStore::load(*reopened()).bindings, builtIn());
+}
+
+TEST_F(PreferencesStoreTests, RemovedBindingsStayRemovedUntilTheDefaultsAreRestored) {
+    store("preferences", storedRecord(Json{{"bindings", Json{{"toggle-overview", Json::array()},
+                                                             {"focus-left", Json::array({Json{{"keyCode", 1}, {"modifiers", CO}}})},
+                                                             {"retired-command", Json::array({Json{{"keyCode", 2}, {"modifiers", CO}}})}}}}));
+    auto store = launch();
+    auto expected = builtIn();
+    expected["toggle-overview"] = {};
+    expected["focus-left"] = {{1, CO}};
+    expected["retired-command"] = {{2, CO}};
+    EXPECT_EQ(store->preferences().bindings, expected);
+    // The unknown identifier is kept and written back, but names no command.
+    EXPECT_EQ(PreferencesStore::load(*reopened()).bindings, expected);
+    EXPECT_EQ(store->preferences().commandBindings().size(), 53u);
+    EXPECT_TRUE(store->preferences().commandBindings().at(Command::toggleOverview).empty());
+
+    store->restoreDefaultBindings();
+    EXPECT_EQ(store->preferences().bindings, builtIn());
+    EXPECT_EQ(PreferencesStore::load(*reopened()).bindings, builtIn());
+}
+
+TEST_F(PreferencesStoreTests, DamagedBindingsFallBackAndAreCompletedAtStart) {
+    store("preferences", storedRecord(Json{{"bindings", Json{{"focus-left", Json::array({Json{{"keyCode", 4}}})}}},
+                                           {"innerGap", 6}}));
+    auto store = launch();
+    EXPECT_EQ(loggedMessages(), std::vector<std::string>{unreadable("bindings")});
+    EXPECT_EQ(store->preferences().bindings, builtIn());
+    EXPECT_EQ(store->preferences().innerGap, 6.0);
+}
+
+TEST_F(PreferencesStoreTests, ApplicationRulesAreKeptAndLookedUp) {
+    auto store = launch();
+    ApplicationRule music;
+    music.bundleIdentifier = "com.apple.Music";
+    music.behavior = ApplicationRule::Behavior::fixedSlot;
+    music.slot = 2;
+    ApplicationRule finder;
+    finder.bundleIdentifier = "com.apple.finder";
+    Preferences changed = store->preferences();
+    changed.applicationRules = {music, finder};
+    store->setPreferences(changed);
+
+    auto relaunched = makeStore();
+    EXPECT_EQ(relaunched->preferences().applicationRules, (std::vector<ApplicationRule>{music, finder}));
+    EXPECT_EQ(relaunched->preferences().rule("com.apple.Music"), music);
+    EXPECT_EQ(relaunched->preferences().rule("com.apple.finder")->behavior, ApplicationRule::Behavior::floating);
+    EXPECT_FALSE(relaunched->preferences().rule("com.apple.Finder"));
+}
+
+TEST_F(PreferencesStoreTests, TheStoreOwnsTheWidthMemoryItWasGiven) {
+    store("applicationWidths", R"({"com.apple.Safari":{"proportion":{"_0":0.75}}})");
+    auto store = launch();
+    EXPECT_EQ(store->applicationWidths().width("com.apple.Safari"), ColumnWidth::proportion(0.75));
+    store->applicationWidths().record(ColumnWidth::fixed(500), "com.apple.Notes");
+    // Both live in one domain without overwriting each other.
+    auto reloaded = reopened();
+    EXPECT_EQ(ApplicationWidthMemory(reloaded).widths().size(), 2u);
+    EXPECT_EQ(PreferencesStore::load(*reloaded).bindings, builtIn());
+}
+
+}  // namespace
+}  // namespace ovra

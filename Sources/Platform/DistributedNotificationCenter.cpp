@@ -113,10 +113,20 @@ void sendToDirectory(const std::filesystem::path& directory, const std::string& 
 struct DistributedNotificationCenter::State {
     State(RunLoop& runLoop, std::filesystem::path directory) : runLoop(runLoop), directory(std::move(directory)) {}
 
-    ~State() {
+    ~State() { shutDown(); }
+
+    // Also called when the center goes away while one of its handlers still runs: nothing
+    // more is delivered after that.
+    void shutDown() {
+        observers.clear();
         if (watch) watch->cancel();
+        watch = nullptr;
         if (fd >= 0) ::close(fd);
+        fd = -1;
         if (!socketPath.empty()) ::unlink(socketPath.c_str());
+        socketPath.clear();
+        std::lock_guard lock(socketNameMutex);
+        socketName.clear();
     }
 
     struct Observer {
@@ -180,7 +190,7 @@ struct DistributedNotificationCenter::State {
     }
 
     void receive() {
-        for (int count = 0; count < datagramsPerTurn; ++count) {
+        for (int count = 0; count < datagramsPerTurn && fd >= 0; ++count) {
             // One byte more than allowed, so an oversized datagram shows as too long even
             // where the kernel does not report truncation.
             std::array<char, maximumMessageSize + 1> buffer;
@@ -225,7 +235,7 @@ std::filesystem::path DistributedNotificationCenter::defaultDirectory() {
 DistributedNotificationCenter::DistributedNotificationCenter(RunLoop& runLoop, std::filesystem::path directory)
     : state_(std::make_shared<State>(runLoop, std::move(directory))) {}
 
-DistributedNotificationCenter::~DistributedNotificationCenter() = default;
+DistributedNotificationCenter::~DistributedNotificationCenter() { state_->shutDown(); }
 
 void DistributedNotificationCenter::post(const std::string& name, const std::optional<std::string>& object) {
     const auto datagram = encode(name, object);

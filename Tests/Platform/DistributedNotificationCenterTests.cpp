@@ -169,6 +169,22 @@ TEST_F(DistributedNotificationCenterTest, ADatagramFromAnotherUserIsRefused) {
     EXPECT_EQ(received, (Objects{"focus-right"}));
 }
 
+TEST_F(DistributedNotificationCenterTest, NothingIsDeliveredAfterAHandlerDestroysItsCenter) {
+    auto doomed = std::make_unique<DistributedNotificationCenter>(loop, directory);
+    auto kept = doomed->observe(commandName, [&](const auto& object) {
+        received.push_back(object);
+        doomed.reset();
+    });
+    // Both wait in the socket when the loop turns.
+    for (const char* object : {"focus-left", "focus-right"}) {
+        testing::HelperProcess poster({"post", directory.string(), commandName, object});
+        ASSERT_TRUE(poster.wait());
+    }
+    loop.runUntilIdle();
+    EXPECT_EQ(received, (Objects{"focus-left"}));
+    EXPECT_EQ(socketCount(directory), 0u);
+}
+
 TEST_F(DistributedNotificationCenterTest, AnUnusableDirectoryMeansNoSocketButLocalDeliveryStillWorks) {
     ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
     subscription = center.observe(commandName, [this](const auto& object) { received.push_back(object); });

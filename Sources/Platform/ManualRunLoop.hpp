@@ -12,7 +12,8 @@ namespace ovra::platform {
 // posting order, then due timers and delayed work in deadline order, ties in scheduling
 // order) until nothing more is due; `advance` moves the clock step by step through every
 // deadline in between, running what falls due at each. File-descriptor sources are polled
-// (without waiting) on every turn.
+// (without waiting) on every turn; a descriptor that stays ready because its handler does not
+// drain it ends `runUntilIdle` after 1000 turns in which nothing else ran.
 class ManualRunLoop final : public RunLoop {
 public:
     explicit ManualRunLoop(std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>());

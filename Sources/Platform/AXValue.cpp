@@ -2,14 +2,14 @@
 
 namespace ovra::platform {
 
-AXValue AXValue::text(std::string text) { return AXValue(Storage(std::in_place_index<0>, std::move(text))); }
-AXValue AXValue::boolean(bool value) { return AXValue(Storage(std::in_place_index<1>, value)); }
-AXValue AXValue::number(double value) { return AXValue(Storage(std::in_place_index<2>, value)); }
-AXValue AXValue::point(Point point) { return AXValue(Storage(std::in_place_index<3>, point)); }
-AXValue AXValue::size(Size size) { return AXValue(Storage(std::in_place_index<4>, size)); }
-AXValue AXValue::element(AXUIElement element) { return AXValue(Storage(std::in_place_index<5>, std::move(element))); }
-AXValue AXValue::list(List items) { return AXValue(Storage(std::in_place_index<6>, std::move(items))); }
-AXValue AXValue::error(AXError code) { return AXValue(Storage(std::in_place_index<7>, ErrorCode{code})); }
+AXValue AXValue::text(std::string text) { return AXValue(std::in_place_index<0>, std::move(text)); }
+AXValue AXValue::boolean(bool value) { return AXValue(std::in_place_index<1>, value); }
+AXValue AXValue::number(double value) { return AXValue(std::in_place_index<2>, value); }
+AXValue AXValue::point(Point point) { return AXValue(std::in_place_index<3>, point); }
+AXValue AXValue::size(Size size) { return AXValue(std::in_place_index<4>, size); }
+AXValue AXValue::element(AXUIElement element) { return AXValue(std::in_place_index<5>, std::move(element)); }
+AXValue AXValue::list(List items) { return AXValue(std::in_place_index<6>, std::move(items)); }
+AXValue AXValue::error(AXError code) { return AXValue(std::in_place_index<7>, ErrorCode{code}); }
 
 AXValueKind AXValue::kind() const {
     switch (storage_.index()) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -49,7 +51,9 @@ private:
         friend bool operator==(const ErrorCode&, const ErrorCode&) = default;
     };
     using Storage = std::variant<std::string, bool, double, Point, Size, AXUIElement, List, ErrorCode>;
-    explicit AXValue(Storage storage) : storage_(std::move(storage)) {}
+    template <std::size_t Index, typename Argument>
+    AXValue(std::in_place_index_t<Index> index, Argument&& argument)
+        : storage_(index, std::forward<Argument>(argument)) {}
 
     Storage storage_;
 };

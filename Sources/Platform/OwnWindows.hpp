@@ -25,8 +25,8 @@ public:
     virtual ~OwnWindow() = default;
     // Unique while the window server runs, never 0.
     virtual std::uint32_t windowNumber() const = 0;
-    // Whether it is on a Space shown now (always for a window that joins all Spaces while it
-    // is ordered in; never after close()).
+    // Whether it is ordered in on a Space shown now (any Space, for a window that joins all
+    // Spaces); never after close().
     virtual bool isOnActiveSpace() const = 0;
     virtual bool isVisible() const = 0;
     // Shows it in front of the other windows of its level, even while this application is not

@@ -166,7 +166,8 @@ public:
     void selectTab(std::uint32_t windowNumber);
 
     std::optional<WindowSnapshot> window(std::uint32_t windowNumber) const;
-    // Front to back, every window of the list (other applications and our own).
+    // Front to back, every window of the window server's list (the menu bars, the Dock and the
+    // desktop pictures included).
     std::vector<std::uint32_t> windowNumbersFrontToBack() const;
     platform::AXUIElement windowElement(std::uint32_t windowNumber) const;
     platform::AXUIElement applicationElement(std::int32_t processIdentifier) const;

@@ -1,0 +1,226 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Foundation/Geometry.hpp"
+#include "Platform/Accessibility.hpp"
+#include "Platform/Simulated/Desktop.hpp"
+#include "Platform/WindowList.hpp"
+#include "Platform/Workspace.hpp"
+
+namespace ovra::sim {
+
+// Work to hand to the main run loop once the state's lock is released (notifications).
+using Outbox = std::vector<std::function<void()>>;
+
+enum class ElementKind { application, systemWide, window, minimizeButton, zoomButton, tabGroup, dockItem };
+
+struct ElementRecord {
+    ElementKind kind = ElementKind::application;
+    std::int32_t processIdentifier = 0;
+    // The window the element belongs to; 0 for the application and system-wide elements.
+    std::uint32_t window = 0;
+};
+
+struct DisplayRecord {
+    std::uint32_t number = 0;
+    std::string uuid;
+    std::string name;
+    Rect frame;
+    std::vector<SpaceID> spaces;
+    SpaceID activeSpace = 0;
+    std::uint32_t menuBarWindow = 0;
+    std::uint32_t desktopWindow = 0;
+};
+
+struct SpaceRecord {
+    std::uint32_t display = 0;
+    // A full-screen Space exists for one window and returns to `previous` when it ends.
+    std::uint32_t fullScreenWindow = 0;
+    SpaceID previous = 0;
+};
+
+struct ApplicationRecord {
+    platform::RunningApplication info;
+    std::vector<std::uint32_t> windows;
+    std::uint32_t focusedWindow = 0;
+    double responseDelay = 0;
+    bool isHung = false;
+    std::set<std::string> droppedNotifications;
+    std::optional<platform::AXError> observerCreationFailure;
+    std::map<std::string, platform::AXError> registrationResults;
+};
+
+struct WindowRecord {
+    std::uint32_t number = 0;
+    std::int32_t processIdentifier = 0;
+    bool isOwn = false;
+    std::uint64_t element = 0;
+    std::uint64_t minimizeButton = 0;
+    std::uint64_t zoomButton = 0;
+    std::uint64_t tabGroupElement = 0;
+    std::uint64_t dockItem = 0;
+    WindowSpec spec;
+    Rect frame;
+    bool isMinimized = false;
+    bool isFullScreen = false;
+    Rect frameBeforeFullScreen;
+    SpaceID space = 0;
+    bool isOrderedIn = true;
+    bool ignoresMouseEvents = false;
+    std::uint64_t tabGroup = 0;
+    bool isSelectedTab = false;
+    bool refusesResize = false;
+    bool movesBack = false;
+    std::optional<std::size_t> readsBeforeClosing;
+};
+
+struct ObserverRecord {
+    std::int32_t processIdentifier = 0;
+    platform::AXObserverCallback callback;
+    bool isScheduled = false;
+    std::set<std::pair<std::uint64_t, std::string>> registrations;
+};
+
+struct WorkspaceObserverRecord {
+    platform::WorkspaceNotification notification;
+    platform::Workspace::Handler handler;
+};
+
+// Element identifiers: every process's application element is 1; the system-wide element
+// is 2 of process 0; the others are unique across the desktop.
+inline constexpr std::uint64_t applicationElementIdentifier = 1;
+inline constexpr std::uint64_t systemWideElementIdentifier = 2;
+
+// Everything the simulated desktop knows. Guarded by `mutex`; every member function expects
+// the caller to hold it, and none calls out of the simulation (notifications go to an Outbox).
+struct DesktopState : std::enable_shared_from_this<DesktopState> {
+    static constexpr std::int32_t windowServerProcessIdentifier = 88;
+    static constexpr std::int32_t dockProcessIdentifier = 89;
+
+    DesktopState(platform::RunLoop& mainRunLoop, DesktopOptions options);
+
+    mutable std::mutex mutex;
+    platform::RunLoop& runLoop;
+    DesktopOptions options;
+    std::weak_ptr<platform::Accessibility> accessibility;
+
+    bool isTrusted = true;
+    std::size_t trustPrompts = 0;
+    double messagingTimeout = platform::Accessibility::defaultMessagingTimeout;
+
+    std::vector<DisplayRecord> displays;  // the primary display first
+    std::map<SpaceID, SpaceRecord> spaces;
+    std::map<std::int32_t, ApplicationRecord> applications;
+    std::vector<std::int32_t> launchOrder;
+    std::int32_t frontmost = 0;
+    std::map<std::uint32_t, WindowRecord> windows;
+    std::vector<std::uint32_t> zOrder;  // front to back
+    std::map<std::uint64_t, ElementRecord> elements;
+    std::map<std::pair<std::int32_t, std::uint64_t>, std::map<std::string, platform::AXValue>> overrides;
+    std::map<std::pair<std::int32_t, std::uint64_t>, std::size_t> valueCounts;
+
+    std::optional<std::uint32_t> dockDisplay;  // none: the primary display
+    DockPosition dockPosition = DockPosition::bottom;
+    std::uint32_t dockWindow = 0;
+    std::vector<std::uint32_t> dockItems;  // minimised windows, in the order they went
+
+    Point pointerLocation;
+    std::uint32_t pressedButtons = 0;
+
+    std::map<std::uint64_t, ObserverRecord> observers;
+    std::map<std::uint64_t, WorkspaceObserverRecord> workspaceObservers;
+    std::map<std::uint64_t, std::function<void()>> screenObservers;
+    std::uint64_t nextObserver = 1;
+
+    std::vector<RecordedRequest> requests;
+    std::size_t windowListQueries = 0;
+
+    std::uint64_t nextElement = 100;
+    std::uint64_t nextSpace = 1;
+    std::uint64_t nextTabGroup = 1;
+    std::uint32_t nextWindowNumber = 1;
+    std::uint32_t nextDisplayNumber = 1;
+    std::int32_t nextProcessIdentifier = 500;
+
+    // Handles and lookups.
+    platform::AXUIElement handle(std::int32_t processIdentifier, std::uint64_t identifier) const;
+    platform::AXUIElement windowHandle(const WindowRecord& window) const;
+    // The element a handle names, when it is still there.
+    std::optional<ElementRecord> resolve(const platform::AXUIElement& element) const;
+    WindowRecord* findWindow(std::uint32_t number);
+    const WindowRecord* findWindow(std::uint32_t number) const;
+    ApplicationRecord* runningApplication(std::int32_t processIdentifier);
+    DisplayRecord* findDisplay(std::uint32_t number);
+    const DisplayRecord* displayOfSpace(SpaceID space) const;
+
+    // Geometry, global top-left coordinates.
+    const DisplayRecord* primaryDisplay() const;
+    const DisplayRecord* displayContaining(Point point) const;
+    const DisplayRecord* dockDisplayRecord() const;
+    Rect menuBarFrame(const DisplayRecord& display) const;
+    std::optional<Rect> dockFrame() const;
+    Rect visibleFrame(const DisplayRecord& display) const;
+    std::optional<Rect> dockItemFrame(std::uint32_t window) const;
+    std::optional<Rect> minimizeButtonFrame(const WindowRecord& window) const;
+    std::optional<Rect> zoomButtonFrame(const WindowRecord& window) const;
+    double primaryHeight() const;
+
+    // Window state.
+    bool isSpaceActive(SpaceID space) const;
+    bool isOnScreen(const WindowRecord& window) const;
+    bool isListedInApplication(const WindowRecord& window) const;
+    std::size_t tabCount(std::uint64_t tabGroup) const;
+    SpaceID defaultSpace(const Rect& frame) const;
+    std::vector<platform::WindowListEntry> windowListEntries(std::uint32_t options) const;
+
+    // Changes; each posts what a real application or the system would post.
+    std::uint32_t addWindow(std::int32_t processIdentifier, const WindowSpec& spec, bool isOwn, Outbox& outbox);
+    void removeWindow(std::uint32_t number, Outbox& outbox);
+    void raise(std::uint32_t number);
+    void setFocusedWindow(ApplicationRecord& application, std::uint32_t number, Outbox& outbox);
+    void focusNextWindow(ApplicationRecord& application, std::uint32_t leaving, Outbox& outbox);
+    void moveWindow(WindowRecord& window, Point origin, Outbox& outbox);
+    void resizeWindow(WindowRecord& window, Size size, Outbox& outbox);
+    void setMinimized(WindowRecord& window, bool minimized, Outbox& outbox);
+    void setFullScreen(WindowRecord& window, bool fullScreen, Outbox& outbox);
+    void selectTab(WindowRecord& window, Outbox& outbox);
+    void activate(std::int32_t processIdentifier, Outbox& outbox);
+    void setHidden(ApplicationRecord& application, bool hidden, Outbox& outbox);
+    void switchToSpace(SpaceID space, Outbox& outbox);
+    void removeSpace(SpaceID space);
+
+    // Accessibility answers.
+    platform::AXAttributeReply readAttribute(const platform::AXUIElement& element, const std::string& attribute,
+                                             Outbox& outbox);
+    platform::AXAttributeReply naturalAttribute(const ElementRecord& record, const std::string& attribute) const;
+    platform::AXError writeAttribute(const ElementRecord& record, const std::string& attribute,
+                                     const platform::AXValue& value, Outbox& outbox);
+    platform::AXSettableReply settable(const ElementRecord& record, const std::string& attribute) const;
+    platform::AXError performAction(const ElementRecord& record, const std::string& action, Outbox& outbox);
+    platform::AXElementReply elementAt(const ElementRecord& root, Point point) const;
+
+    // Notifications.
+    void postAccessibility(std::int32_t processIdentifier, std::uint64_t element, const std::string& notification,
+                           Outbox& outbox);
+    void postWorkspace(platform::WorkspaceNotification notification,
+                       std::optional<platform::RunningApplication> application, Outbox& outbox);
+    void postScreenParametersChanged(Outbox& outbox);
+    // Hands the outbox to the main run loop. Call without holding the lock.
+    void send(Outbox& outbox);
+
+    void record(RequestKind kind, const platform::AXUIElement& element, std::vector<std::string> names,
+                std::optional<platform::AXValue> value);
+};
+
+}  // namespace ovra::sim

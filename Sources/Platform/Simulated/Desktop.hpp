@@ -198,7 +198,8 @@ public:
     // The application posts no notification of this name.
     void setDropsNotification(std::int32_t processIdentifier, const std::string& notification, bool drops);
     // The window answers that many more attribute reads, then closes (as if the user closed
-    // it) before the next one: a window that goes away between two reads or within one.
+    // it) before the next one: a window that goes away between two reads or within one (a
+    // combined read counts each attribute; with none left it fails as a whole).
     void closeAfterAttributeReads(std::uint32_t windowNumber, std::size_t reads);
     // A multiple-attribute read of the element answers exactly `count` values (cut, or padded
     // with noValue errors); none restores honest answers.

@@ -104,7 +104,16 @@ platform::AXMultipleAttributeReply SimulatedAccessibility::copyMultipleAttribute
     platform::AXMultipleAttributeReply reply;
     {
         std::lock_guard lock(state_->mutex);
-        if (!state_->resolve(element)) {
+        auto record = state_->resolve(element);
+        const WindowRecord* window = record && record->kind == ElementKind::window
+                                         ? state_->findWindow(record->window)
+                                         : nullptr;
+        if (window && window->readsBeforeClosing == std::size_t{0}) {
+            // Gone before the application took up the call: the whole call fails.
+            state_->removeWindow(window->number, outbox);
+            record.reset();
+        }
+        if (!record) {
             reply.error = AXError::invalidElement;
         } else {
             for (const auto& attribute : attributes) {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "Foundation/Geometry.hpp"
+#include "Platform/DisplayList.hpp"
+#include "Platform/Pointer.hpp"
 
 namespace ovra {
 
@@ -16,6 +21,17 @@ Rect accessibilityRect(const Rect& screenRect, double mainScreenHeight);
 
 // (x, H - y).
 Point accessibilityPoint(Point screenPoint, double mainScreenHeight);
+
+// H of the current screen list; 0 also when the first screen's frame is not finite, so that a
+// broken screen cannot turn every converted value into NaN.
+double mainScreenHeight(const platform::DisplayList& displays);
+double mainScreenHeight(const std::vector<platform::ScreenDescription>& screens);
+
+Rect accessibilityRect(const Rect& screenRect, const platform::DisplayList& displays);
+
+// Where the pointer is, in the system's space; none when the platform reports a location that
+// is not finite.
+std::optional<Point> pointerLocation(const platform::Pointer& pointer, const platform::DisplayList& displays);
 
 }  // namespace CoordinateSpace
 

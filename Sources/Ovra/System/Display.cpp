@@ -1,5 +1,7 @@
 #include "Ovra/System/Display.hpp"
 
+#include "Ovra/System/CoordinateSpace.hpp"
+
 namespace ovra {
 
 namespace {
@@ -12,6 +14,21 @@ double distanceToInterval(double value, double lower, double upper) {
 }
 
 }  // namespace
+
+std::vector<Display> Display::connected(const platform::DisplayList& displays) {
+    const auto screens = displays.screens();
+    const double height = CoordinateSpace::mainScreenHeight(screens);
+    std::vector<Display> result;
+    for (const auto& screen : screens) {
+        if (!screen.displayNumber || !screen.frame.isFinite() || !screen.visibleFrame.isFinite()) continue;
+        auto uuid = displays.displayUUID(*screen.displayNumber);
+        if (!uuid) continue;
+        result.push_back({*screen.displayNumber, std::move(*uuid), screen.localizedName,
+                          CoordinateSpace::accessibilityRect(screen.frame, height),
+                          CoordinateSpace::accessibilityRect(screen.visibleFrame, height)});
+    }
+    return result;
+}
 
 std::optional<Display> displayContaining(const std::vector<Display>& displays, Point point) {
     for (const auto& display : displays) {

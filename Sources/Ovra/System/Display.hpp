@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Foundation/Geometry.hpp"
+#include "Platform/DisplayList.hpp"
 
 namespace ovra {
 
@@ -20,6 +21,10 @@ struct Display {
     Rect frame;
     // Without the menu bar and the Dock.
     Rect visibleFrame;
+
+    // The screens of the screen list in its order. A screen without a display number or a
+    // UUID, or whose frames are not finite, is skipped.
+    static std::vector<Display> connected(const platform::DisplayList& displays);
 
     friend bool operator==(const Display&, const Display&) = default;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,17 @@
 #include "Platform/Clock.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
+
+namespace ovra {
+
+// Readable failure messages for geometry.
+inline void PrintTo(const Point& point, std::ostream* out) { *out << "(" << point.x << ", " << point.y << ")"; }
+inline void PrintTo(const Size& size, std::ostream* out) { *out << size.width << " x " << size.height; }
+inline void PrintTo(const Rect& rect, std::ostream* out) {
+    *out << "(" << rect.origin.x << ", " << rect.origin.y << ", " << rect.size.width << ", " << rect.size.height << ")";
+}
+
+}  // namespace ovra
 
 namespace ovra::sim::testing {
 

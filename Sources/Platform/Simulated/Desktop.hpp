@@ -106,8 +106,9 @@ struct RecordedRequest {
 // menu bar and a Dock, Spaces per display, applications and their windows, the window-server
 // list in z-order, and the pointer. It implements the platform stand-ins, answers like real
 // applications do (notifications included, delivered on the main run loop), and can be told
-// to misbehave the way real applications do. Every call is safe from any thread; no lock is
-// held while a simulated application takes its time.
+// to misbehave the way real applications do. As real applications do, an application lists
+// ("AXWindows") only its windows on the Spaces shown now and its minimised ones. Every call is
+// safe from any thread; no lock is held while a simulated application takes its time.
 class Desktop {
 public:
     // `mainRunLoop` receives every notification; it must outlive the desktop.

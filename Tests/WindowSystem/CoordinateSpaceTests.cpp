@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Ovra/System/CoordinateSpace.hpp"
+#include "Platform/ManualRunLoop.hpp"
+#include "Platform/Simulated/Desktop.hpp"
 
 namespace ovra {
 namespace {
@@ -28,6 +32,35 @@ TEST(CoordinateSpace, flipsPointsAgainstTheMainDisplay) {
     EXPECT_EQ(CoordinateSpace::accessibilityPoint({300, 0}, 1080), (Point{300, 1080}));
     EXPECT_EQ(CoordinateSpace::accessibilityPoint({300, 1080}, 1080), (Point{300, 0}));
     EXPECT_EQ(CoordinateSpace::accessibilityPoint({2500, 1200}, 1080), (Point{2500, -120}));
+}
+
+
+TEST(CoordinateSpace, pointerLocationIsInTheSystemsSpace) {
+    platform::ManualRunLoop mainLoop;
+    sim::Desktop desktop(mainLoop);
+    desktop.addDisplay({"Built-in Display", Rect(0, 0, 1920, 1080), std::nullopt});
+    desktop.addDisplay({"Studio Display", Rect(1920, -200, 1280, 800), std::nullopt});
+    for (const Point location : {Point{100, 200}, Point{2500, -150}, Point{0, 1079}}) {
+        desktop.movePointer(location);
+        EXPECT_EQ(CoordinateSpace::pointerLocation(*desktop.pointer(), *desktop.displayList()), location);
+    }
+}
+
+struct FixedPointer : platform::Pointer {
+    Point at;
+    Point location() const override { return at; }
+    std::uint32_t pressedButtons() const override { return 0; }
+};
+
+TEST(CoordinateSpace, aPointerLocationThatIsNotFiniteIsUnreadable) {
+    platform::ManualRunLoop mainLoop;
+    sim::Desktop desktop(mainLoop);
+    desktop.addDisplay({"Built-in Display", Rect(0, 0, 1920, 1080), std::nullopt});
+    FixedPointer pointer;
+    pointer.at = {std::numeric_limits<double>::quiet_NaN(), 10};
+    EXPECT_EQ(CoordinateSpace::pointerLocation(pointer, *desktop.displayList()), std::nullopt);
+    pointer.at = {10, std::numeric_limits<double>::infinity()};
+    EXPECT_EQ(CoordinateSpace::pointerLocation(pointer, *desktop.displayList()), std::nullopt);
 }
 
 }  // namespace

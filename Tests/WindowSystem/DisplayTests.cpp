@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <map>
 
+#include "Ovra/System/CoordinateSpace.hpp"
 #include "Ovra/System/Display.hpp"
+#include "Platform/ManualRunLoop.hpp"
+#include "Platform/Simulated/Desktop.hpp"
 
 namespace ovra {
 namespace {
@@ -68,6 +73,76 @@ TEST(DisplayLookup, bestMatchingTakesTheDisplayOfTheCentreElseTheNearest) {
     for (const auto& c : cases) {
         EXPECT_EQ(identifierOf(displayBestMatching(c.displays, c.frame)), c.expected) << c.name;
     }
+}
+
+// Displays as the simulated desktop reports them: the screen list in bottom-left coordinates,
+// converted back into the system's top-left space.
+
+TEST(ConnectedDisplays, comeBackInTheSystemsSpaceInScreenListOrder) {
+    platform::ManualRunLoop mainLoop;
+    sim::DesktopOptions options;
+    options.menuBarHeight = 24;
+    options.dockThickness = 64;
+    sim::Desktop desktop(mainLoop, options);
+    const auto main = desktop.addDisplay({"Built-in Display", Rect(0, 0, 1920, 1080), std::nullopt});
+    const auto right = desktop.addDisplay({"Studio Display", Rect(1920, 0, 1280, 800), "5A1B-RIGHT"});
+    const auto above = desktop.addDisplay({"Projector", Rect(0, -800, 1280, 800), std::nullopt});
+    desktop.setDock(main, sim::DockPosition::bottom);
+
+    const auto displays = Display::connected(*desktop.displayList());
+    ASSERT_EQ(displays.size(), 3u);
+    EXPECT_EQ(displays[0].identifier, main);
+    EXPECT_EQ(displays[0].name, "Built-in Display");
+    EXPECT_EQ(displays[0].frame, Rect(0, 0, 1920, 1080));
+    EXPECT_EQ(displays[0].visibleFrame, Rect(0, 24, 1920, 1080 - 24 - 64));
+    EXPECT_EQ(displays[1].identifier, right);
+    EXPECT_EQ(displays[1].uuid, "5A1B-RIGHT");
+    EXPECT_EQ(displays[1].frame, Rect(1920, 0, 1280, 800));
+    EXPECT_EQ(displays[1].visibleFrame, Rect(1920, 24, 1280, 800 - 24));
+    EXPECT_EQ(displays[2].identifier, above);
+    EXPECT_EQ(displays[2].frame, Rect(0, -800, 1280, 800));
+    EXPECT_EQ(Display::connected(*desktop.displayList()), displays);
+    for (const auto& display : displays) {
+        EXPECT_EQ(desktop.visibleFrame(display.identifier), display.visibleFrame);
+        EXPECT_FALSE(display.uuid.empty());
+    }
+}
+
+// Screens the simulated desktop cannot produce: a list made up for the test.
+struct FixedScreens : platform::DisplayList {
+    std::vector<platform::ScreenDescription> list;
+    std::map<std::uint32_t, std::string> uuids;
+    std::vector<platform::ScreenDescription> screens() const override { return list; }
+    std::optional<std::string> displayUUID(std::uint32_t number) const override {
+        auto found = uuids.find(number);
+        if (found == uuids.end()) return std::nullopt;
+        return found->second;
+    }
+    platform::Subscription observeScreenParameters(std::function<void()>) override { return {}; }
+};
+
+TEST(ConnectedDisplays, skipsScreensThatCannotBeRead) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    FixedScreens screens;
+    screens.uuids = {{1, "UUID-1"}, {3, "UUID-3"}, {4, "UUID-4"}};
+    screens.list = {
+        {1, "Main", Rect(0, 0, 1000, 800), Rect(0, 0, 1000, 776)},
+        {std::nullopt, "No number", Rect(1000, 0, 500, 500), Rect(1000, 0, 500, 500)},
+        {2, "No UUID", Rect(1500, 0, 500, 500), Rect(1500, 0, 500, 500)},
+        {3, "Broken frame", Rect(nan, 0, 500, 500), Rect(0, 0, 500, 500)},
+        {4, "Fine", Rect(1000, 0, 500, 400), Rect(1000, 0, 500, 400)},
+    };
+    const auto displays = Display::connected(screens);
+    ASSERT_EQ(displays.size(), 2u);
+    EXPECT_EQ(displays[0], (Display{1, "UUID-1", "Main", Rect(0, 0, 1000, 800), Rect(0, 24, 1000, 776)}));
+    EXPECT_EQ(displays[1].frame, Rect(1000, 400, 500, 400));
+
+    // A main screen whose frame is unreadable leaves H at 0 rather than spreading NaN.
+    screens.list.front().frame = Rect(0, 0, nan, 800);
+    EXPECT_EQ(CoordinateSpace::mainScreenHeight(screens), 0);
+    screens.list.clear();
+    EXPECT_EQ(CoordinateSpace::mainScreenHeight(screens), 0);
+    EXPECT_TRUE(Display::connected(screens).empty());
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ void Column::insert(WindowIdentifier window, int index) {
     for (double& existing : heightShares) existing *= 1.0 - share;
     windows.insert(windows.begin() + index, window);
     heightShares.insert(heightShares.begin() + index, share);
-    if (activeWindowIndex >= index && count() > 1) ++activeWindowIndex;
+    if (activeWindowIndex >= index && activeWindowIndex < count() - 1) ++activeWindowIndex;
 }
 
 void Column::append(WindowIdentifier window) { insert(window, count()); }

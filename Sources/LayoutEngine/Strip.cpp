@@ -44,7 +44,8 @@ bool Strip::contains(WindowIdentifier window) const { return location(window).ha
 int Strip::resolvedIndex(InsertionPosition position) const {
     switch (position.kind) {
         case InsertionPosition::Kind::index: return raisedThenLowered(position.indexValue, 0, count());
-        case InsertionPosition::Kind::afterFocusedColumn: return isEmpty() ? 0 : focusedColumnIndex + 1;
+        case InsertionPosition::Kind::afterFocusedColumn:
+            return isEmpty() ? 0 : raisedThenLowered(focusedColumnIndex, 0, count() - 1) + 1;
         case InsertionPosition::Kind::end: return count();
     }
     return count();
@@ -56,7 +57,7 @@ void Strip::insert(Column column, InsertionPosition position, bool focus) {
     columns.insert(columns.begin() + index, std::move(column));
     if (focus || wasEmpty) {
         focusedColumnIndex = index;
-    } else if (focusedColumnIndex >= index) {
+    } else if (focusedColumnIndex >= index && focusedColumnIndex < count() - 1) {
         ++focusedColumnIndex;
     }
 }
@@ -140,6 +141,7 @@ bool Strip::focusColumn(int at) {
 }
 
 bool Strip::focusColumn(HorizontalDirection direction) {
+    if (focusedColumnIndex < 0 || focusedColumnIndex >= count()) return false;
     return focusColumn(focusedColumnIndex + (direction == HorizontalDirection::left ? -1 : 1));
 }
 
@@ -150,6 +152,7 @@ bool Strip::focusLastColumn() { return !isEmpty() && focusColumn(count() - 1); }
 bool Strip::focusWindow(VerticalDirection direction) {
     if (focusedColumnIndex < 0 || focusedColumnIndex >= count()) return false;
     Column& column = columns[static_cast<std::size_t>(focusedColumnIndex)];
+    if (column.activeWindowIndex < 0 || column.activeWindowIndex >= column.count()) return false;
     return column.activate(column.activeWindowIndex + (direction == VerticalDirection::up ? -1 : 1));
 }
 

@@ -128,8 +128,8 @@ struct Strip {
 
 private:
     int resolvedIndex(InsertionPosition position) const;
-    // Removes the column at an index and keeps the focused index on the same column, or on the
-    // one before when it was the removed one at the end.
+    // Removes the column at an index and keeps the focus on the same column; when that column
+    // itself goes, the one that takes its place is focused (the one before it at the end).
     Column takeColumn(int index);
 };
 

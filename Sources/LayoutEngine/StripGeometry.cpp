@@ -91,6 +91,7 @@ double StripGeometry::proportion(double forWidth) const {
 }
 
 double StripGeometry::centeredViewOffset(int forColumn) const {
+    if (!isComputable_) return currentViewOffset();
     if (forColumn < 0 || static_cast<std::size_t>(forColumn) >= extents.size()) return 0;
     return extents[static_cast<std::size_t>(forColumn)].center() - viewportWidth() * 0.5;
 }
@@ -122,6 +123,7 @@ double StripGeometry::clampedToContent(double offset) const {
 }
 
 double StripGeometry::viewOffsetRevealingFocusedColumn() const {
+    if (!isComputable_) return currentViewOffset();
     const int focused = strip.focusedColumnIndex;
     if (focused < 0 || static_cast<std::size_t>(focused) >= extents.size()) return 0;
     const ColumnExtent& f = extents[static_cast<std::size_t>(focused)];
@@ -170,7 +172,7 @@ double StripGeometry::viewOffsetRevealingFocusedColumn() const {
 }
 
 double StripGeometry::settledViewOffset(double afterScrollingTo) const {
-    if (!std::isfinite(afterScrollingTo)) return currentViewOffset();
+    if (!isComputable_ || !std::isfinite(afterScrollingTo)) return currentViewOffset();
     const auto nearest = columnIndexNearest(afterScrollingTo);
     if (!nearest) return 0;
     const double viewport = viewportWidth();

@@ -18,8 +18,9 @@ namespace ovra {
 // frames. Computed on demand and thrown away; it never changes the strip.
 //
 // A geometry that cannot be computed (a non-finite input, a working area without width, or
-// inner gaps that cancel the viewport) has no extents: it places nothing and every offset it
-// answers is finite, so callers never see NaN or infinity.
+// inner gaps that cancel the viewport) has no extents: it places nothing, and every offset it
+// answers is the strip's own (0 when that is not finite), so callers that apply its answers
+// leave the strip as it was and never see NaN or infinity.
 struct StripGeometry {
     static constexpr double minimumColumnWidth = 120.0;
     static constexpr double roundingTolerance = 0.5;

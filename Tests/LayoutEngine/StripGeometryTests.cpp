@@ -310,6 +310,9 @@ TEST(StripGeometryTests, AGeometryThatCannotBeComputedAnswersOnlyFiniteValues) {
             EXPECT_TRUE(geometry.tabBarPlacements(50).empty());
             EXPECT_FALSE(geometry.columnIndexNearest(50));
             EXPECT_TRUE(geometry.workingArea.isFinite());
+            // Applying its answers leaves the strip where it is.
+            EXPECT_EQ(geometry.viewOffsetRevealingFocusedColumn(), 50);
+            EXPECT_EQ(geometry.settledViewOffset(700), 50);
             for (double value :
                  {geometry.viewportWidth(), geometry.contentWidth(), geometry.maximumViewOffset(),
                   geometry.proportion(300), geometry.centeredViewOffset(2),

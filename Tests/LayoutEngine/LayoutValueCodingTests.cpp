@@ -62,6 +62,11 @@ TEST(LayoutValueCodingTests, WindowIdentifierRefusesMissingKeysAndOutOfRangeNumb
         EXPECT_EQ(failureOf([&] { decodeWindow(testCase.text); }).kind(), testCase.kind)
             << testCase.text;
     }
+    EXPECT_STREQ(failureOf([] { decodeWindow("{}"); }).what(),
+                 "No value associated with key \"rawValue\".");
+    const DecodingError mismatch = failureOf([] { decodeWindow(R"({"rawValue": "17"})"); });
+    EXPECT_STREQ(mismatch.what(), "Expected to decode UInt32 but found a string instead.");
+    EXPECT_EQ(mismatch.codingPathText(), "rawValue");
 }
 
 TEST(LayoutValueCodingTests, ColumnWidthRoundTripsWithItsCaseKey) {

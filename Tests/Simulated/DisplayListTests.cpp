@@ -15,7 +15,8 @@ protected:
 // primary display, the way the real framework does.
 TEST_F(DisplayListTest, ScreensAreReportedFlippedAgainstThePrimaryDisplay) {
     const auto right = desktop.addDisplay({"Wide", Rect(1440, 0, 1920, 1080), std::nullopt});
-    const auto above = desktop.addDisplay({"Above", Rect(0, -768, 1024, 768), std::string("AB0VE000-0000-4000-8000-000000000001")});
+    const auto above =
+        desktop.addDisplay({"Above", Rect(0, -768, 1024, 768), std::string("AB0FE000-0000-4000-8000-000000000001")});
 
     const auto list = screens();
     ASSERT_EQ(list.size(), 3u);
@@ -24,7 +25,7 @@ TEST_F(DisplayListTest, ScreensAreReportedFlippedAgainstThePrimaryDisplay) {
     EXPECT_EQ(list[1].frame, Rect(1440, -180, 1920, 1080));
     EXPECT_EQ(list[1].visibleFrame, Rect(1440, -180, 1920, 1056)) << "a menu bar but no Dock";
     EXPECT_EQ(list[2].frame, Rect(0, 900, 1024, 768));
-    EXPECT_EQ(desktop.displayList()->displayUUID(above), "AB0VE000-0000-4000-8000-000000000001");
+    EXPECT_EQ(desktop.displayList()->displayUUID(above), "AB0FE000-0000-4000-8000-000000000001");
     EXPECT_EQ(desktop.displayList()->displayUUID(display), "5AD1D15C-0000-4000-8000-000000000001");
     EXPECT_EQ(desktop.displayList()->displayUUID(99), std::nullopt);
 }

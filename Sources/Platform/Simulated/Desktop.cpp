@@ -191,7 +191,9 @@ SpaceID Desktop::addSpace(std::uint32_t displayNumber) {
     return space;
 }
 
-void Desktop::switchToSpace(SpaceID space) { change(*state_, [&](Outbox& outbox) { state_->switchToSpace(space, outbox); }); }
+void Desktop::switchToSpace(SpaceID space) {
+    change(*state_, [&](Outbox& outbox) { state_->switchToSpace(space, outbox); });
+}
 
 std::optional<SpaceID> Desktop::activeSpace(std::uint32_t displayNumber) const {
     std::lock_guard lock(state_->mutex);

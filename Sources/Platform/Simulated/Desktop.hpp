@@ -152,6 +152,8 @@ public:
     // application would post. A new window is frontmost and its application's focused window.
     std::uint32_t createWindow(std::int32_t processIdentifier, const WindowSpec& spec);
     void closeWindow(std::uint32_t windowNumber);
+    // Exactly this frame, as the user drags it (no clamping; even a frame that is not finite,
+    // to see what the calling code makes of it).
     void setWindowFrame(std::uint32_t windowNumber, const Rect& frame);
     void setWindowTitle(std::uint32_t windowNumber, std::optional<std::string> title);
     void setMinimized(std::uint32_t windowNumber, bool minimized);
@@ -170,6 +172,7 @@ public:
     // Front to back, every window of the window server's list (the menu bars, the Dock and the
     // desktop pictures included).
     std::vector<std::uint32_t> windowNumbersFrontToBack() const;
+    // A null handle once the window is gone (keep the handle before closing it).
     platform::AXUIElement windowElement(std::uint32_t windowNumber) const;
     platform::AXUIElement applicationElement(std::int32_t processIdentifier) const;
     std::optional<Rect> minimizeButtonFrame(std::uint32_t windowNumber) const;

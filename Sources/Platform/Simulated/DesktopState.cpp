@@ -578,7 +578,8 @@ AXAttributeReply DesktopState::naturalAttribute(const ElementRecord& record, con
                 AXValue::List list;
                 for (std::uint32_t number : application.windows) {
                     const WindowRecord* window = findWindow(number);
-                    if (window && isListedInApplication(*window)) list.push_back(AXValue::element(windowHandle(*window)));
+                    if (!window || !isListedInApplication(*window)) continue;
+                    list.push_back(AXValue::element(windowHandle(*window)));
                 }
                 return answer(AXValue::list(std::move(list)));
             }
@@ -673,7 +674,8 @@ AXError DesktopState::writeAttribute(const ElementRecord& record, const std::str
             auto element = value.asElement();
             if (!element) return AXError::illegalArgument;
             auto target = resolve(*element);
-            if (!target || target->kind != ElementKind::window || target->processIdentifier != record.processIdentifier) {
+            if (!target || target->kind != ElementKind::window ||
+                target->processIdentifier != record.processIdentifier) {
                 return AXError::illegalArgument;
             }
             setFocusedWindow(*application, target->window, outbox);

@@ -13,7 +13,8 @@ std::vector<platform::RunningApplication> SimulatedWorkspace::runningApplication
     return result;
 }
 
-std::optional<platform::RunningApplication> SimulatedWorkspace::runningApplication(std::int32_t processIdentifier) const {
+std::optional<platform::RunningApplication> SimulatedWorkspace::runningApplication(
+    std::int32_t processIdentifier) const {
     std::lock_guard lock(state_->mutex);
     if (auto application = state_->runningApplication(processIdentifier)) return application->info;
     return std::nullopt;

@@ -216,7 +216,10 @@ bool UserDefaults::write() const {
     }
     // A temporary file beside the target, renamed over it: a reader sees the old or the new
     // file, never half of one. mkstemp creates it with mode 0600 and O_EXCL.
-    std::string temporary = (directory / ("." + fileURL_.filename().string() + ".XXXXXX")).string();
+    std::string temporaryName = ".";
+    temporaryName += fileURL_.filename().string();
+    temporaryName += ".XXXXXX";
+    std::string temporary = (directory / temporaryName).string();
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) return false;
     bool written = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, text) && ::fsync(descriptor) == 0;

@@ -58,7 +58,7 @@ std::string EngineLog::timestamp(double wallTime) {
     const auto whole = static_cast<std::time_t>(seconds >= -limit && seconds <= limit ? seconds : 0.0);
     std::tm parts{};
     gmtime_r(&whole, &parts);
-    char text[32];
+    char text[80];  // room for any int the compiler can imagine in each field
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.tm_year + 1900,
                   parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text;

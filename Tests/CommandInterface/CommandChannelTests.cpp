@@ -13,6 +13,7 @@
 
 #include "CommandInterface/CommandChannel.hpp"
 #include "Platform/ManualRunLoop.hpp"
+#include "Support/TemporaryDirectory.hpp"
 
 extern char** environ;
 
@@ -27,26 +28,6 @@ using platform::ManualRunLoop;
 
 ColumnNumber column(std::int64_t value) { return ColumnNumber::make(value).value(); }
 
-// A fresh private folder with a short path (sockets live in it), removed afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        const char* output = std::getenv("OVRA_TEST_OUTPUT");
-        const std::filesystem::path base = output && *output ? output : "/tmp";
-        std::error_code error;
-        std::filesystem::create_directories(base, error);
-        std::string pattern = (base / "cmd-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        if (!path_.empty()) std::filesystem::remove_all(path_, error);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Points the runtime folder at a temporary one for the test's life, so the default
 // notification directory is private to the test and its child processes.
@@ -62,7 +43,7 @@ public:
     }
 
 private:
-    TemporaryFolder folder_;
+    test::TemporaryDirectory folder_;
     std::optional<std::string> previous_;
 };
 
@@ -115,7 +96,7 @@ TEST(CommandChannel, ReadsTheCommandOfANotificationObject) {
 }
 
 TEST(CommandChannel, DeliversSentCommandsAndIgnoresEverythingElse) {
-    TemporaryFolder folder;
+    test::TemporaryDirectory folder;
     ManualRunLoop runLoop;
     DistributedNotificationCenter application(runLoop, folder.path());
     DistributedNotificationCenter tool(runLoop, folder.path());
@@ -138,7 +119,7 @@ TEST(CommandChannel, DeliversSentCommandsAndIgnoresEverythingElse) {
 }
 
 TEST(CommandChannel, AnEndedSubscriptionHearsNothing) {
-    TemporaryFolder folder;
+    test::TemporaryDirectory folder;
     ManualRunLoop runLoop;
     DistributedNotificationCenter application(runLoop, folder.path());
     DistributedNotificationCenter tool(runLoop, folder.path());

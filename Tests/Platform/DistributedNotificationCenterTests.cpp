@@ -34,7 +34,7 @@ std::size_t socketCount(const fs::path& directory) {
 
 class DistributedNotificationCenterTest : public ::testing::Test {
 protected:
-    testing::TemporaryDirectory temporary;
+    test::TemporaryDirectory temporary;
     fs::path directory = temporary.path() / "n";
     ManualRunLoop loop;
     DistributedNotificationCenter center{loop, directory};

@@ -80,7 +80,7 @@ TEST(PathsTest, HomeFallsBackToThePasswordDatabase) {
 }
 
 TEST(PathsTest, RuntimeDirectoryIsCreatedPrivateEvenUnderARestrictiveUmask) {
-    testing::TemporaryDirectory temporary;
+    test::TemporaryDirectory temporary;
     Environment environment;
     environment.set("XDG_RUNTIME_DIR", temporary.path().string());
     const mode_t oldMask = umask(0277);
@@ -99,7 +99,7 @@ TEST(PathsTest, RuntimeDirectoryIsCreatedPrivateEvenUnderARestrictiveUmask) {
 }
 
 TEST(PathsTest, RuntimeDirectoryIsRefusedWhenNotPrivate) {
-    testing::TemporaryDirectory temporary;
+    test::TemporaryDirectory temporary;
     Environment environment;
     environment.set("XDG_RUNTIME_DIR", temporary.path().string());
     const fs::path runtime = temporary.path() / "ovra";

@@ -43,7 +43,7 @@ TEST(RunningApplicationLockTest, OnlyReverseDnsIdentifiersAreAccepted) {
 }
 
 TEST(RunningApplicationLockTest, AnInvalidIdentifierIsNeverTurnedIntoAPath) {
-    testing::TemporaryDirectory temporary;
+    test::TemporaryDirectory temporary;
     const auto inner = temporary.path() / "inner";
     EXPECT_FALSE(RunningApplicationLock::claim("../outside", inner));
     EXPECT_FALSE(RunningApplicationLock::holder("../outside", inner));
@@ -51,7 +51,7 @@ TEST(RunningApplicationLockTest, AnInvalidIdentifierIsNeverTurnedIntoAPath) {
 }
 
 TEST(RunningApplicationLockTest, WithinOneProcessASecondClaimFailsAndAskingKeepsTheLock) {
-    testing::TemporaryDirectory temporary;
+    test::TemporaryDirectory temporary;
     EXPECT_FALSE(RunningApplicationLock::holder(identifier, temporary.path()));
     auto lock = RunningApplicationLock::claim(identifier, temporary.path());
     ASSERT_TRUE(lock);
@@ -69,7 +69,7 @@ TEST(RunningApplicationLockTest, WithinOneProcessASecondClaimFailsAndAskingKeeps
 }
 
 TEST(RunningApplicationLockTest, AnotherProcessHoldsItUntilKilled) {
-    testing::TemporaryDirectory temporary;
+    test::TemporaryDirectory temporary;
     testing::HelperProcess holder({"hold-lock", temporary.path().string(), identifier});
     ASSERT_EQ(holder.readLine(), "held");
 
@@ -89,7 +89,7 @@ TEST(RunningApplicationLockTest, AnotherProcessHoldsItUntilKilled) {
 }
 
 TEST(RunningApplicationLockTest, RefusesADirectoryThatIsNotPrivate) {
-    testing::TemporaryDirectory temporary;
+    test::TemporaryDirectory temporary;
     const auto open = temporary.path() / "open";
     ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
     chmod(open.c_str(), 0777);

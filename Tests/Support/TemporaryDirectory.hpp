@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace ovra::platform::testing {
+namespace ovra::test {
 
 // A fresh private directory (mode 0700) under the tests' output folder, removed afterwards.
 // Its path is short, as sockets inside it need.
@@ -18,7 +18,7 @@ public:
         std::filesystem::path base = output && *output ? output : "/tmp";
         std::error_code error;
         std::filesystem::create_directories(base, error);
-        std::string pattern = (base / "plat-XXXXXX").string();
+        std::string pattern = (base / "tmp-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TemporaryDirectory() {
@@ -34,4 +34,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace ovra::platform::testing
+}  // namespace ovra::test

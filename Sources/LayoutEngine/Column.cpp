@@ -112,7 +112,11 @@ void Column::normalizeHeightShares() {
     }
     if (scalable && sum > 0 && std::isfinite(sum)) {
         for (double& share : heightShares) share /= sum;
-        return;
+        // A share many orders of magnitude below the others can underflow to zero.
+        if (std::all_of(heightShares.begin(), heightShares.end(),
+                        [](double share) { return share > 0; })) {
+            return;
+        }
     }
     equalizeHeightShares();
 }

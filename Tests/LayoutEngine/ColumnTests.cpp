@@ -46,6 +46,7 @@ TEST(ColumnTests, InitialiserNormalisesSharesOrMakesThemEqual) {
         {{0.5, nan, 0.5}, {third, third, third}},
         {{1, 1}, {third, third, third}},  // a share list of the wrong length
         {{1e308, 1e308, 1e308}, {third, third, third}},  // the sum overflows
+        {{1e-200, 1e200, 1}, {third, third, third}},     // a share would underflow to zero
     };
     for (const auto& testCase : cases) {
         Column c(ids({1, 2, 3}), testCase.given, 0, ColumnWidth::proportion(0.5), false,

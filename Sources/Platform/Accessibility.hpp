@@ -105,8 +105,8 @@ public:
     virtual void setMessagingTimeout(double seconds) = 0;
 
     // An observer of one process's notifications, delivering on the main run loop once it is
-    // scheduled there. Fails (cannotComplete, failure) when the platform cannot make one, for
-    // example for a process that is gone.
+    // scheduled there. Fails when the platform cannot make one: illegalArgument for a process
+    // that is gone, apiDisabled while this process is not trusted, failure for a system fault.
     virtual AXObserverCreation createObserver(std::int32_t processIdentifier, AXObserverCallback callback) = 0;
 
     // The element calls; AXUIElement forwards to these.

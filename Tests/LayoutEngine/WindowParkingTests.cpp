@@ -62,6 +62,9 @@ TEST(WindowParking, PresentedFrames) {
          dockAtBottom, {rightNeighbour}, false, {-799, 100, 800, 600}},
         {"mostly on the neighbour with separate Spaces is parked", {1200, 100, 800, 600},
          dockAtBottom, {rightNeighbour}, true, {-799, 100, 800, 600}},
+        // Only more than half of the window on its display counts as on it.
+        {"exactly half on its display with separate Spaces is parked", {1080, 100, 720, 600},
+         dockAtBottom, {rightNeighbour}, true, {-719, 100, 720, 600}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WindowParking::presentedFrame(c.wanted, c.display, c.others, c.separateSpaces),

@@ -56,8 +56,10 @@ TEST_F(ThreadedQueuesTest, aHungApplicationDelaysOnlyItsOwnQueue) {
     EXPECT_LT(secondsSince(start), 0.2);  // the main thread never waits for an application
 
     EXPECT_EQ(healthyDone.get_future().wait_for(500ms), std::future_status::ready);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(queues[hung].isSlow());  // still inside its first request
+    // Past the 0.25 s threshold with room to spare on a loaded machine, and still inside the
+    // hung request, which lasts the 1 s timeout.
+    std::this_thread::sleep_for(550ms);
+    EXPECT_TRUE(queues[hung].isSlow());
     EXPECT_FALSE(queues[healthy].isSlow());
 }
 

@@ -28,8 +28,9 @@ std::vector<WindowIdentifier> StackingOrder::raiseOrder(
     std::set<WindowIdentifier> coveredBefore;
     std::set<WindowIdentifier> broughtForward;
     for (const auto& [tiled, tiledFrame] : tiledFrames) {
+        const Rect& frame = tiledFrame;  // structured bindings cannot be captured by older clang
         const bool overlaps = std::any_of(floating.begin(), floating.end(), [&](const auto& f) {
-            return tiledFrame.intersects(f.frame);
+            return frame.intersects(f.frame);
         });
         if (!overlaps) continue;
         (covered.contains(tiled) ? coveredBefore : broughtForward).insert(tiled);

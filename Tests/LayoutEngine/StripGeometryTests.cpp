@@ -13,29 +13,14 @@ namespace {
 
 using testing::column;
 using testing::configuration;
+using testing::stripOfWidths;
+using testing::unevenStrip;
 using testing::displayOf1000;
 using testing::ids;
 using testing::w;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
-
-Strip stripOfWidths(const std::vector<ColumnWidth>& widths, int focused = 0, double offset = 0) {
-    Strip strip;
-    std::uint32_t next = 1;
-    for (ColumnWidth width : widths) strip.columns.push_back(column({next++}, width));
-    strip.focusedColumnIndex = focused;
-    strip.viewOffset = offset;
-    return strip;
-}
-
-// Widths 495, 300, 495, 495 in a viewport of 1000 (gap 10): extents 0–495, 505–805, 815–1310
-// and 1320–1815, content 1815, largest useful offset 815.
-Strip unevenStrip(int focused = 0, double offset = 0) {
-    return stripOfWidths({ColumnWidth::proportion(0.5), ColumnWidth::fixed(300),
-                          ColumnWidth::proportion(0.5), ColumnWidth::proportion(0.5)},
-                         focused, offset);
-}
 
 TEST(StripGeometryTests, WidthRule) {
     struct Case {

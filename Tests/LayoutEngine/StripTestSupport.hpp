@@ -34,6 +34,24 @@ inline Strip stripOf(std::initializer_list<std::uint32_t> raws, int focused = 0)
     return strip;
 }
 
+// One column per width, windows numbered from 1.
+inline Strip stripOfWidths(const std::vector<ColumnWidth>& widths, int focused = 0, double offset = 0) {
+    Strip strip;
+    std::uint32_t next = 1;
+    for (ColumnWidth width : widths) strip.columns.push_back(column({next++}, width));
+    strip.focusedColumnIndex = focused;
+    strip.viewOffset = offset;
+    return strip;
+}
+
+// Widths 495, 300, 495, 495 in a viewport of 1000 (gap 10): extents 0–495, 505–805, 815–1310
+// and 1320–1815, content 1815, largest useful offset 815.
+inline Strip unevenStrip(int focused = 0, double offset = 0) {
+    return stripOfWidths({ColumnWidth::proportion(0.5), ColumnWidth::fixed(300),
+                          ColumnWidth::proportion(0.5), ColumnWidth::proportion(0.5)},
+                         focused, offset);
+}
+
 inline std::vector<std::vector<WindowIdentifier>> layoutOf(const Strip& strip) {
     std::vector<std::vector<WindowIdentifier>> result;
     for (const Column& c : strip.columns) result.push_back(c.windows);

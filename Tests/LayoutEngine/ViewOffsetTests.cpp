@@ -12,25 +12,11 @@ namespace {
 
 using testing::column;
 using testing::configuration;
+using testing::stripOfWidths;
+using testing::unevenStrip;
 using testing::displayOf1000;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-Strip stripOfWidths(const std::vector<ColumnWidth>& widths, int focused = 0, double offset = 0) {
-    Strip strip;
-    std::uint32_t next = 1;
-    for (ColumnWidth width : widths) strip.columns.push_back(column({next++}, width));
-    strip.focusedColumnIndex = focused;
-    strip.viewOffset = offset;
-    return strip;
-}
-
-// Extents 0–495, 505–805, 815–1310, 1320–1815 in a viewport of 1000.
-Strip unevenStrip(int focused = 0, double offset = 0) {
-    return stripOfWidths({ColumnWidth::proportion(0.5), ColumnWidth::fixed(300),
-                          ColumnWidth::proportion(0.5), ColumnWidth::proportion(0.5)},
-                         focused, offset);
-}
 
 TEST(ViewOffsetTests, RevealAndCentreSetTheViewOffset) {
     Strip strip = unevenStrip(2);

@@ -8,8 +8,9 @@ namespace ovra {
 // Unicode text operations that do not depend on the user's locale. Input is UTF-8; bytes that
 // are not valid UTF-8 pass through unchanged.
 
-// Simple (one-to-one) Unicode case mapping of every character.
+// Full Unicode upper-casing: a character may become several ("ß" gives "SS", "ﬁ" gives "FI").
 std::string uppercased(std::string_view text);
+// Simple (one-to-one) Unicode lower-casing of every character.
 std::string lowercased(std::string_view text);
 
 // The text without the white space and line breaks at both ends (Unicode separators, the

@@ -5,14 +5,43 @@
 namespace ovra {
 namespace {
 
-TEST(UnicodeTextTests, CaseMappingCoversMoreThanASCII) {
-    EXPECT_EQ(uppercased("q"), "Q");
-    EXPECT_EQ(uppercased("é"), "É");
-    EXPECT_EQ(uppercased("ç1ù§"), "Ç1Ù§");
-    EXPECT_EQ(uppercased("ω"), "Ω");
+TEST(UnicodeTextTests, UpperCasingIsFullUnicodeUpperCasing) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"q", "Q"},
+        {"Key 10 = [x]", "KEY 10 = [X]"},
+        {"é", "É"},
+        {"ç1ù§", "Ç1Ù§"},
+        {"ω", "Ω"},
+        {"ÿ", "Ÿ"},
+        // Characters whose upper case is several characters.
+        {"ß", "SS"},
+        {"straße", "STRASSE"},
+        {"ŉ", "\u02bcN"},
+        {"ﬁ", "FI"},
+        {"ﬃ", "FFI"},
+        {"ΐ", "\u0399\u0308\u0301"},
+        {"ᾳ", "\u0391\u0399"},
+        {"ǰ", "J\u030c"},
+        // Already upper case, or without case.
+        {"ẞ", "ẞ"},
+        {"SS", "SS"},
+        {"←", "←"},
+        {"", ""},
+        // Bytes that are not UTF-8 pass through unchanged; the valid characters around them
+        // are still mapped.
+        {"a\xff" "b", "A\xff" "B"},
+        {"ß\xc3", "SS\xc3"},                         // a sequence cut short
+        {"\xc0\xaf" "a", "\xc0\xaf" "A"},             // an overlong "/"
+        {"\xed\xa0\x80" "ß", "\xed\xa0\x80" "SS"},    // an encoded surrogate
+        {"\xf4\x90\x80\x80", "\xf4\x90\x80\x80"},  // beyond U+10FFFF
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(uppercased(text), expected) << text;
+}
+
+TEST(UnicodeTextTests, LowerCasingMapsOneToOne) {
     EXPECT_EQ(lowercased("QÉЖ"), "qéж");
-    // Bytes that are not UTF-8 pass through.
-    EXPECT_EQ(uppercased("a\xff" "b"), "A\xff" "B");
+    EXPECT_EQ(lowercased("SS ẞ"), "ss ß");
+    EXPECT_EQ(lowercased("A\xff"), "a\xff");
 }
 
 TEST(UnicodeTextTests, TrimsWhiteSpaceAndLineBreaksAtBothEnds) {

@@ -20,6 +20,12 @@ Layout blankKey() {
         "Blank", std::map<std::uint16_t, std::string>{{10, " \n"}, {12, "q"}});
 }
 
+// The German layout's "ß" key, whose upper case is two letters.
+Layout sharpS() {
+    return std::make_shared<const platform::KeyboardLayout>(
+        "German", std::map<std::uint16_t, std::string>{{27, "ß"}, {12, "q"}});
+}
+
 TEST(KeyboardLayoutTests, NamesComeFromTheTableThenTheLayoutThenTheCode) {
     struct Case {
         Layout layout;
@@ -31,6 +37,7 @@ TEST(KeyboardLayoutTests, NamesComeFromTheTableThenTheLayoutThenTheCode) {
         {french(), 12, "A"},
         {french(), 19, "É"},        // Unicode upper-casing
         {french(), 25, "Ç"},
+        {sharpS(), 27, "SS"},       // full upper-casing, not one to one
         {unitedStates(), 24, "="},
         {unitedStates(), 49, "Space"},
         {unitedStates(), 36, "↩"},
@@ -106,6 +113,7 @@ TEST(KeyboardLayoutTests, MenuKeyEquivalents) {
         {unitedStates(), 12, "q"},
         {french(), 12, "a"},
         {french(), 19, "é"},
+        {sharpS(), 27, "ß"},
         {unitedStates(), 10, std::nullopt},
         {blankKey(), 10, std::nullopt},
         {noLayout(), 12, std::nullopt},

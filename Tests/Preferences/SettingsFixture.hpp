@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Ovra/System/EngineLog.hpp"
@@ -62,9 +63,15 @@ protected:
         return data ? data->bytes : std::string();
     }
 
-    // The domain as a fresh reader sees it on disk.
+    // The domain as a fresh reader sees it on disk. A domain has one live instance per
+    // process, so the file is read through a copy in a folder of its own.
     std::shared_ptr<platform::UserDefaults> reopened() const {
-        return platform::UserDefaults::open("com.tolvanix.Ovra", directory);
+        const auto copy = directory / ("reopened-" + std::to_string(++reopenings));
+        std::filesystem::create_directories(copy);
+        const auto file = defaults->fileURL();
+        std::error_code missing;
+        std::filesystem::copy_file(file, copy / file.filename(), missing);
+        return platform::UserDefaults::open("com.tolvanix.Ovra", copy);
     }
 
     std::filesystem::path directory;
@@ -72,6 +79,7 @@ protected:
     platform::ManualSerialQueue* logQueue = nullptr;
 
 private:
+    mutable int reopenings = 0;
     std::shared_ptr<EngineLog> previousLog;
     std::shared_ptr<const platform::KeyboardLayout> previousLayout;
 };

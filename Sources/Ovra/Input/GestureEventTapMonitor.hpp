@@ -32,10 +32,8 @@ public:
 
     const std::shared_ptr<SwipeTracker>& tracker() const { return tracker_; }
 
-    // One event of the tap (public for the tap's callback).
-    void handle(const platform::TapEvent& event);
-
 private:
+    void handle(const platform::TapEvent& event);
     void receive(const platform::TapEvent& event);
     void removeTap();
 

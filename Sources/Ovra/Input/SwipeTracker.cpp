@@ -37,6 +37,8 @@ void SwipeTracker::track(std::int64_t count, std::optional<Centroid> centroid, d
     if (!onScroll) return;
     const float travel = step.x - centroid->x;
     const double delta = static_cast<double>(travel) * deltaScale;
+    // Two finite positions far beyond the trackpad can still differ by more than a float holds.
+    if (!std::isfinite(delta)) return;
     double interval = timestamp - step.timestamp;
     if (interval <= minimumInterval) interval = minimumInterval;
     onScroll(delta, delta / interval);

@@ -12,7 +12,6 @@
 
 #include "Foundation/JsonParser.hpp"
 #include "Foundation/JsonWriter.hpp"
-#include "Platform/AtomicFile.hpp"
 #include "Platform/Paths.hpp"
 
 namespace ovra::platform {
@@ -116,6 +115,19 @@ std::optional<UserDefaults::Value> decoded(const Json& stored) {
     return std::nullopt;
 }
 
+bool writeAll(int descriptor, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (result < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        written += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool UserDefaults::isValidDomainName(std::string_view domain) {
@@ -202,7 +214,27 @@ bool UserDefaults::write() const {
         if (error) return false;
         ::chmod(directory.c_str(), 0700);
     }
-    return writeFileAtomically(fileURL_, text, 0600);
+    // A temporary file beside the target, renamed over it: a reader sees the old or the new
+    // file, never half of one. mkstemp creates it with mode 0600 and O_EXCL.
+    std::string temporaryName = ".";
+    temporaryName += fileURL_.filename().string();
+    temporaryName += ".XXXXXX";
+    std::string temporary = (directory / temporaryName).string();
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) return false;
+    bool written = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, text) && ::fsync(descriptor) == 0;
+    written = (::close(descriptor) == 0) && written;
+    if (!written || std::rename(temporary.c_str(), fileURL_.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int directoryDescriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryDescriptor >= 0) {
+        ::fsync(directoryDescriptor);
+        ::close(directoryDescriptor);
+    }
+    return true;
 }
 
 }  // namespace ovra::platform

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <type_traits>
 
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Support/TemporaryDirectory.hpp"
@@ -13,7 +12,7 @@ class TemporaryPreferencesStore {
 public:
     TemporaryPreferencesStore()
         : defaults_(platform::UserDefaults::open("com.tolvanix.Ovra", directory_.path())),
-          store_(makeStore(defaults_)) {}
+          store_(std::make_unique<PreferencesStore>(defaults_)) {}
 
     PreferencesStore& operator*() { return *store_; }
     PreferencesStore* operator->() { return store_.get(); }
@@ -27,18 +26,6 @@ public:
     }
 
 private:
-    // The store is being reshaped to load itself from its domain; this builds it either way
-    // until that has landed everywhere.
-    template <typename Store = PreferencesStore>
-    static std::unique_ptr<Store> makeStore(const std::shared_ptr<platform::UserDefaults>& defaults) {
-        if constexpr (std::is_constructible_v<Store, std::shared_ptr<platform::UserDefaults>>) {
-            return std::make_unique<Store>(defaults);
-        } else {
-            return std::make_unique<Store>(defaults, std::make_unique<ApplicationWidthMemory>(defaults),
-                                           Store::load(*defaults));
-        }
-    }
-
     TemporaryDirectory directory_;
     std::shared_ptr<platform::UserDefaults> defaults_;
     std::unique_ptr<PreferencesStore> store_;

@@ -110,7 +110,7 @@ InsertionPosition WindowManagerEngine::insertionPosition(const ManagedWindow& wi
     }
     if (window.lastPlace && window.lastPlace->key == key) {
         if (!window.lastPlace->predecessor) return InsertionPosition::index(0);
-        const auto strip = session->strips.strip(key);
+        const Strip* strip = session->strips.find(key);
         const auto location = strip ? strip->location(*window.lastPlace->predecessor) : std::nullopt;
         if (location) return InsertionPosition::index(location->columnIndex + 1);
     }

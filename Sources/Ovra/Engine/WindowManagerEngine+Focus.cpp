@@ -54,7 +54,10 @@ void WindowManagerEngine::revealFocusedColumn(const StripKey& key) {
     const auto display = this->display(key);
     if (!display) return;
     const auto configuration = this->configuration(*display);
-    editStrip(key, [&](Strip& strip) { strip.revealFocusedColumn(configuration, display->visibleFrame); });
+    session->strips.edit(key, [&](Strip& strip) {
+        strip.revealFocusedColumn(configuration, display->visibleFrame);
+        return true;
+    });
 }
 
 void WindowManagerEngine::revealFocusedColumns() {
@@ -63,10 +66,10 @@ void WindowManagerEngine::revealFocusedColumns() {
 
 void WindowManagerEngine::recordWidthOfFocusedColumn(const StripKey& key) {
     if (!preferences().remembersApplicationWidths) return;
-    const auto strip = session->strips.strip(key);
+    const Strip* strip = session->strips.find(key);
     const auto column = strip ? strip->focusedColumn() : std::nullopt;
-    if (!column) return;
-    const auto window = managedWindow(column->activeWindow());
+    const auto active = column ? column->activeWindow() : std::nullopt;
+    const auto window = active ? managedWindow(*active) : nullptr;
     if (!window) return;
     store.applicationWidths().record(column->width, window->bundleIdentifier);
 }
@@ -77,7 +80,7 @@ void WindowManagerEngine::focus(WindowIdentifier identifier) {
     if (const auto key = session->strips.key(identifier)) {
         const StripKey shown = showWorkspace(*key);
         if (display(shown)) {
-            editStrip(shown, [&](Strip& strip) { strip.focus(identifier); });
+            session->strips.edit(shown, [&](Strip& strip) { return strip.focus(identifier); });
             revealFocusedColumn(shown);
         }
     }
@@ -145,7 +148,7 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
         updateMembership(*window, std::nullopt);
     }
     const auto key = session->strips.key(window->identifier);
-    const auto strip = key ? session->strips.strip(*key) : std::nullopt;
+    const Strip* strip = key ? session->strips.find(*key) : nullptr;
     const auto stripFocus = strip ? strip->focusedWindow() : std::nullopt;
     if (session->focus.focusedWindow == window->identifier) {
         if (!key || stripFocus == window->identifier) return;
@@ -156,7 +159,7 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
     if (key) {
         const StripKey shown = showWorkspace(*key);
         if (display(shown)) {
-            editStrip(shown, [&](Strip& strip) { strip.focus(window->identifier); });
+            session->strips.edit(shown, [&](Strip& strip) { return strip.focus(window->identifier); });
             // A click that is still held must not scroll the strip under the pointer.
             if (isPrimaryButtonDown()) {
                 session->revealsFocusedColumnAfterClick = true;

@@ -14,14 +14,6 @@ bool framesMatch(const Rect& a, const Rect& b, double tolerance) {
 
 }  // namespace
 
-bool WindowManagerEngine::editStrip(const StripKey& key, const std::function<void(Strip&)>& edit) {
-    auto strip = session->strips.strip(key);
-    if (!strip) return false;
-    edit(*strip);
-    session->strips.setStrip(key, std::move(strip));
-    return true;
-}
-
 bool WindowManagerEngine::belongsInStrip(ManagedWindow& window, const std::optional<WindowState>& state) {
     if (isFloating(window) || window.isBackgroundTab) return false;
     if (window.transition && window.transition->deadline > now()) {
@@ -155,7 +147,7 @@ void WindowManagerEngine::resolveVacancy(std::shared_ptr<ManagedWindow> closed) 
     const auto key = session->strips.key(closed->identifier);
     removeFromStrip(*closed);
     if (session->focus.focusedWindow == closed->identifier) {
-        const auto strip = key ? session->strips.strip(*key) : std::nullopt;
+        const Strip* strip = key ? session->strips.find(*key) : nullptr;
         if (const auto next = strip ? strip->focusedWindow() : std::nullopt) {
             requestFocus(*next);
             layout(true);

@@ -60,7 +60,10 @@ void WindowManagerEngine::displaysDidChange() {
 
 void WindowManagerEngine::forgetAcceptedWidths() {
     for (const auto& key : session->strips.keys()) {
-        editStrip(key, [](Strip& strip) { strip.forgetAcceptedWidths(); });
+        session->strips.edit(key, [](Strip& strip) {
+            strip.forgetAcceptedWidths();
+            return true;
+        });
     }
 }
 

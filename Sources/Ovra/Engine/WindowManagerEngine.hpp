@@ -236,8 +236,6 @@ private:
     void resetAnimator();
     void hideOverlaysAndOverview();
 
-    // Edits the strip under the key in place; false (nothing done) when there is none.
-    bool editStrip(const StripKey& key, const std::function<void(Strip&)>& edit);
     bool belongsInStrip(ManagedWindow& window, const std::optional<WindowState>& state);
     bool resolveWindowNumber(ManagedWindow& window, const std::vector<WindowServerWindow>& among,
                              const std::set<std::uint32_t>& excluding);

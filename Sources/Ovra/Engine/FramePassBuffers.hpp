@@ -5,6 +5,7 @@
 
 #include "Foundation/Geometry.hpp"
 #include "LayoutEngine/WindowIdentifier.hpp"
+#include "LayoutEngine/TabBarPlacement.hpp"
 #include "LayoutEngine/WindowPlacement.hpp"
 #include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/System/Display.hpp"
@@ -17,6 +18,7 @@ namespace ovra {
 // kept from pass to pass so that a pass at rest allocates (almost) nothing.
 struct FramePassBuffers {
     std::vector<WindowPlacement> placements;
+    std::vector<TabBarPlacement> tabBars;
     // The frames of the displays other than `otherDisplayFramesFor`.
     std::vector<Rect> otherDisplayFrames;
     std::optional<Display> otherDisplayFramesFor;

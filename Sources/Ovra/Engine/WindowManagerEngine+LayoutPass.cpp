@@ -61,7 +61,7 @@ void WindowManagerEngine::keepWindowsWhereTheyAreShown(std::optional<double> dur
         const auto shownOn = display(key);
         if (!shownOn) continue;
         const StripGeometry geometry(*strip, configuration(*shownOn), shownOn->visibleFrame);
-        placements = geometry.placements(shownViewOffset(key, *strip));
+        geometry.placements(shownViewOffset(key, *strip), placements);
         for (const auto& placement : placements) {
             const auto window = managedWindow(placement.window);
             if (!window || !window->shownOrigin || !(window->shownOrigin->key == key)) continue;
@@ -111,7 +111,7 @@ void WindowManagerEngine::applyFrames() {
         const StripGeometry geometry(*strip, configuration(*shownOn), shownOn->visibleFrame);
         const double offset = shownViewOffset(key, *strip);
         auto& placements = frameBuffers_.placements;
-        placements = geometry.placements(offset);
+        geometry.placements(offset, placements);
         // Touching the inner 2 points at either side does not count as being seen.
         const Rect viewport = shownOn->visibleFrame.insetBy(2, 0);
 

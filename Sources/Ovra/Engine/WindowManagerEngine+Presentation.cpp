@@ -32,7 +32,9 @@ void WindowManagerEngine::presentWindowInView(const ManagedWindow& window, const
 
 void WindowManagerEngine::presentTabBars(const Strip& strip, const StripGeometry& geometry, double offset,
                                          const Display& display) {
-    for (const auto& bar : geometry.tabBarPlacements(offset)) {
+    auto& bars = frameBuffers_.tabBars;
+    geometry.tabBarPlacements(offset, bars);
+    for (const auto& bar : bars) {
         const auto visible = bar.frame.intersection(display.frame);
         if (!visible || visible->width() < 1.0) continue;
         const auto index = static_cast<std::size_t>(bar.columnIndex);

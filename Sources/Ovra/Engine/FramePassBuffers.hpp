@@ -21,7 +21,7 @@ struct FramePassBuffers {
     std::vector<TabBarPlacement> tabBars;
     // The frames of the displays other than `otherDisplayFramesFor`.
     std::vector<Rect> otherDisplayFrames;
-    std::optional<Display> otherDisplayFramesFor;
+    const Display* otherDisplayFramesFor = nullptr;
     // Only a frame pass may reuse `otherDisplayFrames`: the displays do not change during one.
     bool isInFramePass = false;
     // The windows found in view in this pass, sorted at its end.

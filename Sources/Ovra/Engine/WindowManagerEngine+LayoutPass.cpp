@@ -48,6 +48,18 @@ void WindowManagerEngine::layout(bool animated) {
     scheduleMeasurement();
 }
 
+ManagedWindow* WindowManagerEngine::windowRecord(WindowIdentifier identifier) const {
+    const auto found = session->windows.find(identifier);
+    return found == session->windows.end() ? nullptr : found->second.get();
+}
+
+const Display* WindowManagerEngine::connectedDisplay(const StripKey& key) const {
+    for (const auto& candidate : displays) {
+        if (candidate.uuid == key.displayUUID) return &candidate;
+    }
+    return nullptr;
+}
+
 double WindowManagerEngine::shownViewOffset(const StripKey& key, const Strip& strip) const {
     const auto spring = animator.springs.find(key);
     return spring == animator.springs.end() ? strip.viewOffset : spring->second.value;
@@ -97,7 +109,7 @@ void WindowManagerEngine::applyFrames() {
         session->isSlidingWorkspaces = animator.isTicking();
     }
     frameBuffers_.isInFramePass = true;
-    frameBuffers_.otherDisplayFramesFor.reset();
+    frameBuffers_.otherDisplayFramesFor = nullptr;
     beginPresentation();
     auto& inView = frameBuffers_.windowsInView;
     inView.clear();
@@ -106,7 +118,7 @@ void WindowManagerEngine::applyFrames() {
     for (const auto& key : activeStripKeys()) {
         const Strip* strip = session->strips.find(key);
         if (!strip) continue;
-        const auto shownOn = display(key);
+        const Display* shownOn = connectedDisplay(key);
         if (!shownOn) continue;
         const StripGeometry geometry(*strip, configuration(*shownOn), shownOn->visibleFrame);
         const double offset = shownViewOffset(key, *strip);
@@ -116,7 +128,7 @@ void WindowManagerEngine::applyFrames() {
         const Rect viewport = shownOn->visibleFrame.insetBy(2, 0);
 
         for (const auto& placement : placements) {
-            const auto window = managedWindow(placement.window);
+            ManagedWindow* window = windowRecord(placement.window);
             if (!window) continue;
             const auto paced = animator.pacedDisplacements.find(placement.window);
             if (paced != animator.pacedDisplacements.end() && paced->second.began > now) {
@@ -128,7 +140,12 @@ void WindowManagerEngine::applyFrames() {
             }
             const Point displacement = animator.displacement(placement.window);
             const Rect frame = placement.frame.offsetBy(displacement.x, displacement.y);
-            window->shownOrigin = ManagedWindow::ShownOrigin{key, frame.origin};
+            // Kept in place: a new key (and its text) would be built for every window and tick.
+            if (window->shownOrigin && window->shownOrigin->key == key) {
+                window->shownOrigin->origin = frame.origin;
+            } else {
+                window->shownOrigin = ManagedWindow::ShownOrigin{key, frame.origin};
+            }
             const Rect presented = presentedFrame(frame.rounded(), *shownOn);
             apply(presented, *window, inTransition);
             if (placement.isActiveInColumn && presented.intersects(viewport)) {
@@ -165,14 +182,13 @@ void WindowManagerEngine::apply(const Rect& frame, ManagedWindow& window,
 Rect WindowManagerEngine::presentedFrame(const Rect& frame, const Display& display) const {
     // Within a frame pass the other displays' frames are gathered once per display, not once
     // per window; outside one they are gathered afresh, as the displays may have changed.
-    auto& cached = frameBuffers_.otherDisplayFramesFor;
     auto& others = frameBuffers_.otherDisplayFrames;
-    if (!frameBuffers_.isInFramePass || !cached || !(*cached == display)) {
+    if (!frameBuffers_.isInFramePass || frameBuffers_.otherDisplayFramesFor != &display) {
         others.clear();
         for (const auto& other : displays) {
             if (!(other == display)) others.push_back(other.frame);
         }
-        cached = display;
+        frameBuffers_.otherDisplayFramesFor = frameBuffers_.isInFramePass ? &display : nullptr;
     }
     return WindowParking::presentedFrame(frame, DisplayArea{display.frame, display.visibleFrame}, others,
                                          displaysHaveSeparateSpaces);

@@ -45,7 +45,7 @@ void WindowManagerEngine::presentTabBars(const Strip& strip, const StripGeometry
         TabBarPresentation presentation{bar.frame, *visible, {}, *active};
         presentation.tabs.reserve(column.windows.size());
         for (const auto window : column.windows) {
-            const auto managed = managedWindow(window);
+            const ManagedWindow* managed = windowRecord(window);
             presentation.tabs.push_back({window, managed ? managed->title : std::string()});
         }
         frameBuffers_.presentation.tabBars.push_back(std::move(presentation));
@@ -74,7 +74,7 @@ void WindowManagerEngine::presentMinimap(const StripKey& key, const Strip& strip
         const std::size_t tiles = std::min(column.windows.size(), column.heightShares.size());
         entry.tiles.resize(tiles);
         for (std::size_t tile = 0; tile < tiles; ++tile) {
-            const auto managed = managedWindow(column.windows[tile]);
+            const ManagedWindow* managed = windowRecord(column.windows[tile]);
             entry.tiles[tile] = {managed ? std::optional(managed->processIdentifier) : std::nullopt,
                                  column.heightShares[tile]};
         }
@@ -88,7 +88,7 @@ void WindowManagerEngine::finishPresentation() {
         // A focused window outside every strip gets its border from the frame last read back;
         // a tiled one scrolled out of view gets none.
         if (const auto focused = session->focus.focusedWindow) {
-            const auto window = managedWindow(*focused);
+            const ManagedWindow* window = windowRecord(*focused);
             if (window && !isTiled(*window) && window->reportedFrame) {
                 presentation.focus = WindowOutline{window->windowNumber, *window->reportedFrame};
             }

@@ -263,6 +263,10 @@ private:
     void moveFocusedWindowToNextDisplay();
     void toggleFloating();
     void keepWindowsWhereTheyAreShown(std::optional<double> duration);
+    // Borrowed lookups for the frame pass, which runs too often to copy displays or to share
+    // the ownership of windows.
+    ManagedWindow* windowRecord(WindowIdentifier identifier) const;
+    const Display* connectedDisplay(const StripKey& key) const;
     // The animated offset while a spring has the strip, else its stored one.
     double shownViewOffset(const StripKey& key, const Strip& strip) const;
     void beginPresentation();

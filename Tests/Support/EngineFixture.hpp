@@ -156,7 +156,11 @@ public:
         settle();
     }
 
-    RunLoopRequestQueue& queue(std::int32_t application) { return *queues_.at(application); }
+    // The application's request queue, made now when the engine has not needed it yet.
+    RunLoopRequestQueue& queue(std::int32_t application) {
+        engine().applicationRequests[application];
+        return *queues_.at(application);
+    }
 
     // ---- What the engine sees of the scene ----
     std::shared_ptr<ManagedWindow> managed(std::uint32_t windowNumber) {

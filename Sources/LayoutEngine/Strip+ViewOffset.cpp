@@ -28,11 +28,13 @@ void Strip::centerFocusedColumn(const LayoutConfiguration& configuration,
 bool Strip::cycleFocusedColumnWidth(const std::vector<double>& presets,
                                     const LayoutConfiguration& configuration,
                                     const Rect& displayArea) {
-    const auto focused = focusedColumn();
-    if (!focused || presets.empty()) return false;
-    if (focused->isFullWidth) return setFocusedColumnProportion(presets.front());
+    if (focusedColumnIndex < 0 || focusedColumnIndex >= count() || presets.empty()) return false;
+    // Checked before the full-width case too: no width changes over an area without a layout.
     const StripGeometry layout = geometry(configuration, displayArea);
     if (!layout.isComputable()) return false;
+    if (columns[static_cast<std::size_t>(focusedColumnIndex)].isFullWidth) {
+        return setFocusedColumnProportion(presets.front());
+    }
     const double gap = configuration.innerGap;
     const double width = layout.extents[static_cast<std::size_t>(focusedColumnIndex)].width;
     // The small margin moves a column that sits at (or just below) a preset on to the next.

@@ -109,6 +109,7 @@ public:
         return *engine_;
     }
     EngineSession& session() { return *engine().session; }
+    const EngineServices& services() { return engine().services; }
 
     void start() {
         engine().start();

@@ -19,7 +19,7 @@ void Strip::revealFocusedColumn(const LayoutConfiguration& configuration,
 
 void Strip::centerFocusedColumn(const LayoutConfiguration& configuration,
                                 const Rect& displayArea) {
-    if (!focusedColumn()) return;
+    if (focusedColumnIndex < 0 || focusedColumnIndex >= count()) return;
     const StripGeometry layout = geometry(configuration, displayArea);
     if (!layout.isComputable()) return;
     viewOffset = layout.centeredViewOffset(focusedColumnIndex);
@@ -51,7 +51,9 @@ bool Strip::cycleFocusedColumnWidth(const std::vector<double>& presets,
 
 bool Strip::adjustFocusedColumnWidth(double by, const LayoutConfiguration& configuration,
                                      const Rect& displayArea) {
-    if (!focusedColumn() || !std::isfinite(by)) return false;
+    if (focusedColumnIndex < 0 || focusedColumnIndex >= count() || !std::isfinite(by)) {
+        return false;
+    }
     const StripGeometry layout = geometry(configuration, displayArea);
     if (!layout.isComputable()) return false;
     const double gap = configuration.innerGap;

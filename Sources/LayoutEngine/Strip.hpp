@@ -95,7 +95,8 @@ struct Strip {
     bool equalizeFocusedColumnHeights();
 
     // Operations on a display area. Each builds the geometry of the strip as it is now; one that
-    // cannot be computed leaves the strip unchanged (and reports false).
+    // cannot be computed leaves the strip unchanged (and reports false). The geometry borrows
+    // this strip.
     StripGeometry geometry(const LayoutConfiguration& configuration, const Rect& displayArea) const;
     void revealFocusedColumn(const LayoutConfiguration& configuration, const Rect& displayArea);
     void centerFocusedColumn(const LayoutConfiguration& configuration, const Rect& displayArea);

@@ -74,9 +74,9 @@ inline void PrintTo(const ReceivedFrame& received, std::ostream* out) {
 // A scene on the simulated desktop and the engine that manages it, all on virtual time, so that
 // an engine test reads like the case it checks: build displays, applications and windows, start
 // the engine, `advance` time, and look at what the applications received.
-class EngineFixture : public ::testing::Test {
-protected:
-    EngineFixture() {
+class EngineScene {
+public:
+    EngineScene() {
         defaults = platform::UserDefaults::open("com.tolvanix.Ovra", directory.path());
         auto logQueue = std::make_unique<platform::ManualSerialQueue>();
         logQueue_ = logQueue.get();
@@ -87,7 +87,7 @@ protected:
         display = desktop.addDisplay({"Built-in Display", Rect(0, 0, 1440, 900), std::nullopt});
     }
 
-    ~EngineFixture() override {
+    ~EngineScene() {
         engine_.reset();
         EngineLog::replaceShared(previousLog_);
     }
@@ -109,6 +109,7 @@ protected:
         return *engine_;
     }
     EngineSession& session() { return *engine().session; }
+    const EngineServices& services() { return engine().services; }
 
     void start() {
         engine().start();
@@ -156,7 +157,11 @@ protected:
         settle();
     }
 
-    RunLoopRequestQueue& queue(std::int32_t application) { return *queues_.at(application); }
+    // The application's request queue, made now when the engine has not needed it yet.
+    RunLoopRequestQueue& queue(std::int32_t application) {
+        engine().applicationRequests[application];
+        return *queues_.at(application);
+    }
 
     // ---- What the engine sees of the scene ----
     std::shared_ptr<ManagedWindow> managed(std::uint32_t windowNumber) {
@@ -280,5 +285,8 @@ private:
     std::map<std::int32_t, std::shared_ptr<RunLoopRequestQueue>> queues_;
     std::unique_ptr<WindowManagerEngine> engine_;
 };
+
+// The scene as a test fixture.
+class EngineFixture : public ::testing::Test, public EngineScene {};
 
 }  // namespace ovra::test

@@ -11,6 +11,7 @@
 #include "Platform/Simulated/DesktopState.hpp"
 #include "Platform/Simulated/SimulatedAccessibility.hpp"
 #include "Platform/Simulated/SimulatedDisplayList.hpp"
+#include "Platform/Simulated/SimulatedEventMonitors.hpp"
 #include "Platform/Simulated/SimulatedOwnWindows.hpp"
 #include "Platform/Simulated/SimulatedPointer.hpp"
 #include "Platform/Simulated/SimulatedWindowList.hpp"
@@ -78,6 +79,7 @@ Desktop::Desktop(platform::RunLoop& mainRunLoop, DesktopOptions options)
     workspace_ = std::make_shared<SimulatedWorkspace>(state_);
     ownWindows_ = std::make_shared<SimulatedOwnWindows>(state_);
     pointer_ = std::make_shared<SimulatedPointer>(state_);
+    eventMonitors_ = std::make_shared<SimulatedEventMonitors>(state_);
 
     std::lock_guard lock(state_->mutex);
     state_->accessibility = accessibility_;
@@ -99,6 +101,7 @@ std::shared_ptr<platform::DisplayList> Desktop::displayList() const { return dis
 std::shared_ptr<platform::Workspace> Desktop::workspace() const { return workspace_; }
 std::shared_ptr<platform::OwnWindows> Desktop::ownWindows() const { return ownWindows_; }
 std::shared_ptr<platform::Pointer> Desktop::pointer() const { return pointer_; }
+std::shared_ptr<platform::EventMonitors> Desktop::eventMonitors() const { return eventMonitors_; }
 
 // MARK: Displays
 
@@ -402,13 +405,11 @@ std::optional<Rect> Desktop::dockItemFrame(std::uint32_t windowNumber) const {
 // MARK: Pointer
 
 void Desktop::movePointer(Point location) {
-    std::lock_guard lock(state_->mutex);
-    state_->pointerLocation = location;
+    change(*state_, [&](Outbox& outbox) { state_->movePointer(location, outbox); });
 }
 
 void Desktop::setPressedButtons(std::uint32_t buttons) {
-    std::lock_guard lock(state_->mutex);
-    state_->pressedButtons = buttons;
+    change(*state_, [&](Outbox& outbox) { state_->setPressedButtons(buttons, outbox); });
 }
 
 // MARK: Misbehaviour

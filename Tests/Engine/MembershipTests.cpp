@@ -110,6 +110,7 @@ TEST_F(MembershipTests, aReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndF
         scene.advance(1);
         ASSERT_EQ(scene.session().focus.focusedWindow, scene.identifier(right));
         scene.managed(right)->appliedFrame = Rect(300, 100, 600, 500);
+        scene.managed(right)->measuredSize = Size{600, 500};
         scene.desktop.closeWindow(right);
         scene.settle();
         ASSERT_EQ(scene.session().vacancies.size(), 1u);

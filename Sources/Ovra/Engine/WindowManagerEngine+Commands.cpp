@@ -153,7 +153,7 @@ void WindowManagerEngine::movePointerToFocusedWindow(const StripKey& key) {
     if (!visible) return;
     const auto pointer = CoordinateSpace::pointerLocation(*services.pointer, *services.displayList);
     if (pointer && visible->contains(*pointer)) return;
-    warpPointer({visible->midX(), visible->midY()});
+    services.pointer->warp({visible->midX(), visible->midY()});
 }
 
 void WindowManagerEngine::focusColumn(WindowIdentifier containing) {
@@ -240,8 +240,5 @@ void WindowManagerEngine::toggleFloating() {
     setFloating(*window, !isFloating(*window), true);
     layout(true);
 }
-
-// The platform's pointer cannot be moved yet; the warp goes through here once it can.
-void WindowManagerEngine::warpPointer(Point) {}
 
 }  // namespace ovra

@@ -259,7 +259,6 @@ private:
     // ---- Engine operations (private) ----
     void performOnCurrentStrip(const Command& command);
     void movePointerToFocusedWindow(const StripKey& key);
-    void warpPointer(Point location);
     void moveFocusedWindowToNextDisplay();
     void toggleFloating();
     void keepWindowsWhereTheyAreShown(std::optional<double> duration);

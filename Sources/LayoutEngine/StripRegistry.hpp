@@ -52,9 +52,9 @@ public:
         return found->second;
     }
 
-    // The stored strip, borrowed: valid until the registry next changes that key's entry
-    // (removing the strip, or a write under another key never moves it). None when there is no
-    // strip under the key.
+    // The stored strip itself, or none when there is no strip under the key. The pointer stays
+    // valid until that strip is removed; writes and edits, under this key or another, never move
+    // it.
     const Strip* find(const Key& key) const {
         const auto found = stripsByKey_.find(key);
         return found == stripsByKey_.end() ? nullptr : &found->second;
@@ -63,7 +63,8 @@ public:
     // Calls `change(Strip&)` on the stored strip in place and answers what it answers (whether
     // it changed anything); false, with nothing called, when there is no strip under the key.
     // Afterwards the strip's windows belong to it and to no other strip, as after `setStrip`;
-    // the index is only walked again when the edit changed which windows the strip holds.
+    // the index is only walked again when the edit changed the strip's windows or their order.
+    // The edit must not call the registry.
     template <typename Edit>
     bool edit(const Key& key, Edit&& change) {
         const auto found = stripsByKey_.find(key);

@@ -57,6 +57,7 @@ TEST_F(FocusTests, aRequestActivatesTheWindowThroughItsApplication) {
     engine().focus(*identifier(third));
     settle();
     EXPECT_EQ(activatedWindows(), std::vector<std::uint32_t>{third});
+    EXPECT_EQ(desktop.window(third)->frame, managed(third)->appliedFrame);
     EXPECT_EQ(session().strips.find(activeStrip())->focusedWindow(), identifier(third));
     advance(0.3);
     EXPECT_EQ(session().focus.focusedWindow, identifier(third));

@@ -65,7 +65,7 @@ TEST_F(ObservationTests, aDestroyedWindowIsForgotten) {
     desktop.closeWindow(notes);
     settle();
     EXPECT_EQ(session().windows.count(record->identifier), 0u);
-    advance(0.15);  // a slot that was laid out is held that long for a replacement
+    advance(WindowManagerEngine::vacancyGracePeriod);  // its place is held that long
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
 }
 
@@ -132,7 +132,7 @@ TEST_F(ObservationTests, reconciliationForgetsAWindowWhoseClosingWentUnreported)
     EXPECT_EQ(session().windows.count(record->identifier), 1u);
     advance(2);
     EXPECT_EQ(session().windows.count(record->identifier), 0u);
-    advance(0.15);
+    advance(WindowManagerEngine::vacancyGracePeriod);
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
 }
 
@@ -184,7 +184,7 @@ TEST_F(ObservationTests, aTerminatedApplicationIsForgotten) {
     settle();
     EXPECT_TRUE(session().windows.empty());
     EXPECT_TRUE(session().observers.empty());
-    advance(0.15);
+    advance(WindowManagerEngine::vacancyGracePeriod);
     EXPECT_TRUE(activeColumns().empty());
     EXPECT_FALSE(engine().applicationRequests.contains(editor));
 }

@@ -21,9 +21,16 @@
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
 #include "Ovra/Accessibility/ApplicationRequestQueues.hpp"
 #include "Ovra/Accessibility/WindowState.hpp"
+#include "CommandInterface/Command.hpp"
+#include "LayoutEngine/StripGeometry.hpp"
+#include "LayoutEngine/VerticalDirection.hpp"
 #include "Ovra/Engine/ApplicationState.hpp"
 #include "Ovra/Engine/EngineServices.hpp"
 #include "Ovra/Engine/EngineSession.hpp"
+#include "Ovra/Engine/FramePassBuffers.hpp"
+#include "Ovra/Engine/OverlayCoordinating.hpp"
+#include "Ovra/Engine/RecordingOverlayCoordinator.hpp"
+#include "Ovra/Engine/ViewOffsetAnimator.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
@@ -213,7 +220,66 @@ public:
     void refreshReportedFrame(ManagedWindow& window);
     void adoptMeasuredWidths();
 
+    // ---- Engine operations: commands, layout pass, overlays, measurement ----
+    ViewOffsetAnimator animator{services.mainRunLoop};
+    // Shows nothing yet and remembers what it was given, until the overlay panels exist.
+    std::unique_ptr<OverlayCoordinating> overlays = std::make_unique<RecordingOverlayCoordinator>();
+    // Whether each display has Spaces of its own (the system setting); a window mostly on its
+    // display then only shows there, which parking relies on.
+    bool displaysHaveSeparateSpaces = true;
+
+    // Every user command, whichever way it came.
+    void perform(const Command& command);
+    // Gives the strip's focused window the system focus (and the pointer, when it follows).
+    void activateFocusedWindow(const StripKey& key);
+    // From the minimap and the overview.
+    void focusColumn(WindowIdentifier containing);
+    void moveColumn(WindowIdentifier containing, int to);
+    void move(ManagedWindow& window, const StripKey& target, InsertionPosition position);
+    // Does not lay out; the caller does.
+    void setFloating(ManagedWindow& window, bool floating, bool focusesInStrip);
+    // Sends one frame unless it is the one last sent or the window is held by the user or by a
+    // transition of its application.
+    void apply(const Rect& frame, ManagedWindow& window, const std::set<std::int32_t>& applicationsInTransition);
+    // The frame a window is actually given: parked at its display's edge when out of view.
+    Rect presentedFrame(const Rect& frame, const Display& display) const;
+    std::set<std::int32_t> applicationsInTransition() const;
+    // The active strip of the managed display under the pointer, whether or not it exists yet.
+    std::optional<StripKey> stripKeyUnderPointer() const;
+    // Workspaces, the overview, floating windows and minimise transitions.
+    void focusWorkspace(VerticalDirection direction);
+    void moveColumnToWorkspace(VerticalDirection direction);
+    void toggleOverview();
+    void switchFocusBetweenFloatingAndTiled();
+    void startWorkspaceSlide();
+    void parkHiddenWorkspaces();
+    void prepareMinimizedWindows();
+
 private:
+    // ---- Engine operations (private) ----
+    void performOnCurrentStrip(const Command& command);
+    void movePointerToFocusedWindow(const StripKey& key);
+    void moveFocusedWindowToNextDisplay();
+    void toggleFloating();
+    void keepWindowsWhereTheyAreShown(std::optional<double> duration);
+    // Borrowed lookups for the frame pass, which runs too often to copy displays or to share
+    // the ownership of windows.
+    ManagedWindow* windowRecord(WindowIdentifier identifier) const;
+    const Display* connectedDisplay(const StripKey& key) const;
+    // The animated offset while a spring has the strip, else its stored one.
+    double shownViewOffset(const StripKey& key, const Strip& strip) const;
+    void beginPresentation();
+    void presentWindowInView(const ManagedWindow& window, const Rect& presented, const Display& display);
+    void presentTabBars(const Strip& strip, const StripGeometry& geometry, double offset, const Display& display);
+    void presentMinimap(const StripKey& key, const Strip& strip, const StripGeometry& geometry, double offset,
+                        const Display& display);
+    void finishPresentation();
+    bool measurementMustWait() const;
+    void finishMeasurement(const std::map<WindowIdentifier, Rect>& frames,
+                           const std::map<WindowIdentifier, Rect>& appliedFrames);
+
+    mutable FramePassBuffers frameBuffers_;
+
     // Where a window number is looked up while many windows are admitted at once (a start):
     // one window-server list for all of them, grouped by owner, and the numbers already given.
     struct AdmissionBatch {

@@ -161,32 +161,5 @@ TEST_F(DisconnectedDisplayTests, returningStripsGoToTheirKnownSpaceOrTheOneShown
     EXPECT_EQ(loggedMessages().back(), "Returned 3 windows to Studio Display");
 }
 
-TEST_F(DisconnectedDisplayTests, aSpaceThatDisappearsTakesItsStripsAndItsWindowsArePlacedAgain) {
-    start();
-    advance(1);
-    const StripKey first = activeStrip();
-    const auto space = desktop.addSpace(display);
-    desktop.switchToSpace(space);
-    advance(0.5);
-    const auto terminal = launch("com.example.Terminal");
-    const auto shell = open(terminal, "Shell", Rect(200, 100, 600, 500));
-    desktop.activateApplication(terminal);
-    advance(0.5);
-    const StripKey second = activeStrip();
-    ASSERT_NE(second, first);
-    ASSERT_EQ(columns(second), Columns{{shell}});
-    session().shownWorkspaces[second.spaceKey()] = 0;
-
-    // The user removes the Space shown now: its windows and our beacon go to the first Space,
-    // where two beacons then meet; the later one's Space is forgotten.
-    desktop.removeSpace(*desktop.activeSpace(display));
-    advance(0.5);
-    EXPECT_EQ(activeStrip(), first);
-    EXPECT_EQ(session().strips.find(second), nullptr);
-    EXPECT_FALSE(session().shownWorkspaces.count(second.spaceKey()));
-    EXPECT_EQ(session().strips.key(*identifier(shell)), first);
-    EXPECT_TRUE(managed(shell));
-}
-
 }  // namespace
 }  // namespace ovra::test

@@ -26,8 +26,11 @@ bool writeAll(int descriptor, std::string_view text) {
     return true;
 }
 
-std::string failure(std::string_view what, int error) {
-    return std::string(what) + ": " + std::strerror(error);
+// Built piece by piece: g++ 12 at -O3 warns wrongly about chains of string concatenations.
+std::string sentence(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const auto piece : pieces) text.append(piece);
+    return text;
 }
 
 }  // namespace
@@ -64,18 +67,18 @@ std::optional<std::string> writeAtomically(const std::filesystem::path& file, st
     const auto directory = file.parent_path();
     std::error_code error;
     if (!directory.empty()) std::filesystem::create_directories(directory, error);
-    if (error) return "Cannot create " + directory.string() + ": " + error.message();
+    if (error) return sentence({"Cannot create ", directory.string(), ": ", error.message()});
 
-    std::string temporary = (directory / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (directory / sentence({".", file.filename().string(), ".XXXXXX"})).string();
     const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) return failure("Cannot create a file in " + directory.string(), errno);
+    if (descriptor < 0) return sentence({"Cannot create a file in ", directory.string(), ": ", std::strerror(errno)});
     bool written = ::fchmod(descriptor, 0644) == 0 && writeAll(descriptor, contents) && ::fsync(descriptor) == 0;
     const int writeError = errno;
     ::close(descriptor);
     if (written && std::rename(temporary.c_str(), file.c_str()) == 0) return std::nullopt;
     const int renameError = written ? errno : writeError;
     ::unlink(temporary.c_str());
-    return failure("Cannot write " + file.string(), renameError);
+    return sentence({"Cannot write ", file.string(), ": ", std::strerror(renameError)});
 }
 
 }  // namespace ovra::DesktopEntry

@@ -121,6 +121,24 @@ TEST_F(QtRunLoopTest, WatchedDescriptorWakesTheLoopUntilCancelled) {
     close(pair[1]);
 }
 
+TEST_F(QtRunLoopTest, APeerThatHangsUpWakesAReadingSource) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair), 0);
+    std::shared_ptr<platform::Cancellable> source;
+    source = loop.watch(pair[0], FdEvent::readable, [&] {
+        char byte = 0;
+        // The handler learns of the hang-up from its read.
+        if (recv(pair[0], &byte, 1, 0) == 0) ran.push_back("closed");
+        source->cancel();
+        loop.stop();
+    });
+    loop.postAfter(0.01, [&] { close(pair[1]); });
+    runBounded();
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_EQ(ran, (std::vector<std::string>{"closed"}));
+    close(pair[0]);
+}
+
 TEST_F(QtRunLoopTest, WritableDescriptorAndInvalidSources) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);

@@ -84,6 +84,7 @@ void StatusMenu::menuNeedsUpdate() {
         }
         if (!group.numberedTitle) continue;
         auto submenu = std::make_shared<Menu>();
+        submenu->title = *group.numberedTitle;
         submenu->autoenablesItems = false;
         for (const auto& command : group.numberedCommands) {
             submenu->items.push_back(commandItem(command, bindings, std::nullopt, running));

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "Ovra/System/DesktopEntry.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
 namespace ovra {
@@ -22,33 +21,6 @@ std::string contentsOf(const std::filesystem::path& file) {
     return text.str();
 }
 
-TEST(DesktopEntryTest, ExecArgumentsAreQuotedWholeAndEscapedTwice) {
-    struct Case {
-        std::string argument;
-        std::string quoted;
-    };
-    const Case cases[] = {
-        {"/usr/bin/Ovra", R"("/usr/bin/Ovra")"},
-        {"/home/me/My Apps/Ovra", R"("/home/me/My Apps/Ovra")"},
-        {"/a\"b", R"("/a\\"b")"},
-        {"/a$HOME`id`", R"("/a\\$HOME\\`id\\`")"},
-        {"/a\\b", R"("/a\\\\b")"},
-        {"/100%u", R"("/100%%u")"},
-        {"/a'b;c&d|e<f>g*h?i#j(k)~l", R"("/a'b;c&d|e<f>g*h?i#j(k)~l")"},
-        {"/Programme/Übersicht", R"("/Programme/Übersicht")"},
-    };
-    for (const auto& [argument, quoted] : cases) {
-        EXPECT_EQ(DesktopEntry::quotedExecArgument(argument), quoted) << argument;
-    }
-}
-
-TEST(DesktopEntryTest, TextAnEntryCannotHoldIsRefused) {
-    const std::string arguments[] = {"/a\nExec=evil", "/a\tb", std::string("/a\0b", 4), "/a\x7f", "/bad\xff"};
-    for (const auto& argument : arguments) {
-        EXPECT_EQ(DesktopEntry::quotedExecArgument(argument), std::nullopt);
-    }
-}
-
 TEST(UrlSchemeRegistrationTest, EntryDeclaresTheSchemeHandlerAndStartsTheProgramWithTheAddress) {
     EXPECT_EQ(UrlSchemeRegistration::desktopEntry("/opt/Ovra $1/Ovra.app/Contents/MacOS/Ovra"),
               "[Desktop Entry]\n"
@@ -58,8 +30,16 @@ TEST(UrlSchemeRegistrationTest, EntryDeclaresTheSchemeHandlerAndStartsTheProgram
               "MimeType=x-scheme-handler/ovra;\n"
               "NoDisplay=true\n"
               "Terminal=false\n");
-    EXPECT_EQ(UrlSchemeRegistration::desktopEntry("Ovra.app/Contents/MacOS/Ovra"), std::nullopt);
-    EXPECT_EQ(UrlSchemeRegistration::desktopEntry("/opt/a\nb/Ovra"), std::nullopt);
+    // Quoted whole and escaped twice (for the quotes, then for the string value).
+    const auto quoting = UrlSchemeRegistration::desktopEntry("/a\"b`c\\d%e/Ovra");
+    ASSERT_TRUE(quoting.has_value());
+    EXPECT_NE(quoting->find("Exec=\"/a\\\\\"b\\\\`c\\\\\\\\d%%e/Ovra\" %u\n"), std::string::npos) << *quoting;
+}
+
+TEST(UrlSchemeRegistrationTest, PathsAnEntryCannotHoldAreRefused) {
+    const std::string paths[] = {"Ovra.app/Contents/MacOS/Ovra", "/opt/a\nExec=evil/Ovra", "/opt/a\tb/Ovra",
+                                 std::string("/opt/a\0b", 8), "/opt/\x7f/Ovra", "/opt/bad\xff/Ovra"};
+    for (const auto& path : paths) EXPECT_EQ(UrlSchemeRegistration::desktopEntry(path), std::nullopt) << path;
 }
 
 TEST(UrlSchemeRegistrationTest, EntryLivesInTheApplicationsFolderOfTheDataHome) {

@@ -29,8 +29,9 @@ public:
     // Set by whatever tracks a drag or an open menu, and set back when it ends.
     void setMode(platform::RunLoopMode mode);
 
-    // Runs the Qt event loop until `stop`; a stop requested before `run` makes it return
-    // after handling what is pending.
+    // Runs a Qt event loop until `stop`; a stop requested before `run` makes it return after
+    // handling what is pending. Work scheduled here runs just as well under the application's
+    // own QApplication::exec.
     void run();
     // May be called from any thread.
     void stop();

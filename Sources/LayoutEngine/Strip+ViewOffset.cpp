@@ -6,7 +6,7 @@
 namespace ovra {
 
 StripGeometry Strip::geometry(const LayoutConfiguration& configuration,
-                              const Rect& displayArea) const {
+                              const Rect& displayArea) const& {
     return StripGeometry(*this, configuration, displayArea);
 }
 

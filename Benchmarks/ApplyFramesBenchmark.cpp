@@ -77,7 +77,8 @@ public:
                                     auto queue = std::make_shared<platform::ManualSerialQueue>();
                                     queues_.push_back(queue);
                                     return queue;
-                                }};
+                                },
+                                desktop_.eventMonitors()};
         engine_ = std::make_unique<WindowManagerEngine>(*store_, std::move(services));
         engine_->overlays = std::make_unique<DiscardingOverlays>();
         engine_->start();

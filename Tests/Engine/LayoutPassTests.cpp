@@ -147,8 +147,11 @@ TEST_F(LayoutPassTests, SpringsFollowAnimatedPassesAndJumpOtherwise) {
     const StripKey key = activeStrip();
     auto& springs = engine().animator.springs;
 
+    const StripKey gone{"no longer connected", 1, 0};
+    springs[gone] = {10, 0, 10};
     setStrip([](Strip& strip) { strip.viewOffset = 300; });
     engine().layout(true);
+    EXPECT_FALSE(springs.contains(gone));  // the springs of strips that no longer exist go
     EXPECT_EQ(springs.at(key), (Spring{0, 0, 300}));
     EXPECT_TRUE(engine().animator.isTicking());
     mainLoop.advance(1.0 / 60);

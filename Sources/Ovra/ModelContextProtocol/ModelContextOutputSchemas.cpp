@@ -151,7 +151,8 @@ const Json& ModelContextOutputSchemas::windowList() {
 
 Json ModelContextOutputSchemas::settings() {
     Json properties = Json::object();
-    for (const auto& [key, value] : ModelContextTools::settingsFields(Preferences()).items()) {
+    const Json fields = ModelContextTools::settingsFields(Preferences());
+    for (const auto& [key, value] : fields.items()) {
         properties[key] = schemaDescribing(value);
     }
     properties["shortcuts"] = {{"type", "object"},

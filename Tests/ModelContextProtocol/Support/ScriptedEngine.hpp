@@ -19,7 +19,7 @@ namespace ovra::test {
 // Its documents and summaries are encoded the way the engine encodes its records (camel-case
 // field names). The settle wait completes when the test says so, or on the run loop when one
 // is given.
-class ScriptedEngine final : public ModelContextEngine {
+class ScriptedEngine : public ModelContextEngine {
 public:
     struct Window {
         std::uint32_t id;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -24,12 +25,13 @@ protected:
 
     // Calls the tool; the outcome when it answered before this returns.
     std::optional<Outcome> call(const std::string& name, const std::string& arguments = "{}") {
-        std::optional<Outcome> outcome;
-        tools.call(name, *parseJson(arguments).value, [&outcome, this](Outcome result) {
-            outcome = result;
+        // The completion may run long after this returns.
+        auto outcome = std::make_shared<std::optional<Outcome>>();
+        tools.call(name, *parseJson(arguments).value, [outcome, this](Outcome result) {
+            *outcome = result;
             answers.push_back(result);
         });
-        return outcome;
+        return *outcome;
     }
 
     // Calls the tool and lets the layout settle.

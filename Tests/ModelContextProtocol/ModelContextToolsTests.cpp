@@ -110,17 +110,17 @@ TEST_F(ModelContextToolsTests, SetLayoutChecksTheRevision) {
 
     // A malformed column is reported before the stale revision.
     EXPECT_EQ(call("set_layout", R"({"revision": 1, "displays": [{"strips": [{"columns": [{"windows": []}]}]}]})"),
-              (Outcome{"displays[0].strips[0].columns[0].windows must list at least one window.", true}));
+              refused("displays[0].strips[0].columns[0].windows must list at least one window."));
 }
 
 TEST_F(ModelContextToolsTests, EngineRefusalsPassThroughUnchanged) {
     engine.refusal = "A height share must be greater than 0 and less than 1.";
     EXPECT_EQ(call("update_window", R"({"window_id": 102, "height_share": 2})"),
-              (Outcome{"A height share must be greater than 0 and less than 1.", true}));
+              refused("A height share must be greater than 0 and less than 1."));
     EXPECT_EQ(call("update_window", R"({"window_id": 999})"),
-              (Outcome{"There is no window with the ID 999. Call get_layout for the current IDs.", true}));
+              refused("There is no window with the ID 999. Call get_layout for the current IDs."));
     engine.running = false;
-    EXPECT_EQ(call("set_layout", R"({"displays": [{"strips": [{"columns": [{"windows": [101]}]}]}]})"), (Outcome{stopped, true}));
+    EXPECT_EQ(call("set_layout", R"({"displays": [{"strips": [{"columns": [{"windows": [101]}]}]}]})"), refused(stopped));
 }
 
 TEST_F(ModelContextToolsTests, RunCommand) {
@@ -134,7 +134,7 @@ TEST_F(ModelContextToolsTests, RunCommand) {
                           Case{R"({})", "command must be one of the listed commands."},
                           Case{R"({"command": 5})", "command must be a string."},
                           Case{R"({"command": "focus-left", "repeat": 2})", "repeat is not a known argument."}}) {
-        EXPECT_EQ(call("run_command", c.arguments), (Outcome{c.error, true})) << c.arguments;
+        EXPECT_EQ(call("run_command", c.arguments), refused(c.error)) << c.arguments;
     }
     EXPECT_TRUE(engine.performed.empty());
 
@@ -148,7 +148,7 @@ TEST_F(ModelContextToolsTests, RunCommand) {
     EXPECT_EQ(json(settled("run_command", R"({"command": "focus-left"})").text)["displays"], Json::array());
 
     engine.running = false;
-    EXPECT_EQ(call("run_command", R"({"command": "focus-left"})"), (Outcome{stopped, true}));
+    EXPECT_EQ(call("run_command", R"({"command": "focus-left"})"), refused(stopped));
 }
 
 TEST_F(ModelContextToolsTests, SetManagement) {
@@ -165,17 +165,17 @@ TEST_F(ModelContextToolsTests, SetManagement) {
 
     engine.canStart = false;
     EXPECT_EQ(call("set_management", R"({"enabled": true})"),
-              (Outcome{"Window management could not start. Check the Accessibility permission.", true}));
-    EXPECT_EQ(call("set_management", R"({})"), (Outcome{"enabled is required.", true}));
-    EXPECT_EQ(call("set_management", R"({"enabled": null})"), (Outcome{"enabled is required.", true}));
-    EXPECT_EQ(call("set_management", R"({"enabled": 1})"), (Outcome{"enabled must be true or false.", true}));
+              refused("Window management could not start. Check the Accessibility permission."));
+    EXPECT_EQ(call("set_management", R"({})"), refused("enabled is required."));
+    EXPECT_EQ(call("set_management", R"({"enabled": null})"), refused("enabled is required."));
+    EXPECT_EQ(call("set_management", R"({"enabled": 1})"), refused("enabled must be true or false."));
 }
 
 TEST_F(ModelContextToolsTests, UpdateWindow) {
-    EXPECT_EQ(call("update_window", R"({"colour": "red"})"), (Outcome{"colour is not a known argument.", true}));
-    EXPECT_EQ(call("update_window", R"({})"), (Outcome{"window_id is required.", true}));
-    EXPECT_EQ(call("update_window", R"({"window_id": 4294967296})"), (Outcome{"window_id is not a valid window ID.", true}));
-    EXPECT_EQ(call("update_window", R"({"window_id": "101"})"), (Outcome{"window_id must be an integer.", true}));
+    EXPECT_EQ(call("update_window", R"({"colour": "red"})"), refused("colour is not a known argument."));
+    EXPECT_EQ(call("update_window", R"({})"), refused("window_id is required."));
+    EXPECT_EQ(call("update_window", R"({"window_id": 4294967296})"), refused("window_id is not a valid window ID."));
+    EXPECT_EQ(call("update_window", R"({"window_id": "101"})"), refused("window_id must be an integer."));
 
     // Floating a tiled window answers with the strip it left, now without it.
     const auto left = json(settled("update_window", R"({"window_id": 101, "floating": true, "focus": true})").text);
@@ -189,8 +189,8 @@ TEST_F(ModelContextToolsTests, UpdateWindow) {
 }
 
 TEST_F(ModelContextToolsTests, GetLayoutAndFindWindowsReadTheirArguments) {
-    EXPECT_EQ(call("get_layout", R"({"include_frames": "yes"})"), (Outcome{"include_frames must be true or false.", true}));
-    EXPECT_EQ(call("find_windows", R"({"query": 5})"), (Outcome{"query must be a string.", true}));
+    EXPECT_EQ(call("get_layout", R"({"include_frames": "yes"})"), refused("include_frames must be true or false."));
+    EXPECT_EQ(call("find_windows", R"({"query": 5})"), refused("query must be a string."));
     EXPECT_EQ(json(call("find_windows")->text)["windows"].size(), 6u);
     EXPECT_EQ(json(call("find_windows", R"({"query": null})")->text)["windows"].size(), 6u);
     const auto found = json(call("find_windows", R"({"query": "TERMINAL make"})")->text);
@@ -200,7 +200,7 @@ TEST_F(ModelContextToolsTests, GetLayoutAndFindWindowsReadTheirArguments) {
 }
 
 TEST_F(ModelContextToolsTests, GetSettings) {
-    EXPECT_EQ(call("get_settings", R"({"display": 1})"), (Outcome{"display is not a known argument.", true}));
+    EXPECT_EQ(call("get_settings", R"({"display": 1})"), refused("display is not a known argument."));
     auto preferences = store.preferences();
     preferences.bindings = {{"focus-left", {KeyCombination{123, ModifierFlags::command | ModifierFlags::option}}}, {"widen", {}}, {"no-such-command", {}}};
     preferences.applicationRules = {ApplicationRule{*UUID::fromString("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"), "com.apple.Music",
@@ -239,7 +239,7 @@ TEST_F(ModelContextToolsTests, DocumentThatCannotBeEncodedIsAnErrorNotAnEmptyObj
     ModelContextTools other(unwritable, store);
     std::optional<Outcome> outcome;
     other.call("get_layout", Json::object(), [&](Outcome result) { outcome = result; });
-    EXPECT_EQ(outcome, (Outcome{"The layout could not be encoded as JSON.", true}));
+    EXPECT_EQ(outcome, refused("The layout could not be encoded as JSON."));
 }
 
 }  // namespace

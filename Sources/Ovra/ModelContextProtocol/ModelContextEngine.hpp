@@ -20,11 +20,12 @@ namespace ovra {
 // operations. The application adapts the engine to it; tests script it.
 class ModelContextEngine {
 public:
-    // The key of one strip: display UUID, Space and 0-based workspace.
+    // The key of one strip: display UUID, Space and 0-based workspace, as the engine keys its
+    // strips.
     struct StripKey {
         std::string displayUUID;
         std::uint64_t space = 0;
-        std::int64_t workspace = 0;
+        int workspace = 0;
         friend auto operator<=>(const StripKey&, const StripKey&) = default;
     };
     using StripKeys = std::set<StripKey>;

@@ -242,8 +242,8 @@ void ModelContextServer::handle(const Json& message, Answer done) {
         Json result = {{"content", Json::array({{{"type", "text"}, {"text", outcome.text}}})}, {"isError", outcome.isError}};
         if (!outcome.isError) {
             // Structured content must be an object: an array or scalar answer stays text only.
-            auto parsed = parseJson(outcome.text);
-            if (parsed.value && parsed.value->is_object()) result["structuredContent"] = std::move(*parsed.value);
+            auto document = outcome.document ? std::move(outcome.document) : parseJson(outcome.text).value;
+            if (document && document->is_object()) result["structuredContent"] = std::move(*document);
         }
         done(success(std::move(result)));
     });

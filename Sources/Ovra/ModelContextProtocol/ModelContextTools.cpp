@@ -13,12 +13,14 @@ namespace {
 
 const char* const stoppedSentence = "Window management is stopped. Call set_management to start it.";
 
-ModelContextTools::Outcome failure(std::string text) { return {std::move(text), true}; }
+ModelContextTools::Outcome failure(std::string text) { return {std::move(text), true, std::nullopt}; }
 
-// Compact, sorted, snake-case JSON of an engine record.
-std::optional<std::string> encode(const Json& record) {
+// Compact, sorted, snake-case JSON of an engine record, with the value it encodes.
+std::optional<ModelContextTools::Outcome> encode(const Json& record) {
     try {
-        return writeJson(withSnakeCaseKeys(record));
+        auto document = withSnakeCaseKeys(record);
+        auto text = writeJson(document);
+        return ModelContextTools::Outcome{std::move(text), false, std::move(document)};
     } catch (const EncodingError&) {
         return std::nullopt;
     }
@@ -35,7 +37,7 @@ void ModelContextTools::call(const std::string& name, Json arguments, Completion
         if (alive.expired()) return;
         auto result = response(name, ToolArguments(arguments));
         if (result.outcome) {
-            deliver(*result.outcome, completion);
+            deliver(std::move(*result.outcome), completion);
             return;
         }
         auto selection = std::move(result.selection);
@@ -56,9 +58,9 @@ void ModelContextTools::callNext() {
     job();
 }
 
-void ModelContextTools::deliver(const Outcome& outcome, const Completion& completion) {
+void ModelContextTools::deliver(Outcome outcome, const Completion& completion) {
     std::weak_ptr<int> alive = lifetime_;
-    if (completion) completion(outcome);
+    if (completion) completion(std::move(outcome));
     if (alive.expired()) return;
     isCalling_ = false;
     callNext();
@@ -154,17 +156,17 @@ ModelContextTools::Outcome ModelContextTools::findWindows(const ToolArguments& a
     const auto query = arguments.string("query").value_or("");
     Json list = Json::array();
     for (auto& summary : engine_.windowSummaries(query)) list.push_back(std::move(summary));
-    const auto text = encode(Json{{"windows", std::move(list)}});
-    if (!text) return failure("The window list could not be encoded as JSON.");
-    return {*text, false};
+    auto outcome = encode(Json{{"windows", std::move(list)}});
+    if (!outcome) return failure("The window list could not be encoded as JSON.");
+    return std::move(*outcome);
 }
 
 ModelContextTools::Outcome ModelContextTools::document(const std::optional<ModelContextEngine::StripKeys>& selection,
                                                        bool includesFrames) {
-    const auto text = encode(engine_.layoutDocument(selection, includesFrames));
+    auto outcome = encode(engine_.layoutDocument(selection, includesFrames));
     // "{}" would satisfy no output schema: say what went wrong instead.
-    if (!text) return failure("The layout could not be encoded as JSON.");
-    return {*text, false};
+    if (!outcome) return failure("The layout could not be encoded as JSON.");
+    return std::move(*outcome);
 }
 
 ModelContextTools::Outcome ModelContextTools::settings() const {
@@ -183,9 +185,10 @@ ModelContextTools::Outcome ModelContextTools::settings() const {
     }
     fields["shortcuts"] = std::move(shortcuts);
     try {
-        return {writeJson(fields), false};
+        auto text = writeJson(fields);
+        return {std::move(text), false, std::move(fields)};
     } catch (const EncodingError&) {
-        return {"{}", false};
+        return {"{}", false, Json::object()};
     }
 }
 

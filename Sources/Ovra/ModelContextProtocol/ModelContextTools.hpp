@@ -33,6 +33,9 @@ public:
     struct Outcome {
         std::string text;
         bool isError = false;
+        // The value that `text` encodes, when the answer is a JSON document: the endpoint sends
+        // it as structured content without reading the text back.
+        std::optional<Json> document;
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };
     using Completion = std::function<void(Outcome)>;
@@ -67,7 +70,7 @@ private:
     };
 
     void callNext();
-    void deliver(const Outcome& outcome, const Completion& completion);
+    void deliver(Outcome outcome, const Completion& completion);
     Response response(const std::string& name, const ToolArguments& arguments);
     Response setLayout(const ToolArguments& arguments);
     Response updateWindow(const ToolArguments& arguments);

@@ -1,5 +1,7 @@
 #include "Ovra/ModelContextProtocol/SnakeCaseKeys.hpp"
 
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace ovra {
@@ -50,8 +52,17 @@ std::string snakeCased(std::string_view key) {
 
 Json withSnakeCaseKeys(const Json& value) {
     if (value.is_object()) {
+        // Documents repeat a handful of keys many times.
+        thread_local std::map<std::string, std::string, std::less<>> converted;
         Json result = Json::object();
-        for (const auto& [key, member] : value.items()) result[snakeCased(key)] = withSnakeCaseKeys(member);
+        for (const auto& [key, member] : value.items()) {
+            auto found = converted.find(key);
+            if (found == converted.end()) {
+                if (converted.size() > 4096) converted.clear();
+                found = converted.emplace(key, snakeCased(key)).first;
+            }
+            result[found->second] = withSnakeCaseKeys(member);
+        }
         return result;
     }
     if (value.is_array()) {

@@ -115,7 +115,7 @@ public:
         layoutRequests.push_back(request);
         StripKeys changed;
         for (const auto& strip : request.strips) {
-            changed.insert({strip.displayUUID.value_or(displayUUID), strip.space.value_or(space), strip.workspace.value_or(0)});
+            changed.insert({strip.displayUUID.value_or(displayUUID), strip.space.value_or(space), static_cast<int>(strip.workspace.value_or(0))});
         }
         if (!changed.empty()) ++revision;
         return changed;

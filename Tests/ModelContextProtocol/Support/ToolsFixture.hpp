@@ -23,6 +23,8 @@ class ToolsFixture : public testing::Test {
 protected:
     using Outcome = ModelContextTools::Outcome;
 
+    static Outcome refused(std::string sentence) { return {std::move(sentence), true, std::nullopt}; }
+
     // Calls the tool; the outcome when it answered before this returns.
     std::optional<Outcome> call(const std::string& name, const std::string& arguments = "{}") {
         // The completion may run long after this returns.

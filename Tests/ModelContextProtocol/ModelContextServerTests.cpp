@@ -210,6 +210,26 @@ TEST_F(ModelContextServerTests, ToolResults) {
     EXPECT_EQ(failed, Json::parse(R"({"content": [{"type": "text", "text": "include_frames must be true or false."}], "isError": true})"));
 }
 
+TEST_F(ModelContextServerTests, TextsThatAreNotUtf8AreRepairedNotLost) {
+    engine.windows[0].title = "Caf\xC3 \xFF";  // as another application may report it
+    const auto result = answer(R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "get_layout"}})")["result"];
+    ASSERT_TRUE(result.contains("structuredContent"));
+    EXPECT_EQ(result["structuredContent"]["displays"][0]["strips"][0]["columns"][0]["windows"][0]["title"], "Caf\uFFFD \uFFFD");
+}
+
+TEST_F(ModelContextServerTests, StructuredContentIsOnlyEverAnObject) {
+    struct ArrayEngine : test::ScriptedEngine {
+        Json layoutDocument(const std::optional<StripKeys>&, bool) override { return Json::array({1, 2}); }
+    } arrays;
+    ModelContextTools arrayTools(arrays, store);
+    ModelContextServer other(loop, arrayTools);
+    std::optional<HTTPResponse> response;
+    other.respond(post(R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "get_layout"}})"),
+                  [&](HTTPResponse given) { response = std::move(given); });
+    ASSERT_TRUE(response);
+    EXPECT_EQ(json(response->body)["result"], Json::parse(R"({"content": [{"type": "text", "text": "[1,2]"}], "isError": false})"));
+}
+
 TEST_F(ModelContextServerTests, ConfigurationStartsAndStopsTheServer) {
     std::vector<LocalHTTPServer::State> states;
     auto subscription = endpoint.statePublisher().sink([&](const LocalHTTPServer::State& state) { states.push_back(state); });

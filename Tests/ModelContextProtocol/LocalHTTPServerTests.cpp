@@ -247,6 +247,17 @@ TEST_F(LocalHTTPServerTests, ReplyToAClientThatLeftClosesQuietly) {
 
 TEST_F(LocalHTTPServerTests, RunningOutOfDescriptorsDoesNotSpin) {
     const auto port = start();
+    // The sanitizers need descriptors of their own the first time they check a call: let them
+    // make those checks while descriptors are still there.
+    loop.runUntilIdle();
+    loop.advance(0.01);
+    {
+        LoopbackClient warmUp(port);
+        warmUp.send(ping);
+        loop.runUntilIdle();
+        loop.advance(LocalHTTPServer::drainPeriod);
+    }
+    requests.clear();
     LoopbackClient client(port);  // waits in the listener's backlog
     client.send(ping);
     rlimit saved{};

@@ -277,6 +277,30 @@ TEST_F(LocalHTTPServerTests, RunningOutOfDescriptorsDoesNotSpin) {
     EXPECT_EQ(client.received, okResponse);
 }
 
+TEST_F(LocalHTTPServerTests, StaleReplyNeverReachesALaterConnection) {
+    answersAtOnce = false;
+    const auto port = start();
+    auto first = std::make_unique<LoopbackClient>(port);
+    first->send(ping);
+    loop.runUntilIdle();
+    auto stale = std::move(pendingReply);
+    ASSERT_TRUE(stale);
+    server->start(port);  // closes the first connection; its descriptor number is free again
+    first.reset();
+    LoopbackClient second(port);
+    second.send(ping);
+    loop.runUntilIdle();
+    ASSERT_TRUE(pendingReply);
+    stale(HTTPResponse::text(200, "meant for the first"));
+    loop.runUntilIdle();
+    second.read();
+    EXPECT_EQ(second.received, "");
+    pendingReply(HTTPResponse::text(200, "pong"));
+    loop.runUntilIdle();
+    second.read();
+    EXPECT_EQ(second.received, okResponse);
+}
+
 TEST_F(LocalHTTPServerTests, DestroyingTheServerClosesItsConnections) {
     answersAtOnce = false;
     LoopbackClient client(start());

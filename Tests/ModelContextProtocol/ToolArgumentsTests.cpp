@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Ovra/ModelContextProtocol/ArrangementError.hpp"
+#include "Ovra/Engine/ArrangementError.hpp"
 #include "Ovra/ModelContextProtocol/ToolArguments.hpp"
 
 namespace ovra {

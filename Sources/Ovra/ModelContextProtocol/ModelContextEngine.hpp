@@ -11,8 +11,8 @@
 #include "CommandInterface/Command.hpp"
 #include "Foundation/JsonParser.hpp"
 #include "LayoutEngine/WindowIdentifier.hpp"
-#include "Ovra/ModelContextProtocol/LayoutRequest.hpp"
-#include "Ovra/ModelContextProtocol/WindowChanges.hpp"
+#include "Ovra/Engine/LayoutRequest.hpp"
+#include "Ovra/Engine/WindowChanges.hpp"
 
 namespace ovra {
 

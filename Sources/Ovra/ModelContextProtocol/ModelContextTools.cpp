@@ -4,7 +4,7 @@
 
 #include "Foundation/DecodingError.hpp"
 #include "Foundation/JsonWriter.hpp"
-#include "Ovra/ModelContextProtocol/ArrangementError.hpp"
+#include "Ovra/Engine/ArrangementError.hpp"
 #include "Ovra/ModelContextProtocol/SnakeCaseKeys.hpp"
 #include "Ovra/ModelContextProtocol/ToolArguments.hpp"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Ovra/ModelContextProtocol/ArrangementError.hpp"
+#include "Ovra/Engine/ArrangementError.hpp"
 
 namespace ovra {
 namespace {

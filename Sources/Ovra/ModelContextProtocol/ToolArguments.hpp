@@ -12,8 +12,8 @@
 #include "LayoutEngine/ColumnArrangement.hpp"
 #include "LayoutEngine/ColumnWidth.hpp"
 #include "LayoutEngine/WindowIdentifier.hpp"
-#include "Ovra/ModelContextProtocol/LayoutRequest.hpp"
-#include "Ovra/ModelContextProtocol/WindowChanges.hpp"
+#include "Ovra/Engine/LayoutRequest.hpp"
+#include "Ovra/Engine/WindowChanges.hpp"
 
 namespace ovra {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Ovra/ModelContextProtocol/ArrangementError.hpp"
+#include "Ovra/Engine/ArrangementError.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextEngine.hpp"
 #include "Platform/RunLoop.hpp"
 

@@ -90,7 +90,8 @@ Outcome dechunk(std::string_view bytes, bool peerHasClosed, HTTPClientResponse r
     for (;;) {
         const auto lineEnd = bytes.find(lineTerminator);
         if (lineEnd == std::string_view::npos) return bytes.size() > headerLimit ? Outcome(Malformed{}) : unfinished();
-        const std::string_view sizeText = trimmed(bytes.substr(0, bytes.substr(0, lineEnd).find(';')));
+        const std::string_view sizeLine = bytes.substr(0, lineEnd);
+        const std::string_view sizeText = trimmed(sizeLine.substr(0, sizeLine.find(';')));
         if (sizeText.empty() || sizeText.size() > 8) return Malformed{};
         std::size_t size = 0;
         for (const char digit : sizeText) {

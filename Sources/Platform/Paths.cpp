@@ -76,4 +76,22 @@ bool ensurePrivateDirectory(const std::filesystem::path& path) {
     return usable;
 }
 
+bool createPrivateDirectories(const std::filesystem::path& path) {
+    if (path.empty()) return false;
+    std::filesystem::path folder;
+    for (const auto& part : path.lexically_normal()) {
+        folder /= part;
+        if (part.empty() || part == folder.root_path() || part == "." || part == "..") continue;
+        if (::mkdir(folder.c_str(), 0700) == 0) {
+            // The umask decides what mkdir grants, possibly nothing at all, so the folder
+            // could not even be opened; these folders are private either way.
+            if (::chmod(folder.c_str(), 0700) != 0) return false;
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 }  // namespace ovra::platform::Paths

@@ -34,6 +34,11 @@ std::optional<std::filesystem::path> runtimeDirectory();
 // on a directory that already existed.
 bool ensurePrivateDirectory(const std::filesystem::path& path);
 
+// Creates `path` and every missing folder above it, each with mode 0700 whatever the umask,
+// for the user's own files (settings, logs). Folders that already exist are left as they are
+// and may be symbolic links to folders. False when `path` is not a directory afterwards.
+bool createPrivateDirectories(const std::filesystem::path& path);
+
 }  // namespace Paths
 
 }  // namespace ovra::platform

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -66,32 +67,37 @@ RunningApplicationLock::~RunningApplicationLock() {
     ::close(fd_);
 }
 
-std::unique_ptr<RunningApplicationLock> RunningApplicationLock::claim(const std::string& bundleIdentifier) {
+RunningApplicationLock::Claim RunningApplicationLock::claim(const std::string& bundleIdentifier) {
     const auto directory = Paths::runtimeDirectory();
-    if (!directory) return nullptr;
+    if (!directory) return {ClaimOutcome::cannotCheck, nullptr};
     return claim(bundleIdentifier, *directory);
 }
 
-std::unique_ptr<RunningApplicationLock> RunningApplicationLock::claim(const std::string& bundleIdentifier,
-                                                                      const std::filesystem::path& directory) {
-    if (!isValidBundleIdentifier(bundleIdentifier)) return nullptr;
-    if (!Paths::ensurePrivateDirectory(directory)) return nullptr;
+RunningApplicationLock::Claim RunningApplicationLock::claim(const std::string& bundleIdentifier,
+                                                            const std::filesystem::path& directory) {
+    if (!isValidBundleIdentifier(bundleIdentifier)) return {ClaimOutcome::cannotCheck, nullptr};
+    if (!Paths::ensurePrivateDirectory(directory)) return {ClaimOutcome::cannotCheck, nullptr};
     const auto path = lockPath(directory, bundleIdentifier);
     std::lock_guard guard(heldMutex);
-    if (heldHere(path)) return nullptr;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
+    if (heldHere(path)) return {ClaimOutcome::alreadyRunning, nullptr};
+    // Non-blocking, so that something planted at the path (a FIFO) cannot stall the launch.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return {ClaimOutcome::cannotCheck, nullptr};
     struct stat status {};
-    flock lock = wholeFileWriteLock();
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
-        ::fcntl(fd, F_SETLK, &lock) != 0) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
         // This process held no lock on the file, so closing it drops nobody's.
         ::close(fd);
-        return nullptr;
+        return {ClaimOutcome::cannotCheck, nullptr};
+    }
+    flock lock = wholeFileWriteLock();
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+        const bool heldElsewhere = errno == EAGAIN || errno == EACCES;
+        ::close(fd);
+        return {heldElsewhere ? ClaimOutcome::alreadyRunning : ClaimOutcome::cannotCheck, nullptr};
     }
     heldLocks().insert({status.st_dev, status.st_ino});
-    return std::unique_ptr<RunningApplicationLock>(
-        new RunningApplicationLock(bundleIdentifier, fd, status.st_dev, status.st_ino));
+    return {ClaimOutcome::claimed, std::unique_ptr<RunningApplicationLock>(new RunningApplicationLock(
+                                       bundleIdentifier, fd, status.st_dev, status.st_ino))};
 }
 
 std::optional<pid_t> RunningApplicationLock::holder(const std::string& bundleIdentifier) {
@@ -106,8 +112,15 @@ std::optional<pid_t> RunningApplicationLock::holder(const std::string& bundleIde
     const auto path = lockPath(directory, bundleIdentifier);
     std::lock_guard guard(heldMutex);
     if (heldHere(path)) return ::getpid();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Opening a FIFO for reading would wait for a writer; without blocking it returns at once,
+    // and only a regular file is asked about.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     flock lock = wholeFileWriteLock();
     const bool asked = ::fcntl(fd, F_GETLK, &lock) == 0;
     ::close(fd);

@@ -20,13 +20,27 @@ public:
     // leading or trailing "." and no "..", so an identifier never names another path.
     static bool isValidBundleIdentifier(std::string_view identifier);
 
-    // Takes the lock; none when another process (or this one) already holds it, when the
-    // identifier is not valid, or when the directory is unusable.
-    static std::unique_ptr<RunningApplicationLock> claim(const std::string& bundleIdentifier);
-    static std::unique_ptr<RunningApplicationLock> claim(const std::string& bundleIdentifier,
-                                                         const std::filesystem::path& directory);
+    enum class ClaimOutcome {
+        claimed,
+        // Another process, or this one, holds the lock.
+        alreadyRunning,
+        // Nobody can tell: the identifier is not valid, the directory is unusable, or the
+        // lock file is not a regular file of this user.
+        cannotCheck,
+    };
 
-    // The process id of the holder; none when nobody holds the lock.
+    struct Claim {
+        ClaimOutcome outcome = ClaimOutcome::cannotCheck;
+        // Set exactly when the outcome is `claimed`; the lock lasts as long as it does.
+        std::unique_ptr<RunningApplicationLock> lock;
+    };
+
+    // Takes the lock.
+    static Claim claim(const std::string& bundleIdentifier);
+    static Claim claim(const std::string& bundleIdentifier, const std::filesystem::path& directory);
+
+    // The process id of the holder; none when nobody holds the lock or the lock file is not a
+    // regular file (which is never waited on).
     static std::optional<pid_t> holder(const std::string& bundleIdentifier);
     static std::optional<pid_t> holder(const std::string& bundleIdentifier, const std::filesystem::path& directory);
 

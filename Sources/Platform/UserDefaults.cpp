@@ -1,6 +1,7 @@
 #include "Platform/UserDefaults.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "Foundation/JsonParser.hpp"
 #include "Foundation/JsonWriter.hpp"
@@ -128,6 +130,61 @@ bool writeAll(int descriptor, const std::string& bytes) {
     return true;
 }
 
+// The domains open in this process, by file: a second open of a domain gets the first's
+// instance, since each write replaces the whole file.
+std::mutex openDomainsMutex;
+std::map<std::filesystem::path, std::weak_ptr<UserDefaults>>& openDomains() {
+    static std::map<std::filesystem::path, std::weak_ptr<UserDefaults>> domains;
+    return domains;
+}
+
+std::filesystem::path domainKey(const std::filesystem::path& fileURL) {
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(fileURL, error);
+    return (error ? fileURL : absolute).lexically_normal();
+}
+
+// A save writes ".<file>.XXXXXX" beside the file, where mkstemp fills in six letters or digits.
+std::string temporaryPrefix(const std::filesystem::path& fileURL) { return "." + fileURL.filename().string() + "."; }
+constexpr std::size_t temporarySuffixLength = 6;
+
+bool isTemporaryFileName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + temporarySuffixLength || !name.starts_with(prefix)) return false;
+    for (std::size_t index = prefix.size(); index < name.size(); ++index) {
+        const char character = name[index];
+        const bool plain = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+                           (character >= '0' && character <= '9');
+        if (!plain) return false;
+    }
+    return true;
+}
+
+// What a save killed between writing and renaming left behind. Only regular files of this
+// domain's pattern go; links and anything else stay. A save in progress holds a lock on its
+// temporary file, so another process's save is never cut short.
+void removeStaleTemporaryFiles(const std::filesystem::path& fileURL) {
+    const auto directory = fileURL.parent_path();
+    const std::string prefix = temporaryPrefix(fileURL);
+    const int directoryDescriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryDescriptor < 0) return;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entries(directory, error), end; !error && entries != end;
+         entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (!isTemporaryFileName(name, prefix)) continue;
+        const int descriptor =
+            ::openat(directoryDescriptor, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(directoryDescriptor, name.c_str(), 0);
+        }
+        ::close(descriptor);
+    }
+    ::close(directoryDescriptor);
+}
+
 }  // namespace
 
 bool UserDefaults::isValidDomainName(std::string_view domain) {
@@ -147,13 +204,20 @@ std::filesystem::path UserDefaults::defaultDirectory() { return Paths::configDir
 std::shared_ptr<UserDefaults> UserDefaults::open(std::string_view domain,
                                                  std::filesystem::path directory) {
     if (!isValidDomainName(domain)) return nullptr;
-    auto defaults = std::make_shared<UserDefaults>(std::string(domain),
-                                                   directory / (std::string(domain) + ".json"));
+    auto fileURL = directory / (std::string(domain) + ".json");
+    const auto key = domainKey(fileURL);
+    std::lock_guard lock(openDomainsMutex);
+    auto& domains = openDomains();
+    if (auto open = domains[key].lock()) return open;
+    removeStaleTemporaryFiles(fileURL);
+    auto defaults = std::make_shared<UserDefaults>(PrivateToken{}, std::string(domain), std::move(fileURL));
     defaults->read();
+    domains[key] = defaults;
+    std::erase_if(domains, [](const auto& entry) { return entry.second.expired(); });
     return defaults;
 }
 
-UserDefaults::UserDefaults(std::string domain, std::filesystem::path fileURL)
+UserDefaults::UserDefaults(PrivateToken, std::string domain, std::filesystem::path fileURL)
     : domain_(std::move(domain)), fileURL_(std::move(fileURL)) {}
 
 void UserDefaults::read() {
@@ -193,41 +257,50 @@ std::optional<UserDefaults::Data> UserDefaults::data(const std::string& key) con
 bool UserDefaults::set(const std::string& key, Value value) {
     if (auto* number = std::get_if<double>(&value); number && !std::isfinite(*number)) return false;
     std::lock_guard lock(mutex_);
-    values_[key] = std::move(value);
-    return write();
+    // try_emplace leaves `value` alone when the key is already there.
+    auto [entry, inserted] = values_.try_emplace(key, std::move(value));
+    std::optional<Value> previous;
+    if (!inserted) previous = std::exchange(entry->second, std::move(value));
+    auto text = encodedFile();
+    if (!text) {
+        // Never stored, in memory or on disk: a file the next start cannot read would lose the
+        // whole domain, and every later save would fail on it too.
+        if (previous) entry->second = std::move(*previous);
+        else values_.erase(entry);
+        return false;
+    }
+    return write(*text);
 }
 
-bool UserDefaults::write() const {
+std::optional<std::string> UserDefaults::encodedFile() const {
     Json document = Json::object();
     for (const auto& [key, value] : values_) document[key] = encoded(value);
     std::string text;
     try {
         text = writeJson(document, {.indent = 2}) + "\n";
     } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
     }
+    if (text.size() > maximumFileBytes) return std::nullopt;
+    return text;
+}
 
-    std::error_code error;
+bool UserDefaults::write(const std::string& text) const {
     const auto directory = fileURL_.parent_path();
-    if (!std::filesystem::exists(directory, error)) {
-        std::filesystem::create_directories(directory, error);
-        if (error) return false;
-        ::chmod(directory.c_str(), 0700);
-    }
+    if (!directory.empty() && !Paths::createPrivateDirectories(directory)) return false;
     // A temporary file beside the target, renamed over it: a reader sees the old or the new
     // file, never half of one. mkstemp creates it with mode 0600 and O_EXCL.
-    std::string temporaryName = ".";
-    temporaryName += fileURL_.filename().string();
-    temporaryName += ".XXXXXX";
-    std::string temporary = (directory / temporaryName).string();
+    std::string temporary = (directory / (temporaryPrefix(fileURL_) + "XXXXXX")).string();
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) return false;
-    bool written = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, text) && ::fsync(descriptor) == 0;
-    written = (::close(descriptor) == 0) && written;
-    if (!written || std::rename(temporary.c_str(), fileURL_.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    // Held until the rename, so that an opening elsewhere does not take this file for one a
+    // killed save left behind.
+    bool written = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fchmod(descriptor, 0600) == 0 &&
+                   writeAll(descriptor, text) && ::fsync(descriptor) == 0;
+    written = written && std::rename(temporary.c_str(), fileURL_.c_str()) == 0;
+    if (!written) ::unlink(temporary.c_str());
+    ::close(descriptor);  // after fsync nothing is left for close to lose
+    if (!written) return false;
     // Make the rename itself durable.
     const int directoryDescriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryDescriptor >= 0) {

@@ -15,7 +15,9 @@ namespace ovra::platform {
 // A preference domain: typed values by key, kept in one JSON file per domain. The file is read
 // once when the domain is opened and written again, atomically and with mode 0600, on every
 // change. A file that cannot be read is an empty domain (and is replaced at the next write).
-// Everyone who uses one domain shares one instance, since each write replaces the whole file.
+// Within a process every opening of one domain gets one shared instance, since each write
+// replaces the whole file; the file is read again only once nobody holds the domain any more.
+// Opening also removes the temporary files that saves killed before their rename left behind.
 class UserDefaults {
 public:
     // An opaque byte string, such as encoded JSON.
@@ -25,8 +27,10 @@ public:
     };
     using Value = std::variant<Data, std::string, double, bool>;
 
-    // None when the domain name is not a plain name (letters, digits, ".", "-", "_"; not
-    // starting with "."; at most 200 characters), so that it can never name another path.
+    // The domain's instance in this process, opened when nobody holds it. None when the domain
+    // name is not a plain name (letters, digits, ".", "-", "_"; not starting with "."; at most
+    // 200 characters), so that it can never name another path. Missing folders are created
+    // at the first write, with mode 0700.
     static std::shared_ptr<UserDefaults> open(std::string_view domain,
                                               std::filesystem::path directory = defaultDirectory());
     static bool isValidDomainName(std::string_view domain);
@@ -40,16 +44,26 @@ public:
     // The value of the key when it is a data value.
     std::optional<Data> data(const std::string& key) const;
 
-    // Stores the value and writes the domain. A number that is not finite is refused and
-    // changes nothing. False when the value was refused or the file could not be written (the
-    // value is kept in memory either way, as the platform does).
+    // Stores the value and writes the domain. A number that is not finite, or a value that
+    // would make the file larger than a reader takes (16 MiB), is refused and changes nothing.
+    // False when the value was refused or the file could not be written (a value that was not
+    // refused is kept in memory then, as the platform does).
     bool set(const std::string& key, Value value);
 
-    UserDefaults(std::string domain, std::filesystem::path fileURL);
+private:
+    class PrivateToken {
+        explicit PrivateToken() = default;
+        friend class UserDefaults;
+    };
+
+public:
+    // For `open` only, which keeps one instance a domain.
+    UserDefaults(PrivateToken, std::string domain, std::filesystem::path fileURL);
 
 private:
     void read();
-    bool write() const;
+    std::optional<std::string> encodedFile() const;
+    bool write(const std::string& text) const;
 
     std::string domain_;
     std::filesystem::path fileURL_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +55,17 @@ TEST_F(EngineLogTests, TheFirstLineCreatesTheFolderAndTheFile) {
     EXPECT_FALSE(fs::exists(fileURL));
     manualQueue->runAll();
     EXPECT_EQ(contents(), "2027-01-15T08:00:00Z Management started\n");
+}
+
+TEST_F(EngineLogTests, TheFoldersItCreatesArePrivateWhateverTheUmask) {
+    const mode_t oldMask = ::umask(0);
+    auto log = makeLog();
+    ::umask(oldMask);
+    for (const fs::path& folder : {root, root / "Ovra"}) {
+        struct stat attributes {};
+        ASSERT_EQ(::stat(folder.c_str(), &attributes), 0) << folder;
+        EXPECT_EQ(attributes.st_mode & 07777, 0700u) << folder;
+    }
 }
 
 TEST_F(EngineLogTests, TheTimeIsTakenAtTheCallAndLinesKeepTheirOrder) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -138,6 +139,31 @@ TEST(PathsTest, RuntimeDirectoryIsRefusedWhenNotPrivate) {
     // A parent that does not exist.
     environment.set("XDG_RUNTIME_DIR", (temporary.path() / "missing").string());
     EXPECT_FALSE(Paths::runtimeDirectory());
+}
+
+TEST(PathsTest, PrivateDirectoriesAreMadePrivateWhateverTheUmask) {
+    test::TemporaryDirectory temporary;
+    ASSERT_EQ(chmod(temporary.path().c_str(), 0755), 0);
+    for (const mode_t mask : {mode_t(0), mode_t(0777)}) {
+        const fs::path base = temporary.path() / ("mask" + std::to_string(mask));
+        const mode_t oldMask = umask(mask);
+        const bool created = Paths::createPrivateDirectories(base / "a" / "b");
+        // Again, on folders that exist now.
+        const bool again = Paths::createPrivateDirectories(base / "a" / "b");
+        umask(oldMask);
+        ASSERT_TRUE(created) << mask;
+        EXPECT_TRUE(again) << mask;
+        for (const fs::path& folder : {base, base / "a", base / "a" / "b"}) {
+            EXPECT_EQ(modeOf(folder), 0700u) << folder << " under umask " << mask;
+        }
+    }
+    // A folder that already existed keeps its mode.
+    EXPECT_EQ(modeOf(temporary.path()), 0755u);
+
+    // A file in the way.
+    { std::ofstream(temporary.path() / "file") << "x"; }
+    EXPECT_FALSE(Paths::createPrivateDirectories(temporary.path() / "file"));
+    EXPECT_FALSE(Paths::createPrivateDirectories(temporary.path() / "file" / "below"));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -65,10 +68,18 @@ TEST_F(UserDefaultsTests, WritesAPrivateFileAtomically) {
     EXPECT_EQ(entries, 1u);
 }
 
-TEST_F(UserDefaultsTests, CreatesAMissingFolder) {
+TEST_F(UserDefaultsTests, CreatesMissingFoldersPrivateWhateverTheUmask) {
     auto defaults = UserDefaults::open(domain, directory / "nested" / "folder");
-    ASSERT_TRUE(defaults->set("key", true));
+    const mode_t oldMask = ::umask(0);
+    const bool saved = defaults->set("key", true);
+    ::umask(oldMask);
+    ASSERT_TRUE(saved);
     EXPECT_TRUE(fs::exists(directory / "nested" / "folder" / (domain + ".json")));
+    for (const fs::path& folder : {directory / "nested", directory / "nested" / "folder"}) {
+        struct stat attributes {};
+        ASSERT_EQ(::stat(folder.c_str(), &attributes), 0) << folder;
+        EXPECT_EQ(attributes.st_mode & 07777, 0700u) << folder;
+    }
 }
 
 TEST_F(UserDefaultsTests, AnUnreadableFileIsAnEmptyDomainAndIsReplacedAtTheNextWrite) {
@@ -88,6 +99,7 @@ TEST_F(UserDefaultsTests, AnUnreadableFileIsAnEmptyDomainAndIsReplacedAtTheNextW
         EXPECT_FALSE(defaults->value("key")) << text;
         EXPECT_FALSE(defaults->value("ok")) << text;
         ASSERT_TRUE(defaults->set("fresh", 1.0));
+        defaults.reset();
         EXPECT_EQ(open()->value("fresh"), UserDefaults::Value(1.0)) << text;
     }
 }
@@ -98,6 +110,7 @@ TEST_F(UserDefaultsTests, ANumberThatIsNotFiniteIsRefused) {
     EXPECT_FALSE(defaults->set("gap", std::numeric_limits<double>::quiet_NaN()));
     EXPECT_FALSE(defaults->set("gap", std::numeric_limits<double>::infinity()));
     EXPECT_EQ(defaults->value("gap"), UserDefaults::Value(8.0));
+    defaults.reset();
     EXPECT_EQ(open()->value("gap"), UserDefaults::Value(8.0));
 }
 
@@ -108,6 +121,109 @@ TEST_F(UserDefaultsTests, AFailedWriteIsReportedAndTheValueStaysInMemory) {
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->set("key", true));
     EXPECT_EQ(defaults->value("key"), UserDefaults::Value(true));
+}
+
+// Whatever is saved must read back at the next start, or the whole domain is lost then.
+TEST_F(UserDefaultsTests, AValueThatWouldMakeTheFileTooLargeToReadIsRefused) {
+    constexpr std::size_t readingLimit = 16 * 1024 * 1024;
+    std::size_t overhead = 0;
+    {
+        auto defaults = open();
+        ASSERT_TRUE(defaults->set("big", std::string("x")));
+        overhead = fs::file_size(file()) - 1;
+    }
+    const std::string largest(readingLimit - overhead, 'x');
+    {
+        auto defaults = open();
+        ASSERT_TRUE(defaults->set("big", largest));
+        EXPECT_EQ(fs::file_size(file()), readingLimit);
+    }
+    ASSERT_EQ(open()->value("big"), UserDefaults::Value(largest));
+
+    ASSERT_TRUE(open()->set("big", std::string("small")));
+    const auto savedFile = fs::file_size(file());
+    auto defaults = open();
+    struct Case {
+        const char* key;
+        UserDefaults::Value value;
+    };
+    const Case refused[] = {
+        {"big", std::string(readingLimit, 'x')},       // replacing a value
+        {"other", std::string(readingLimit, 'x')},     // a new key
+        {"other", UserDefaults::Data{std::string(readingLimit / 4 * 3, '\0')}},  // data grows as base64
+    };
+    for (const auto& example : refused) {
+        EXPECT_FALSE(defaults->set(example.key, example.value)) << example.key;
+        EXPECT_EQ(defaults->value("big"), UserDefaults::Value(std::string("small"))) << example.key;
+        EXPECT_FALSE(defaults->value("other")) << example.key;
+        EXPECT_EQ(fs::file_size(file()), savedFile) << example.key;
+    }
+    // Later saves are not held up by what was refused.
+    EXPECT_TRUE(defaults->set("other", true));
+    defaults.reset();
+    EXPECT_EQ(open()->value("big"), UserDefaults::Value(std::string("small")));
+    EXPECT_EQ(open()->value("other"), UserDefaults::Value(true));
+}
+
+TEST_F(UserDefaultsTests, EveryOpeningOfADomainInAProcessSharesOneInstance) {
+    {
+        auto first = open();
+        auto second = UserDefaults::open(domain, directory / "." / "inner" / "..");
+        EXPECT_EQ(first, second);
+        ASSERT_TRUE(first->set("a", true));
+        ASSERT_TRUE(second->set("b", true));
+        EXPECT_EQ(first->value("b"), UserDefaults::Value(true));
+        // Another domain, or the same name in another folder, is another instance.
+        EXPECT_NE(UserDefaults::open("com.tolvanix.Other", directory), first);
+        fs::create_directories(directory / "elsewhere");
+        EXPECT_NE(UserDefaults::open(domain, directory / "elsewhere"), first);
+    }
+    // Once nobody holds it, the next opening reads the file: both keys were saved.
+    auto reopened = open();
+    EXPECT_EQ(reopened->value("a"), UserDefaults::Value(true));
+    EXPECT_EQ(reopened->value("b"), UserDefaults::Value(true));
+}
+
+// A save killed between writing its temporary file and the rename leaves that file behind.
+TEST_F(UserDefaultsTests, OpeningRemovesOnlyTheDomainsStaleTemporaryFiles) {
+    const std::string prefix = "." + domain + ".json.";
+    const auto writeAt = [&](const std::string& name) { std::ofstream(directory / name) << "partial"; };
+    writeFile("{\"key\": {\"boolean\": true}}");
+    writeAt(prefix + "Ab3xYz");
+    writeAt(prefix + "000000");
+    const std::string kept[] = {
+        domain + ".json",
+        prefix + "Ab3xY",                          // not what a save writes
+        prefix + "Ab3xYz7",
+        prefix + "Ab-xYz",
+        "." + domain + ".json.json.Ab3xYz",        // the domain "<domain>.json"
+        ".com.tolvanix.Other.json.Ab3xYz",         // another domain
+        domain + ".json.Ab3xYz",
+    };
+    for (const auto& name : kept) {
+        if (name != domain + ".json") writeAt(name);
+    }
+    // A link in the pattern goes nowhere, and neither does what it points to.
+    fs::create_directories(directory / "outside");
+    std::ofstream(directory / "outside" / "target") << "keep";
+    fs::create_symlink(directory / "outside" / "target", directory / (prefix + "Link00"));
+    fs::create_directory(directory / (prefix + "Folder"));
+    // A save in progress in another process holds its temporary file locked.
+    writeAt(prefix + "InUse0");
+    const int inUse = ::open((directory / (prefix + "InUse0")).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(inUse, 0);
+    ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
+
+    auto defaults = open();
+    ::close(inUse);
+    EXPECT_EQ(defaults->value("key"), UserDefaults::Value(true));
+    EXPECT_FALSE(fs::exists(directory / (prefix + "Ab3xYz")));
+    EXPECT_FALSE(fs::exists(directory / (prefix + "000000")));
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(directory / name)) << name;
+    EXPECT_TRUE(fs::is_symlink(directory / (prefix + "Link00")));
+    EXPECT_TRUE(fs::exists(directory / "outside" / "target"));
+    EXPECT_TRUE(fs::is_directory(directory / (prefix + "Folder")));
+    EXPECT_TRUE(fs::exists(directory / (prefix + "InUse0")));
 }
 
 TEST(UserDefaultsDomainTests, OnlyPlainNamesBecomePaths) {

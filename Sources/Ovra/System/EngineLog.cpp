@@ -46,8 +46,7 @@ void writeLine(const std::filesystem::path& fileURL, const std::string& line) {
 EngineLog::EngineLog(std::filesystem::path fileURL, std::shared_ptr<const platform::Clock> clock,
                      std::unique_ptr<platform::SerialQueue> queue)
     : fileURL_(std::move(fileURL)), clock_(std::move(clock)), queue_(std::move(queue)) {
-    std::error_code ignored;
-    std::filesystem::create_directories(fileURL_.parent_path(), ignored);
+    platform::Paths::createPrivateDirectories(fileURL_.parent_path());
 }
 
 std::string EngineLog::timestamp(double wallTime) {

@@ -1,7 +1,8 @@
 // The other process in the platform tests. Every mode ends by itself within its time limit,
 // so a failing test leaves nothing behind.
 //
-//   hold-lock DIR ID                     claims the lock, prints "held" or "refused", waits
+//   hold-lock DIR ID                     claims the lock, prints "held", "refused" (held
+//                                        elsewhere) or "cannot check", waits while held
 //   observe DIR NAME COUNT SECONDS       prints "ready", then one line per notification
 //   post DIR NAME [OBJECT]               posts once
 //   send-raw UID DIR NAME OBJECT PAD     sends a hand-made datagram to every socket in DIR,
@@ -33,9 +34,10 @@ void say(const std::string& line) {
 }
 
 int holdLock(const std::string& directory, const std::string& identifier) {
-    auto lock = RunningApplicationLock::claim(identifier, directory);
-    say(lock ? "held" : "refused");
-    if (lock) sleep(30);
+    const auto claim = RunningApplicationLock::claim(identifier, directory);
+    using Outcome = RunningApplicationLock::ClaimOutcome;
+    say(claim.outcome == Outcome::claimed ? "held" : claim.outcome == Outcome::alreadyRunning ? "refused" : "cannot check");
+    if (claim.lock) sleep(30);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -108,7 +109,8 @@ private:
 };
 
 // A published value, like a published property: subscribers receive the current value when
-// they subscribe, then every value assigned, also an equal one.
+// they subscribe, then every value assigned, also an equal one. Subscribers hear of a value
+// before it is stored, so reading `value()` while being notified gives the previous one.
 template <typename T>
 class Published {
 public:
@@ -120,14 +122,26 @@ public:
     const T& operator*() const { return state_->value; }
     const T* operator->() const { return &state_->value; }
 
-    void set(T newValue) {
-        state_->value = std::move(newValue);
-        // Copy first: a sink may subscribe, unsubscribe or assign again.
-        auto sinks = state_->sinks;
-        const T current = state_->value;
-        for (auto& [id, sink] : sinks) {
-            if (state_->sinks.count(id)) (*sink)(current);
+    // Notifies every subscriber, then stores the value. A subscriber that assigns again while
+    // being notified supersedes this value: the newer one reaches every subscriber and is
+    // stored, the remaining subscribers never hear of the stale one, and this returns false.
+    bool set(T newValue) {
+        auto state = state_;  // a sink may destroy this Published
+        const std::uint64_t generation = ++state->generation;
+        state->delivering = &newValue;
+        DeliveryEnd end{*state, generation};
+        // Subscribers added during the delivery get this value on subscription instead.
+        const std::size_t subscribedBefore = state->nextId;
+        for (auto next = state->sinks.begin(); next != state->sinks.end() && next->first < subscribedBefore;) {
+            const std::size_t id = next->first;
+            auto sink = next->second;  // stays alive even if it unsubscribes itself
+            (*sink)(newValue);
+            if (state->generation != generation) return false;
+            // Look up again: a sink may have subscribed or unsubscribed others.
+            next = state->sinks.upper_bound(id);
         }
+        state->value = std::move(newValue);
+        return true;
     }
 
     Publisher<T> publisher() const {
@@ -140,7 +154,7 @@ public:
             auto token = std::shared_ptr<void>(nullptr, [weakState, id](void*) {
                 if (auto state = weakState.lock()) state->sinks.erase(id);
             });
-            const T current = state->value;
+            const T current = state->delivering ? *state->delivering : state->value;
             sink(current);
             return Subscription(token);
         });
@@ -150,9 +164,23 @@ private:
     struct State {
         explicit State(T initial) : value(std::move(initial)) {}
         T value;
+        // The value being delivered and not yet stored, if any.
+        const T* delivering = nullptr;
+        std::uint64_t generation = 0;
         std::size_t nextId = 0;
         std::map<std::size_t, std::shared_ptr<typename Publisher<T>::Sink>> sinks;
     };
+
+    // Ends the delivery of the newest assignment however `set` leaves; an older, superseded
+    // assignment leaves the newer one's state alone.
+    struct DeliveryEnd {
+        State& state;
+        std::uint64_t generation;
+        ~DeliveryEnd() {
+            if (state.generation == generation) state.delivering = nullptr;
+        }
+    };
+
     std::shared_ptr<State> state_;
 };
 

@@ -82,6 +82,58 @@ TEST(PublishedTest, ASinkMayUnsubscribeOthersDuringDelivery) {
     EXPECT_EQ(second, (std::vector<int>{0}));
 }
 
+TEST(PublishedTest, SubscribersHearOfAValueBeforeItIsStored) {
+    Published<int> value(1);
+    std::vector<std::pair<int, int>> seen;  // (delivered, stored at that moment)
+    auto subscription = value.publisher().sink([&](int v) { seen.emplace_back(v, value.value()); });
+    EXPECT_TRUE(value.set(2));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));
+    EXPECT_EQ(*value, 2);
+}
+
+TEST(PublishedTest, AnAssignmentDuringDeliverySupersedesTheOneBeingDelivered) {
+    Published<int> value(0);
+    std::vector<int> before, reassigning, after, afterDistinct;
+    auto first = value.publisher().sink([&](int v) { before.push_back(v); });
+    auto second = value.publisher().sink([&](int v) {
+        reassigning.push_back(v);
+        if (v == 1) {
+            EXPECT_TRUE(value.set(2));
+            EXPECT_EQ(*value, 2);
+        }
+    });
+    auto third = value.publisher().sink([&](int v) { after.push_back(v); });
+    auto fourth = value.publisher().removeDuplicates().sink([&](int v) { afterDistinct.push_back(v); });
+
+    EXPECT_FALSE(value.set(1));
+    EXPECT_EQ(*value, 2);
+    EXPECT_EQ(before, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(reassigning, (std::vector<int>{0, 1, 2}));
+    // Those after the reassigning subscriber never hear of the stale value.
+    EXPECT_EQ(after, (std::vector<int>{0, 2}));
+    EXPECT_EQ(afterDistinct, (std::vector<int>{0, 2}));
+
+    // Setting the value back during delivery stores the old value again.
+    Published<int> other(5);
+    auto revert = other.publisher().sink([&](int v) {
+        if (v == 6) other.set(5);
+    });
+    EXPECT_FALSE(other.set(6));
+    EXPECT_EQ(*other, 5);
+}
+
+TEST(PublishedTest, ASubscriberAddedDuringDeliveryStartsWithTheValueBeingDelivered) {
+    Published<int> value(0);
+    std::vector<int> late;
+    Subscription lateSubscription;
+    auto first = value.publisher().sink([&](int v) {
+        if (v == 1) lateSubscription = value.publisher().sink([&](int w) { late.push_back(w); });
+    });
+    value.set(1);
+    value.set(2);
+    EXPECT_EQ(late, (std::vector<int>{1, 2}));
+}
+
 TEST(PublishedTest, APublisherOutlivingItsValueSubscribesToNothing) {
     std::optional<Publisher<int>> publisher;
     {

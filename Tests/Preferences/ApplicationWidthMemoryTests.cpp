@@ -26,6 +26,24 @@ TEST_F(ApplicationWidthMemoryTests, RecordsAWidthOnceAndReplacesItWhenTheCaseDif
     EXPECT_EQ(published.size(), 3u);  // the current value, then two changes
 }
 
+TEST_F(ApplicationWidthMemoryTests, ObserversHearOfAChangeBeforeItIsStoredOrSaved) {
+    ApplicationWidthMemory memory(defaults);
+    memory.record(ColumnWidth::proportion(0.5), "a");
+    std::vector<std::size_t> heldWhenPublished;
+    std::vector<std::string> savedWhenPublished;
+    auto subscription = memory.widthsPublisher().sink([&](const auto&) {
+        heldWhenPublished.push_back(memory.widths().size());
+        savedWhenPublished.push_back(stored("applicationWidths"));
+    });
+    memory.record(ColumnWidth::fixed(640), "b");
+    memory.forgetAll();
+    EXPECT_EQ(heldWhenPublished, (std::vector<std::size_t>{1, 1, 2}));
+    const std::string one = R"({"a":{"proportion":{"_0":0.5}}})";
+    const std::string two = R"({"a":{"proportion":{"_0":0.5}},"b":{"fixed":{"_0":640}}})";
+    EXPECT_EQ(savedWhenPublished, (std::vector<std::string>{one, one, two}));
+    EXPECT_EQ(stored("applicationWidths"), "{}");
+}
+
 TEST_F(ApplicationWidthMemoryTests, NoBundleIdentifierDoesNothing) {
     ApplicationWidthMemory memory(defaults);
     memory.record(ColumnWidth::fixed(640), std::nullopt);

@@ -12,16 +12,19 @@ constexpr std::uint64_t CO = ModifierFlags::control | ModifierFlags::option;
 
 class PreferencesStoreTests : public SettingsFixture {
 protected:
-    // Built as the application builds it at launch.
-    std::unique_ptr<PreferencesStore> launch() {
-        auto store = makeStore();
-        store->addDefaultBindingsForNewCommands();
-        return store;
+    std::unique_ptr<PreferencesStore> launch() { return std::make_unique<PreferencesStore>(defaults); }
+
+    // The settings as a fresh reader finds them on disk.
+    Preferences storedPreferences() const {
+        const auto data = reopened()->data("preferences");
+        return data ? PreferencesStore::preferencesFrom(data->bytes) : Preferences();
     }
 
-    std::unique_ptr<PreferencesStore> makeStore() {
-        auto widths = std::make_unique<ApplicationWidthMemory>(defaults);
-        return std::make_unique<PreferencesStore>(defaults, std::move(widths), PreferencesStore::load(*defaults));
+    // What a start with nothing stored gives.
+    Preferences firstStart() {
+        Preferences expected;
+        expected.bindings = builtIn();
+        return expected;
     }
 
     // A stored record: the defaults with some keys replaced (or removed, for a null Json()).
@@ -44,10 +47,10 @@ protected:
 
 TEST_F(PreferencesStoreTests, AnUnreadableSettingKeepsItsDefaultAndIsLogged) {
     store("preferences", R"({"innerGap": "wide", "outerGap": 12})");
-    const auto loaded = PreferencesStore::load(*defaults);
-    Preferences expected;
+    auto store = launch();
+    Preferences expected = firstStart();
     expected.outerGap = 12;
-    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(store->preferences(), expected);
     EXPECT_EQ(loggedMessages(), std::vector<std::string>{unreadable("innerGap")});
 }
 
@@ -92,15 +95,15 @@ TEST_F(PreferencesStoreTests, DataThatIsNoJsonObjectGivesTheDefaultsSilently) {
         EXPECT_EQ(PreferencesStore::preferencesFrom(text), Preferences()) << text;
     }
     // Nothing stored, or a value that is not data.
-    EXPECT_EQ(PreferencesStore::load(*defaults), Preferences());
+    EXPECT_EQ(launch()->preferences(), firstStart());
     ASSERT_TRUE(defaults->set("preferences", std::string(R"({"innerGap": 20})")));
-    EXPECT_EQ(PreferencesStore::load(*defaults), Preferences());
+    EXPECT_EQ(launch()->preferences(), firstStart());
     EXPECT_TRUE(loggedMessages().empty());
 }
 
 TEST_F(PreferencesStoreTests, UnknownAndMissingKeysAreSilentAndUnknownOnesAreDroppedAtTheNextSave) {
     store("preferences", R"({"innerGap": 4, "retiredSetting": true})");
-    auto store = makeStore();
+    auto store = launch();
     EXPECT_EQ(store->preferences().innerGap, 4.0);
     Preferences changed = store->preferences();
     changed.outerGap = 2;
@@ -113,13 +116,14 @@ TEST_F(PreferencesStoreTests, UnknownAndMissingKeysAreSilentAndUnknownOnesAreDro
     EXPECT_TRUE(loggedMessages().empty());
 }
 
-TEST_F(PreferencesStoreTests, AssigningPublishesFirstThenSavesOnlyAChangedValue) {
-    auto store = makeStore();
+TEST_F(PreferencesStoreTests, AssigningPublishesFirstThenStoresAndSavesOnlyAChangedValue) {
+    auto store = launch();
     std::vector<Preferences> published;
-    std::vector<std::string> storedWhenPublished;
+    std::vector<bool> heldWhenPublished, savedWhenPublished;  // dimming on in the store, on disk
     auto subscription = store->preferencesPublisher().sink([&](const Preferences& value) {
         published.push_back(value);
-        storedWhenPublished.push_back(stored("preferences"));
+        heldWhenPublished.push_back(store->preferences().dimmingEnabled);
+        savedWhenPublished.push_back(storedPreferences().dimmingEnabled);
     });
     ASSERT_EQ(published.size(), 1u);  // the current value on subscription
 
@@ -128,8 +132,10 @@ TEST_F(PreferencesStoreTests, AssigningPublishesFirstThenSavesOnlyAChangedValue)
     store->setPreferences(changed);
     ASSERT_EQ(published.size(), 2u);
     EXPECT_EQ(published[1], changed);
-    EXPECT_EQ(storedWhenPublished[1], "") << "saved before the observers heard of it";
-    EXPECT_EQ(PreferencesStore::load(*reopened()), changed);
+    EXPECT_FALSE(heldWhenPublished[1]) << "stored before the observers heard of it";
+    EXPECT_FALSE(savedWhenPublished[1]) << "saved before the observers heard of it";
+    EXPECT_EQ(store->preferences(), changed);
+    EXPECT_EQ(storedPreferences(), changed);
 
     // The same value again: published, not written.
     std::filesystem::remove(defaults->fileURL());
@@ -138,8 +144,42 @@ TEST_F(PreferencesStoreTests, AssigningPublishesFirstThenSavesOnlyAChangedValue)
     EXPECT_FALSE(std::filesystem::exists(defaults->fileURL()));
 }
 
+TEST_F(PreferencesStoreTests, AnObserverThatAssignsAgainWinsForEveryoneAndOnDisk) {
+    auto store = launch();
+    // The first observer keeps the inner gap at 20 at most; the second only watches.
+    auto limiting = store->preferencesPublisher().sink([&](const Preferences& value) {
+        if (value.innerGap <= 20) return;
+        Preferences limited = value;
+        limited.innerGap = 20;
+        store->setPreferences(limited);
+    });
+    std::vector<double> watched;
+    auto watching = store->preferencesPublisher().sink([&](const Preferences& value) { watched.push_back(value.innerGap); });
+
+    Preferences wide = store->preferences();
+    wide.innerGap = 30;
+    store->setPreferences(wide);
+    EXPECT_EQ(watched, (std::vector<double>{8, 20}));
+    EXPECT_EQ(store->preferences().innerGap, 20.0);
+    EXPECT_EQ(storedPreferences().innerGap, 20.0);
+
+    // Reverting to the stored value during delivery leaves the stored settings as they were.
+    auto reverting = store->preferencesPublisher().sink([&](const Preferences& value) {
+        if (!value.dimmingEnabled) return;
+        Preferences reverted = value;
+        reverted.dimmingEnabled = false;
+        store->setPreferences(reverted);
+    });
+    std::filesystem::remove(defaults->fileURL());
+    Preferences dimmed = store->preferences();
+    dimmed.dimmingEnabled = true;
+    store->setPreferences(dimmed);
+    EXPECT_FALSE(store->preferences().dimmingEnabled);
+    EXPECT_FALSE(std::filesystem::exists(defaults->fileURL())) << "the reverted value was written";
+}
+
 TEST_F(PreferencesStoreTests, AValueThatCannotBeEncodedIsNeverWritten) {
-    auto store = makeStore();
+    auto store = launch();
     Preferences good = store->preferences();
     good.innerGap = 10;
     store->setPreferences(good);
@@ -151,17 +191,19 @@ TEST_F(PreferencesStoreTests, AValueThatCannotBeEncodedIsNeverWritten) {
     store->setPreferences(bad);
     EXPECT_TRUE(std::isnan(store->preferences().innerGap));
     EXPECT_EQ(stored("preferences"), before);
-    EXPECT_EQ(PreferencesStore::load(*reopened()), good);
+    EXPECT_EQ(storedPreferences(), good);
 }
 
-TEST_F(PreferencesStoreTests, TheFirstStartGivesEveryCommandItsBuiltInBindingsOneAssignmentEach) {
-    auto store = makeStore();
-    std::size_t publications = 0;
-    auto subscription = store->preferencesPublisher().sink([&](const Preferences&) { ++publications; });
-    store->addDefaultBindingsForNewCommands();
-    EXPECT_EQ(publications, 1u + 53u);
-    EXPECT_EQ(store->preferences().bindings, builtIn());
-    EXPECT_EQ(PreferencesStore::load(*reopened()).bindings, builtIn());
+TEST_F(PreferencesStoreTests, TheFirstStartGivesEveryCommandItsBuiltInBindingsAndALaterStartWritesNothing) {
+    auto first = launch();
+    EXPECT_EQ(first->preferences().bindings, builtIn());
+    EXPECT_EQ(storedPreferences(), firstStart());
+
+    // Every command has its key now: the next start has nothing to add.
+    std::filesystem::remove(defaults->fileURL());
+    auto second = launch();
+    EXPECT_EQ(second->preferences(), firstStart());
+    EXPECT_FALSE(std::filesystem::exists(defaults->fileURL()));
 }
 
 TEST_F(PreferencesStoreTests, RemovedBindingsStayRemovedUntilTheDefaultsAreRestored) {
@@ -175,13 +217,13 @@ TEST_F(PreferencesStoreTests, RemovedBindingsStayRemovedUntilTheDefaultsAreResto
     expected["retired-command"] = {{2, CO}};
     EXPECT_EQ(store->preferences().bindings, expected);
     // The unknown identifier is kept and written back, but names no command.
-    EXPECT_EQ(PreferencesStore::load(*reopened()).bindings, expected);
+    EXPECT_EQ(storedPreferences().bindings, expected);
     EXPECT_EQ(store->preferences().commandBindings().size(), 53u);
     EXPECT_TRUE(store->preferences().commandBindings().at(Command::toggleOverview).empty());
 
     store->restoreDefaultBindings();
     EXPECT_EQ(store->preferences().bindings, builtIn());
-    EXPECT_EQ(PreferencesStore::load(*reopened()).bindings, builtIn());
+    EXPECT_EQ(storedPreferences().bindings, builtIn());
 }
 
 TEST_F(PreferencesStoreTests, DamagedBindingsFallBackAndAreCompletedAtStart) {
@@ -205,14 +247,14 @@ TEST_F(PreferencesStoreTests, ApplicationRulesAreKeptAndLookedUp) {
     changed.applicationRules = {music, finder};
     store->setPreferences(changed);
 
-    auto relaunched = makeStore();
+    auto relaunched = launch();
     EXPECT_EQ(relaunched->preferences().applicationRules, (std::vector<ApplicationRule>{music, finder}));
     EXPECT_EQ(relaunched->preferences().rule("com.apple.Music"), music);
     EXPECT_EQ(relaunched->preferences().rule("com.apple.finder")->behavior, ApplicationRule::Behavior::floating);
     EXPECT_FALSE(relaunched->preferences().rule("com.apple.Finder"));
 }
 
-TEST_F(PreferencesStoreTests, TheStoreOwnsTheWidthMemoryItWasGiven) {
+TEST_F(PreferencesStoreTests, TheStoreLoadsTheWidthMemoryAtStart) {
     store("applicationWidths", R"({"com.apple.Safari":{"proportion":{"_0":0.75}}})");
     auto store = launch();
     EXPECT_EQ(store->applicationWidths().width("com.apple.Safari"), ColumnWidth::proportion(0.75));
@@ -220,7 +262,7 @@ TEST_F(PreferencesStoreTests, TheStoreOwnsTheWidthMemoryItWasGiven) {
     // Both live in one domain without overwriting each other.
     auto reloaded = reopened();
     EXPECT_EQ(ApplicationWidthMemory(reloaded).widths().size(), 2u);
-    EXPECT_EQ(PreferencesStore::load(*reloaded).bindings, builtIn());
+    EXPECT_EQ(storedPreferences().bindings, builtIn());
 }
 
 }  // namespace

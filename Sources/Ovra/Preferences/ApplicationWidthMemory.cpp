@@ -40,13 +40,12 @@ void ApplicationWidthMemory::record(ColumnWidth width, const std::optional<std::
     if (auto stored = this->width(bundleIdentifier); stored && *stored == width) return;
     Widths changed = widths();
     changed[*bundleIdentifier] = width;
-    widths_.set(std::move(changed));
-    save();
+    // When an observer assigned again, that assignment has saved already.
+    if (widths_.set(std::move(changed))) save();
 }
 
 void ApplicationWidthMemory::forgetAll() {
-    widths_.set({});
-    save();
+    if (widths_.set({})) save();
 }
 
 void ApplicationWidthMemory::save() {

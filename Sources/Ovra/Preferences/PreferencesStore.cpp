@@ -18,12 +18,12 @@ std::optional<Preferences> decoded(const Json& object) {
 
 }  // namespace
 
-PreferencesStore::PreferencesStore(std::shared_ptr<platform::UserDefaults> defaults,
-                                   std::unique_ptr<ApplicationWidthMemory> applicationWidths,
-                                   Preferences preferences)
+PreferencesStore::PreferencesStore(std::shared_ptr<platform::UserDefaults> defaults)
     : defaults_(std::move(defaults)),
-      applicationWidths_(std::move(applicationWidths)),
-      preferences_(std::move(preferences)) {}
+      applicationWidths_(std::make_unique<ApplicationWidthMemory>(defaults_)),
+      preferences_(load(*defaults_)) {
+    addDefaultBindingsForNewCommands();
+}
 
 Preferences PreferencesStore::load(const platform::UserDefaults& defaults) {
     const auto data = defaults.data(defaultsKey);
@@ -52,8 +52,8 @@ Preferences PreferencesStore::preferencesFrom(std::string_view data) {
 
 void PreferencesStore::setPreferences(Preferences preferences) {
     const bool changed = preferences != preferences_.value();
-    preferences_.set(std::move(preferences));
-    if (changed) save();
+    // When an observer assigned again, that assignment has saved already.
+    if (preferences_.set(std::move(preferences)) && changed) save();
 }
 
 void PreferencesStore::addDefaultBindingsForNewCommands() {

@@ -104,7 +104,7 @@ protected:
 
     // An instance as the application is one: it holds the lock and observes the command.
     std::unique_ptr<platform::RunningApplicationLock> claimLock() const {
-        return platform::RunningApplicationLock::claim(std::string(CommandChannel::bundleIdentifier), runtime);
+        return platform::RunningApplicationLock::claim(std::string(CommandChannel::bundleIdentifier), runtime).lock;
     }
 
     std::filesystem::path notificationDirectory() const {

@@ -94,13 +94,16 @@ std::optional<HTTPAddress> HTTPAddress::parse(std::string_view text) {
 
     // The fragment never leaves the client.
     const std::string_view pathAndQuery = rest.substr(0, rest.find('#'));
-    address.target = pathAndQuery.starts_with('/') ? std::string(pathAndQuery) : "/" + std::string(pathAndQuery);
+    address.target = std::string(pathAndQuery);
+    if (!address.target.starts_with('/')) address.target.insert(address.target.begin(), '/');
     return address;
 }
 
 std::string HTTPAddress::hostHeader() const {
-    std::string value = isIPv6Literal ? "[" + host + "]" : host;
-    if (port != 80) value += ":" + std::to_string(port);
+    std::string value;
+    if (isIPv6Literal) value.append("[").append(host).append("]");
+    else value = host;
+    if (port != 80) value.append(":").append(std::to_string(port));
     return value;
 }
 

@@ -2,14 +2,14 @@
 
 namespace ovra::CommandChannel {
 
-void send(const Command& command) {
+std::size_t send(const Command& command) {
     const auto directory = platform::DistributedNotificationCenter::defaultDirectory();
-    platform::DistributedNotificationCenter::postToDirectory(directory, std::string(notificationName),
-                                                             command.identifier());
+    return platform::DistributedNotificationCenter::postToDirectory(directory, std::string(notificationName),
+                                                                    command.identifier());
 }
 
-void send(const Command& command, platform::DistributedNotificationCenter& center) {
-    center.post(std::string(notificationName), command.identifier());
+std::size_t send(const Command& command, platform::DistributedNotificationCenter& center) {
+    return center.post(std::string(notificationName), command.identifier());
 }
 
 std::optional<Command> commandFromNotification(const std::optional<std::string>& object) {

@@ -28,9 +28,10 @@ inline constexpr std::string_view notificationName = "com.tolvanix.Ovra.command"
 inline constexpr std::size_t maximumObjectLength = 256;
 
 // Posts the command to every observing process of this user, as the short-lived command-line
-// tool does. Delivery is immediate; nobody learns whether anyone received it.
-void send(const Command& command);
-void send(const Command& command, platform::DistributedNotificationCenter& center);
+// tool does, and returns how many observing centers took it (0: nobody will run it). Waits
+// only while a receiver is too busy to take it, and not for long.
+std::size_t send(const Command& command);
+std::size_t send(const Command& command, platform::DistributedNotificationCenter& center);
 
 // The command named by a notification's object; none when there is no object or it names
 // no command.

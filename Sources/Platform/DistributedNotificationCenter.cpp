@@ -1,5 +1,6 @@
 #include "Platform/DistributedNotificationCenter.hpp"
 
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -86,11 +88,48 @@ std::string randomSocketName() {
     return name + socketSuffix;
 }
 
-void sendToDirectory(const std::filesystem::path& directory, const std::string& datagram,
-                     const std::string& skippedName) {
-    if (directory.empty() || !Paths::ensurePrivateDirectory(directory)) return;
+enum class Delivery { taken, notTaken, nobodyThere };
+
+// Sends one datagram to one observer's socket. A receiver that is busy for a moment has a
+// full queue (the kernel keeps only a few datagrams a socket); then this waits for room, but
+// only so long, so that a receiver stopped for good cannot hold the sender up for ever.
+Delivery sendToSocket(const sockaddr_un& address, const std::string& datagram) {
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
+    if (fd < 0) return Delivery::notTaken;
+    // Connected, so that polling for room asks about the receiver's queue.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const bool nobodyThere = errno == ECONNREFUSED;
+        ::close(fd);
+        return nobodyThere ? Delivery::nobodyThere : Delivery::notTaken;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + DistributedNotificationCenter::longestWaitForRoom;
+    Delivery delivery = Delivery::notTaken;
+    for (;;) {
+        const ssize_t sent = ::send(fd, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent == static_cast<ssize_t>(datagram.size())) {
+            delivery = Delivery::taken;
+            break;
+        }
+        if (sent >= 0) break;
+        if (errno == EINTR) continue;
+        if (errno == ECONNREFUSED) {
+            delivery = Delivery::nobodyThere;  // the receiver went away while we waited
+            break;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd room{fd, POLLOUT, 0};
+        ::poll(&room, 1, static_cast<int>(left.count()));
+    }
+    ::close(fd);
+    return delivery;
+}
+
+std::size_t sendToDirectory(const std::filesystem::path& directory, const std::string& datagram,
+                            const std::string& skippedName) {
+    if (directory.empty() || !Paths::ensurePrivateDirectory(directory)) return 0;
+    std::size_t taken = 0;
     std::error_code error;
     for (std::filesystem::directory_iterator entries(directory, error), end; !error && entries != end;
          entries.increment(error)) {
@@ -99,13 +138,14 @@ void sendToDirectory(const std::filesystem::path& directory, const std::string& 
         if (name == skippedName || !name.ends_with(socketSuffix)) continue;
         const auto address = socketAddress(path);
         if (!address) continue;
-        const ssize_t sent = ::sendto(fd, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                                      reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
-        // Nobody bound there any more: the observer died without cleaning up. A full
-        // receiver (EAGAIN) just misses this one.
-        if (sent < 0 && errno == ECONNREFUSED) ::unlink(path.c_str());
+        switch (sendToSocket(*address, datagram)) {
+            case Delivery::taken: ++taken; break;
+            case Delivery::notTaken: break;
+            // Nobody bound there any more: the observer died without cleaning up.
+            case Delivery::nobodyThere: ::unlink(path.c_str()); break;
+        }
     }
-    ::close(fd);
+    return taken;
 }
 
 }  // namespace
@@ -237,9 +277,9 @@ DistributedNotificationCenter::DistributedNotificationCenter(RunLoop& runLoop, s
 
 DistributedNotificationCenter::~DistributedNotificationCenter() { state_->shutDown(); }
 
-void DistributedNotificationCenter::post(const std::string& name, const std::optional<std::string>& object) {
+std::size_t DistributedNotificationCenter::post(const std::string& name, const std::optional<std::string>& object) {
     const auto datagram = encode(name, object);
-    if (!datagram) return;
+    if (!datagram) return 0;
     std::string ownName;
     {
         std::lock_guard lock(state_->socketNameMutex);
@@ -250,12 +290,16 @@ void DistributedNotificationCenter::post(const std::string& name, const std::opt
     state_->runLoop.post([weakState, message = Message{name, object}] {
         if (auto state = weakState.lock()) state->deliver(message);
     });
-    sendToDirectory(state_->directory, *datagram, ownName);
+    const std::size_t here = ownName.empty() ? 0 : 1;
+    return here + sendToDirectory(state_->directory, *datagram, ownName);
 }
 
-void DistributedNotificationCenter::postToDirectory(const std::filesystem::path& directory, const std::string& name,
-                                                    const std::optional<std::string>& object) {
-    if (const auto datagram = encode(name, object)) sendToDirectory(directory, *datagram, {});
+std::size_t DistributedNotificationCenter::postToDirectory(const std::filesystem::path& directory,
+                                                           const std::string& name,
+                                                           const std::optional<std::string>& object) {
+    const auto datagram = encode(name, object);
+    if (!datagram) return 0;
+    return sendToDirectory(directory, *datagram, {});
 }
 
 Subscription DistributedNotificationCenter::observe(const std::string& name, Handler handler) {

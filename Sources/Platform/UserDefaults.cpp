@@ -145,7 +145,13 @@ std::filesystem::path domainKey(const std::filesystem::path& fileURL) {
 }
 
 // A save writes ".<file>.XXXXXX" beside the file, where mkstemp fills in six letters or digits.
-std::string temporaryPrefix(const std::filesystem::path& fileURL) { return "." + fileURL.filename().string() + "."; }
+std::string temporaryPrefix(const std::filesystem::path& fileURL) {
+    // Appended piece by piece: "." + string trips a false -Wrestrict of g++ 12 at -O3.
+    std::string prefix = ".";
+    prefix += fileURL.filename().string();
+    prefix += '.';
+    return prefix;
+}
 constexpr std::size_t temporarySuffixLength = 6;
 
 bool isTemporaryFileName(const std::string& name, const std::string& prefix) {

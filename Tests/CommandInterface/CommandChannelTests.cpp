@@ -107,7 +107,7 @@ TEST(CommandChannel, DeliversSentCommandsAndIgnoresEverythingElse) {
     ASSERT_TRUE(application.isListening());
 
     const std::string name(CommandChannel::notificationName);
-    CommandChannel::send(Command::toggleOverview, tool);
+    EXPECT_EQ(CommandChannel::send(Command::toggleOverview, tool), 1u);
     tool.post(name, std::nullopt);
     tool.post(name, "no-such-command");
     tool.post(name, "FOCUS-LEFT");
@@ -137,8 +137,9 @@ TEST(CommandChannel, AnotherProcessSendsThroughTheUsersDefaultDirectory) {
     const auto directory = DistributedNotificationCenter::defaultDirectory();
     ASSERT_FALSE(directory.empty());
 
-    // Sent while nobody observes: lost, not kept for a later observer.
-    ASSERT_EQ(runSender("focus-left"), 0);
+    // Sent while nobody observes: lost, not kept for a later observer, and the sender knows.
+    ASSERT_EQ(runSender("focus-left"), 69);
+    EXPECT_EQ(CommandChannel::send(Command::focusLeft), 0u);
 
     DistributedNotificationCenter application(runLoop, directory);
     std::vector<Command> received;
@@ -148,10 +149,11 @@ TEST(CommandChannel, AnotherProcessSendsThroughTheUsersDefaultDirectory) {
     runLoop.runUntilIdle();
     EXPECT_TRUE(received.empty());
 
+    EXPECT_EQ(CommandChannel::send(Command::focusRight), 1u);
     ASSERT_EQ(runSender("switch-focus-between-floating-and-tiled"), 0);
     ASSERT_EQ(runSender("move-to-column-7"), 0);
     runLoop.runUntilIdle();
-    EXPECT_EQ(received, (std::vector<Command>{Command::switchFocusBetweenFloatingAndTiled,
+    EXPECT_EQ(received, (std::vector<Command>{Command::focusRight, Command::switchFocusBetweenFloatingAndTiled,
                                               Command::moveToColumn(column(7))}));
 }
 

@@ -1,14 +1,18 @@
 #include "Platform/DistributedNotificationCenter.hpp"
 
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/ManualRunLoop.hpp"
@@ -64,9 +68,10 @@ TEST_F(DistributedNotificationCenterTest, DeliversWithinTheProcessOnALaterTurnBy
     auto otherSubscription = other.observe(commandName, [&](const auto& object) { otherReceived.push_back(object); });
     auto unrelatedSubscription = other.observe("other.name", [&](const auto& object) { unrelated.push_back(object); });
 
-    center.post(commandName, "focus-left");
-    center.post(commandName, std::nullopt);
-    center.post(commandName, "");
+    // Taken by both centers: this one and the other.
+    EXPECT_EQ(center.post(commandName, "focus-left"), 2u);
+    EXPECT_EQ(center.post(commandName, std::nullopt), 2u);
+    EXPECT_EQ(center.post(commandName, ""), 2u);
     EXPECT_TRUE(received.empty());
     loop.runUntilIdle();
     otherLoop.runUntilIdle();
@@ -89,9 +94,9 @@ TEST_F(DistributedNotificationCenterTest, AnObserverInAnotherProcessReceives) {
     testing::HelperProcess observer({"observe", directory.string(), commandName, "3", "10"});
     ASSERT_EQ(observer.readLine(), "ready");
     center.post("other.name", "ignored");
-    center.post(commandName, "toggle-overview");
-    DistributedNotificationCenter::postToDirectory(directory, commandName, std::nullopt);
-    DistributedNotificationCenter::postToDirectory(directory, commandName, "caf\xc3\xa9");
+    EXPECT_EQ(center.post(commandName, "toggle-overview"), 1u);
+    EXPECT_EQ(DistributedNotificationCenter::postToDirectory(directory, commandName, std::nullopt), 1u);
+    EXPECT_EQ(DistributedNotificationCenter::postToDirectory(directory, commandName, "caf\xc3\xa9"), 1u);
     EXPECT_EQ(observer.readLine(), "object:toggle-overview");
     EXPECT_EQ(observer.readLine(), "none");
     EXPECT_EQ(observer.readLine(), "object:caf\xc3\xa9");
@@ -104,11 +109,80 @@ TEST_F(DistributedNotificationCenterTest, ReceivesWhatAnotherProcessPosts) {
     EXPECT_EQ(received, (Objects{"cycle-width"}));
 }
 
+// The kernel queues only a few datagrams a socket; a receiver that is busy for a moment must
+// still get every one, in order.
+TEST_F(DistributedNotificationCenterTest, AStoppedReceiverGetsEverythingOnceItGoesOn) {
+    constexpr int count = 100;
+    testing::HelperProcess observer({"observe", directory.string(), commandName, std::to_string(count), "60"});
+    ASSERT_EQ(observer.readLine(), "ready");
+    observer.kill(SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(observer.pid(), &status, WUNTRACED), observer.pid());
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    std::atomic<int> posted = 0;
+    std::vector<std::size_t> taken(count);
+    std::thread sender([&] {
+        for (int index = 0; index < count; ++index) {
+            taken[index] = DistributedNotificationCenter::postToDirectory(directory, commandName,
+                                                                          "command-" + std::to_string(index));
+            ++posted;
+        }
+    });
+    // Once the stopped receiver's queue is full the sender waits for room; go on well within
+    // its patience.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (posted < 11 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    observer.kill(SIGCONT);
+    sender.join();
+
+    std::vector<std::string> lines;
+    while (lines.size() < count) {
+        const auto line = observer.readLine(5);
+        if (!line) break;
+        lines.push_back(*line);
+    }
+    std::vector<std::string> expected;
+    for (int index = 0; index < count; ++index) expected.push_back("object:command-" + std::to_string(index));
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(taken, std::vector<std::size_t>(count, 1));
+    EXPECT_TRUE(observer.wait());
+}
+
+// A receiver that never goes on holds each post up only for a while, and does not count.
+TEST_F(DistributedNotificationCenterTest, AReceiverStoppedForGoodHoldsAPostUpOnlyBriefly) {
+    observeCommands();
+    testing::HelperProcess stopped({"observe", directory.string(), commandName, "1000", "60"});
+    ASSERT_EQ(stopped.readLine(), "ready");
+    stopped.kill(SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(stopped.pid(), &status, WUNTRACED), stopped.pid());
+
+    // Both take posts until the stopped one's queue is full.
+    std::size_t sent = 0;
+    std::size_t taken = 2;
+    for (; sent < 1000 && taken == 2; ++sent) {
+        taken = DistributedNotificationCenter::postToDirectory(directory, commandName, "focus-left");
+        loop.runUntilIdle();
+    }
+    EXPECT_EQ(taken, 1u);
+    EXPECT_EQ(received.size(), sent);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DistributedNotificationCenter::postToDirectory(directory, commandName, "focus-right"), 1u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    loop.runUntilIdle();
+    EXPECT_EQ(received.back(), "focus-right");
+}
+
 TEST_F(DistributedNotificationCenterTest, WithoutObserversANotificationIsLostAndStaleSocketsGo) {
-    // Nobody listens yet: nothing happens, nothing fails.
-    center.post(commandName, "focus-left");
-    DistributedNotificationCenter::postToDirectory(directory, commandName, "focus-left");
-    DistributedNotificationCenter::postToDirectory(temporary.path() / "missing" / "n", commandName, "focus-left");
+    // Nobody listens yet: nothing happens, nothing fails, and the poster learns it.
+    EXPECT_EQ(center.post(commandName, "focus-left"), 0u);
+    EXPECT_EQ(DistributedNotificationCenter::postToDirectory(directory, commandName, "focus-left"), 0u);
+    EXPECT_EQ(DistributedNotificationCenter::postToDirectory(temporary.path() / "missing" / "n", commandName,
+                                                             "focus-left"),
+              0u);
     loop.runUntilIdle();
 
     // An observer that was killed leaves its socket behind; the next post removes it.
@@ -119,7 +193,7 @@ TEST_F(DistributedNotificationCenterTest, WithoutObserversANotificationIsLostAnd
         ASSERT_TRUE(observer.wait());
     }
     EXPECT_EQ(socketCount(directory), 1u);
-    center.post(commandName, "focus-left");
+    EXPECT_EQ(center.post(commandName, "focus-left"), 0u);
     EXPECT_EQ(socketCount(directory), 0u);
 
     // A center that goes away removes its own socket.
@@ -154,8 +228,8 @@ TEST_F(DistributedNotificationCenterTest, OversizedAndMalformedDatagramsAreDropp
     EXPECT_EQ(received, (Objects{"focus-left"}));
 
     // A poster does not even send what a receiver would drop, and delivers it to nobody.
-    center.post(commandName, std::string(largestObject + 1, 'x'));
-    center.post(commandName, "\xc0\xaf");
+    EXPECT_EQ(center.post(commandName, std::string(largestObject + 1, 'x')), 0u);
+    EXPECT_EQ(center.post(commandName, "\xc0\xaf"), 0u);
     loop.runUntilIdle();
     EXPECT_EQ(received.size(), 1u);
 }

@@ -1,7 +1,5 @@
 #include "OvraControl/CommandLineTool.hpp"
 
-#include <type_traits>
-
 #include "CommandInterface/CommandChannel.hpp"
 #include "OvraControl/ModelContextRelay.hpp"
 #include "OvraControl/StandardStreams.hpp"
@@ -17,17 +15,6 @@ int printUsage(int status) {
     return status;
 }
 
-// Until the channel reports how many observers took a command, every send counts as taken.
-template <typename Sent>
-std::size_t sendCounted(const Sent& command) {
-    if constexpr (std::is_void_v<decltype(CommandChannel::send(command))>) {
-        CommandChannel::send(command);
-        return 1;
-    } else {
-        return CommandChannel::send(command);
-    }
-}
-
 bool isHelpWord(std::string_view word) { return word == "help" || word == "--help" || word == "-h"; }
 
 int send(const Command& command) {
@@ -37,7 +24,7 @@ int send(const Command& command) {
     }
     // An instance that is starting and not yet listening, or has just quit, receives nothing:
     // that is not running either.
-    if (sendCounted(command) == 0) {
+    if (CommandChannel::send(command) == 0) {
         StandardStreams::writeError(notRunningMessage);
         return unavailable;
     }

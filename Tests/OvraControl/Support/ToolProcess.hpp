@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +27,20 @@ class ToolProcess {
 public:
     using Environment = std::map<std::string, std::string>;
 
-    explicit ToolProcess(std::vector<std::string> arguments, const Environment& overrides = {}) {
+    explicit ToolProcess(std::vector<std::string> arguments, const Environment& overrides = {})
+        : ToolProcess(OVRA_TOOL, std::move(arguments), overrides, 0) {}
+
+    // Another program, such as a client that starts `ovra` itself.
+    static std::unique_ptr<ToolProcess> program(std::string path, std::vector<std::string> arguments,
+                                                const Environment& overrides = {}) {
+        return std::unique_ptr<ToolProcess>(new ToolProcess(std::move(path), std::move(arguments), overrides, 0));
+    }
+
+private:
+    ToolProcess(std::string path, std::vector<std::string> arguments, const Environment& overrides, int) {
         // A child that ends early must not take the test down with it when we write.
         ::signal(SIGPIPE, SIG_IGN);
-        arguments.insert(arguments.begin(), OVRA_TOOL);
+        arguments.insert(arguments.begin(), std::move(path));
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
@@ -61,6 +72,8 @@ public:
         errors_ = errors[0];
         if (pid_ > 0) pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     }
+
+public:
 
     ~ToolProcess() {
         closeInput();

@@ -75,7 +75,7 @@ TEST_F(ModelContextRelayServer, TheSdkStdioClientInitialisesListsAndCalls) {
     if (!std::filesystem::exists(clientFolder / "node_modules" / "@modelcontextprotocol" / "sdk")) {
         GTEST_SKIP() << "the pinned SDK is not installed: npm ci in " << clientFolder;
     }
-    auto client = ToolProcess::program("/usr/bin/node", {OVRA_RELAY_CLIENT_SCRIPT, clientFolder.string(), OVRA_TOOL,
+    auto client = ToolProcess::program("node", {OVRA_RELAY_CLIENT_SCRIPT, clientFolder.string(), OVRA_TOOL,
                                                          address, "get_layout", "{}"});
     ASSERT_TRUE(client->started());
     const auto line = client->readLine(60);

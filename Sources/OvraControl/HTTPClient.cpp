@@ -159,6 +159,7 @@ HTTPClient::Outcome HTTPClient::post(const HTTPAddress& address, std::string_vie
             const ssize_t length = ::recv(socket.fd(), chunk, sizeof chunk, MSG_DONTWAIT);
             if (length > 0) {
                 received.append(chunk, static_cast<std::size_t>(length));
+                if (received.size() > HTTPResponseParser::receiveLimit) return {std::nullopt, "the answer is too large"};
             } else if (length == 0) {
                 peerHasClosed = true;
             } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {

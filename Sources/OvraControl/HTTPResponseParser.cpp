@@ -87,6 +87,9 @@ Outcome dechunk(std::string_view bytes, bool peerHasClosed, HTTPClientResponse r
         if (peerHasClosed) return Malformed{};
         return Incomplete{};
     };
+    // A whole chunked body ends with an empty line, so until the bytes do, decoding them (again,
+    // on every receipt) is wasted work.
+    if (!peerHasClosed && !bytes.ends_with(headerTerminator)) return Incomplete{};
     for (;;) {
         const auto lineEnd = bytes.find(lineTerminator);
         if (lineEnd == std::string_view::npos) return bytes.size() > headerLimit ? Outcome(Malformed{}) : unfinished();

@@ -23,6 +23,8 @@ namespace HTTPResponseParser {
 
 inline constexpr std::size_t headerLimit = 65536;
 inline constexpr std::size_t bodyLimit = 64 * 1024 * 1024;
+// The most bytes worth keeping for one response: its header, its body and the chunk framing.
+inline constexpr std::size_t receiveLimit = headerLimit + 2 * bodyLimit;
 
 struct Incomplete {
     friend bool operator==(Incomplete, Incomplete) = default;
@@ -34,7 +36,8 @@ using Outcome = std::variant<HTTPClientResponse, Incomplete, Malformed>;
 
 // `peerHasClosed`: the server ended the stream after these bytes, which completes a body
 // without a length and makes any other unfinished response malformed. Interim (1xx)
-// responses before the final one are skipped.
+// responses before the final one are skipped. A chunked body is complete once the bytes end
+// with its last empty line (or the stream ends), since the server closes after its answer.
 Outcome parse(std::string_view bytes, bool peerHasClosed);
 
 }  // namespace HTTPResponseParser

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Foundation/JsonWriter.hpp"
+#include "Foundation/Utf8Validation.hpp"
 #include "OvraControl/CommandLineTool.hpp"
 #include "OvraControl/HTTPClient.hpp"
 #include "OvraControl/InputLineReader.hpp"
@@ -59,6 +60,7 @@ bool isBlankCharacter(char32_t character) {
 }
 
 bool isBlank(std::string_view line) {
+    if (!isValidUtf8(line)) return false;
     for (std::size_t index = 0; index < line.size();) {
         const auto character = codePointAt(line, index);
         if (!character || !isBlankCharacter(*character)) return false;

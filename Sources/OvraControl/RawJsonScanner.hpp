@@ -13,6 +13,7 @@ class RawJsonScanner {
 public:
     enum class Shape { object, array, scalar };
 
+    // The ids are views into the scanned text.
     struct Result {
         Shape shape = Shape::scalar;
         // A top-level object: the text of its "id" member (the last one when repeated).

@@ -1,5 +1,6 @@
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 
+#include <cmath>
 #include <vector>
 
 #include "Foundation/DecodingError.hpp"
@@ -21,6 +22,23 @@ std::string trimmed(const std::string& text) {
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(" \t\r\n\v\f");
     return text.substr(first, last - first + 1);
+}
+
+// Whether the writer can write the value: it refuses numbers that are not finite. (Invalid
+// UTF-8 it replaces.) A walk, so that checking every answer costs no encoding.
+bool isEncodable(const Json& value) {
+    if (value.is_number_float()) return std::isfinite(value.get<double>());
+    if (!value.is_structured()) return true;
+    for (const auto& element : value) {
+        if (!isEncodable(element)) return false;
+    }
+    return true;
+}
+
+const Json& notAMessage() {
+    static const Json answer = {{"jsonrpc", "2.0"}, {"id", nullptr},
+                                {"error", {{"code", -32600}, {"message", "The message is not a JSON-RPC 2.0 message."}}}};
+    return answer;
 }
 
 }  // namespace
@@ -179,13 +197,9 @@ void ModelContextServer::runBatch(const std::shared_ptr<Batch>& batch) {
 
 void ModelContextServer::answer(const Json& message, Answer done) {
     handle(message, [done = std::move(done)](std::optional<Json> result) {
-        if (result) {
-            try {
-                writeJson(*result);
-            } catch (const EncodingError&) {
-                const auto id = result->is_object() && result->contains("id") ? (*result)["id"] : Json(nullptr);
-                result = error(id, -32603, "The response could not be encoded as JSON.");
-            }
+        if (result && !isEncodable(*result)) {
+            const auto id = result->is_object() && result->contains("id") ? (*result)["id"] : Json(nullptr);
+            result = error(id, -32603, "The response could not be encoded as JSON.");
         }
         done(std::move(result));
     });
@@ -193,7 +207,7 @@ void ModelContextServer::answer(const Json& message, Answer done) {
 
 void ModelContextServer::handle(const Json& message, Answer done) {
     if (!message.is_object() || !message.contains("jsonrpc") || message["jsonrpc"] != Json("2.0")) {
-        return done(error(nullptr, -32600, "The message is not a JSON-RPC 2.0 message."));
+        return done(notAMessage());
     }
     const auto idMember = message.find("id");
     const bool isNotification = idMember == message.end() || idMember->is_null();

@@ -267,7 +267,7 @@ public:
     void setRefusesPointerTaps(bool refuses);
     void setMakesEventSources(bool makes);
     std::size_t enabledPointerTapCount() const;
-    // The pointer events as the taps passed them on, in order.
+    // The latest pointer events (up to 64) as the taps passed them on, in order.
     std::vector<platform::PointerEvent> passedOnPointerEvents() const;
     std::optional<double> warpSuppressionInterval() const;
     std::size_t mouseCursorAssociationCount() const;

@@ -38,12 +38,16 @@ void deliver(const std::weak_ptr<DesktopState>& weakState, platform::PointerEven
         if (callback) callback(event);
     }
     std::lock_guard lock(state->mutex);
-    state->passedOnPointerEvents.push_back(event);
+    // The latest ones are enough to look at; the application's desktop moves the pointer for hours.
+    auto& passedOn = state->passedOnPointerEvents;
+    if (passedOn.size() >= DesktopState::keptPointerEventCount) passedOn.erase(passedOn.begin());
+    passedOn.push_back(event);
 }
 
 }  // namespace
 
 void DesktopState::postPointerTapEvent(Point location, Point delta, Outbox& outbox) {
+    if (pointerTaps.empty()) return;
     platform::PointerEvent event;
     event.type = pointerEventType(pressedButtons);
     event.location = location;

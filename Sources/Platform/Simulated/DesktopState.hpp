@@ -199,7 +199,9 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     bool makesEventSources = true;
     std::optional<double> warpSuppressionInterval;
     std::size_t mouseCursorAssociations = 0;
+    // The latest, at most `keptPointerEventCount`.
     std::vector<platform::PointerEvent> passedOnPointerEvents;
+    static constexpr std::size_t keptPointerEventCount = 64;
 
     std::uint64_t nextElement = 100;
     std::uint64_t nextSpace = 1;

@@ -239,6 +239,16 @@ TEST_F(DisplayArrangementControllerTests, aFailedConfigurationIsLoggedAndNothing
     EXPECT_EQ(desktop.displayFrame(b), Rect(1910, -810, 1440, 810));
 }
 
+TEST_F(DisplayArrangementControllerTests, anOriginBeyondTheWindowServersRangeIsLeftWhereItIs) {
+    // So tall that its staircase origin (0 - its height) has no 32-bit form.
+    b = desktop.addDisplay({"B", Rect(1920, 0, 1440, 3e9), std::nullopt});
+    enable();
+    EXPECT_TRUE(controller().isActive());
+    EXPECT_FALSE(controller().isArrangementInEffect());
+    EXPECT_EQ(desktop.displayFrame(b), Rect(1920, 0, 1440, 3e9));
+    EXPECT_EQ(log.messages(), Messages{});
+}
+
 TEST_F(DisplayArrangementControllerTests, aConfigurationThatCannotBeBegunChangesAndLogsNothing) {
     desktop.setBeginConfigurationFails(true);
     addB();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "Ovra/System/EngineLog.hpp"
 
@@ -129,17 +130,21 @@ void DisplayArrangementController::applyRealArrangement() {
 }
 
 bool DisplayArrangementController::configure(const std::map<std::uint32_t, Point>& origins) {
-    auto change = services_.displayConfiguration->beginConfiguration();
-    if (!change) return false;
+    // No real display has an origin without a 32-bit form; one that has none is left where it
+    // is, and the staircase is then not in effect.
+    std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> written;
     for (const auto& [display, origin] : origins) {
         const auto x = displayCoordinate(origin.x);
         const auto y = displayCoordinate(origin.y);
-        // No display has such an origin; one that cannot be written is left where it is.
-        if (!x || !y) continue;
-        change->setOrigin(display, *x, *y);
+        if (x && y) written.emplace(display, std::pair{*x, *y});
     }
+    const bool placesEveryDisplay = written.size() == origins.size();
+    if (written.empty()) return false;
+    auto change = services_.displayConfiguration->beginConfiguration();
+    if (!change) return false;
+    for (const auto& [display, origin] : written) change->setOrigin(display, origin.first, origin.second);
     const std::int32_t error = change->complete(platform::DisplayConfigurationOption::forThisApplicationOnly);
-    if (error == 0) return true;
+    if (error == 0) return placesEveryDisplay;
     EngineLog::record("Could not arrange the displays: error " + std::to_string(error));
     return false;
 }

@@ -24,14 +24,17 @@ public:
             std::lock_guard lock(state->mutex);
             error = state->completeConfigurationError;
             if (error == 0) {
+                bool moved = false;
                 for (const auto& [number, origin] : origins_) {
                     DisplayRecord* display = state->findDisplay(number);
                     if (!display) continue;
+                    moved = moved || display->frame.origin != origin;
                     state->moveDisplay(*display, origin, outbox);
                     if (option == platform::DisplayConfigurationOption::permanently) display->permanentOrigin = origin;
                 }
                 state->completedConfigurations.push_back({option, origins_});
-                state->postScreenParametersChanged(outbox);
+                // A configuration that moves nothing changes no screen parameter.
+                if (moved) state->postScreenParametersChanged(outbox);
             }
         }
         state->send(outbox);

@@ -144,14 +144,17 @@ public:
     // Displays. The first connected display is the primary one. Each gets one Space, a menu
     // bar and, on the Dock's display, the Dock. Every change posts the screen-parameter change.
     std::uint32_t addDisplay(const DisplaySpec& spec);
-    // Its windows move to the primary display's active Space, keeping their offset.
+    // Its windows move to the primary display's active Space, keeping their offset as far as
+    // they fit, each move posted.
     void removeDisplay(std::uint32_t displayNumber);
+    // The user's own arrangement and resolution: the windows on the display move with its
+    // origin (each move posted), which becomes its permanent origin.
     void setDisplayFrame(std::uint32_t displayNumber, const Rect& frame);
     // The Dock's display (the primary one by default) and its edge.
     void setDock(std::optional<std::uint32_t> displayNumber, DockPosition position);
     std::optional<Rect> visibleFrame(std::uint32_t displayNumber) const;
 
-    // Spaces. Switching posts the active-Space change.
+    // Spaces. Switching posts the active-Space change; a plain switch forgets the last swipe.
     SpaceID addSpace(std::uint32_t displayNumber);
     void switchToSpace(SpaceID space);
     std::optional<SpaceID> activeSpace(std::uint32_t displayNumber) const;

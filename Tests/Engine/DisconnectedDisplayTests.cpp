@@ -126,6 +126,44 @@ TEST_F(DisconnectedDisplayTests, aStripWhoseWindowsAllMovedIsDroppedAndZeroIsRep
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Returned 0 windows to Studio Display"), 1);
 }
 
+TEST_F(DisconnectedDisplayTests, bothSpacesOfADisconnectedDisplayComeBackToTheirOwnSpaceOrTheOneShownNow) {
+    start();
+    advance(1);
+    const StripKey shownKey = stripOf(one);
+    const Columns shownColumns = columns(shownKey);
+    // A second Space on the studio display with a window of its own, then back to the first.
+    const auto studioFirst = *desktop.activeSpace(studio);
+    desktop.switchToSpace(desktop.addSpace(studio));
+    advance(0.5);
+    const auto three = open(editor, "Three", Rect(1600, 150, 700, 500));
+    advance(0.5);
+    const StripKey otherKey = stripOf(three);
+    ASSERT_NE(otherKey.space, shownKey.space);
+    desktop.switchToSpace(studioFirst);
+    advance(0.5);
+
+    desktop.removeDisplay(studio);
+    advance(0.5);
+    EXPECT_EQ(session().disconnectedDisplays.at(studioUUID).strips.strips().size(), 2u);
+    EXPECT_EQ(windowsOf(activeStrip()), (std::vector<std::uint32_t>{plan, one, two, three}));
+    // The built-in display moves on to another Space, so the studio's old beacons are not
+    // shown when it returns: it shows a Space not seen before.
+    desktop.switchToSpace(desktop.addSpace(display));
+    advance(0.5);
+
+    connectStudio();
+    advance(0.5);
+    const auto current = session().activeSpaces.at(studioUUID);
+    EXPECT_NE(current, shownKey.space);
+    // The strip of the Space shown back then comes back on the Space shown now; the other one
+    // to its own Space, which is still known.
+    EXPECT_EQ(columns(StripKey{studioUUID, current, 0}), shownColumns);
+    EXPECT_EQ(columns(otherKey), Columns{{three}});
+    EXPECT_EQ(session().strips.find(shownKey), nullptr);
+    const auto messages = loggedMessages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Returned 3 windows to Studio Display"), 1);
+}
+
 // The choice of Space and the joining of strips, on a parked entry made by hand: strips of
 // Spaces 50 (shown when the display went away), 60 (still known) and 70 (forgotten) return
 // while the display shows the known Space 60, where a strip exists already.

@@ -14,12 +14,14 @@
 #include "Platform/OwnWindows.hpp"
 #include "Platform/Pointer.hpp"
 #include "Platform/RunLoop.hpp"
+#include "Platform/Simulated/DesktopScene.hpp"
 #include "Platform/WindowList.hpp"
 #include "Platform/Workspace.hpp"
 
 namespace ovra::sim {
 
 struct DesktopState;
+class SimulatedScreenCapture;
 
 using SpaceID = std::uint64_t;
 
@@ -124,6 +126,8 @@ public:
     std::shared_ptr<platform::Workspace> workspace() const;
     std::shared_ptr<platform::OwnWindows> ownWindows() const;
     std::shared_ptr<platform::Pointer> pointer() const;
+    // Also the controls that make capture refuse or fail.
+    std::shared_ptr<SimulatedScreenCapture> screenCapture() const;
 
     // Displays. The first connected display is the primary one. Each gets one Space, a menu
     // bar and, on the Dock's display, the Dock. Every change posts the screen-parameter change.
@@ -215,6 +219,15 @@ public:
                                std::optional<platform::AXError> result);
     void setTrusted(bool trusted);
 
+    // What a person sees now, for the picture of the desktop.
+    DesktopScene scene() const;
+    // The pointer moves to `location` and the event goes where the window server sends it: a
+    // press to the frontmost window under the pointer that takes the mouse, drags and the
+    // release to the window that took the press, moves to the window under the pointer (with
+    // entered and exited as that changes). Only our own windows receive events here; true
+    // when one did.
+    bool sendMouseEvent(platform::OwnWindowMouseEvent::Kind kind, Point location);
+
     // What the simulation saw, for tests.
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
@@ -229,6 +242,7 @@ private:
     std::shared_ptr<platform::Workspace> workspace_;
     std::shared_ptr<platform::OwnWindows> ownWindows_;
     std::shared_ptr<platform::Pointer> pointer_;
+    std::shared_ptr<SimulatedScreenCapture> screenCapture_;
 };
 
 }  // namespace ovra::sim

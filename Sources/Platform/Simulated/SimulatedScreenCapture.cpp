@@ -215,7 +215,7 @@ void SimulatedScreenCapture::failStreams(std::uint32_t windowNumber) {
     for (const auto& stream : streamsOf(windowNumber)) stream->fail();
 }
 
-void SimulatedScreenCapture::emit(std::uint32_t windowNumber, const SampleBuffer& buffer, StreamOutputType type) {
+void SimulatedScreenCapture::deliverSample(std::uint32_t windowNumber, const SampleBuffer& buffer, StreamOutputType type) {
     for (const auto& stream : streamsOf(windowNumber)) stream->deliver(buffer, type);
 }
 

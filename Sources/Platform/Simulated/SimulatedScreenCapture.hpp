@@ -54,7 +54,7 @@ public:
     // The running streams of this window stop delivering frames, as when capture breaks.
     void failStreams(std::uint32_t windowNumber);
     // Hands this sample to the outputs of this type of every running stream of the window.
-    void emit(std::uint32_t windowNumber, const platform::SampleBuffer& buffer, platform::StreamOutputType type);
+    void deliverSample(std::uint32_t windowNumber, const platform::SampleBuffer& buffer, platform::StreamOutputType type);
     // Without a renderer, frames are the window's colour with a darker title bar.
     void setRenderer(WindowRenderer renderer);
 

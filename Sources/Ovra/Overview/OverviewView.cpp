@@ -356,7 +356,7 @@ QImage OverviewView::draw(double pixelsPerPoint) const {
     const int height = std::clamp(static_cast<int>(std::ceil(size_.height * scale)), 1, 16384);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     // The translucent backdrop of the full-screen material.
-    image.fill(QColor(22, 24, 32, 178));
+    image.fill(QColor(22, 24, 32, 200));
     QPainter painter(&image);
     painter.scale(scale, scale);
     for (const OverviewTileView* tile : drawingOrder_) tile->draw(painter);

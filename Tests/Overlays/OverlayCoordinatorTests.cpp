@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "OverlayTestScene.hpp"
 
 namespace ovra {
@@ -175,6 +177,53 @@ TEST_F(OverlayCoordinatorTest, HidingEverythingKeepsThePoolsForTheNextStart) {
     EXPECT_EQ(overlays.tabBarPanels()[0]->panel().windowNumber(), tabBar);
     EXPECT_TRUE(overlays.borderPanel().isVisible());
     EXPECT_TRUE(isJustAbove(dimming, page));
+}
+
+TEST_F(OverlayCoordinatorTest, MinimapClicksAndDragsReachTheEngineCallbacks) {
+    std::vector<WindowIdentifier> selected;
+    std::vector<std::pair<WindowIdentifier, int>> moved;
+    overlays.onMinimapColumnSelection = [&](WindowIdentifier window) { selected.push_back(window); };
+    overlays.onMinimapColumnMove = [&](WindowIdentifier window, int index) { moved.emplace_back(window, index); };
+    OverlayPresentation pass;
+    MinimapPresentation minimap;
+    minimap.displayFrame = Rect(0, 24, 1440, 812);
+    minimap.columns = {{WindowIdentifier(1), 0, 700, {{editor, 1}}}, {WindowIdentifier(2), 700, 700, {{browser, 1}}}};
+    minimap.viewportWidth = 1400;
+    pass.minimap = minimap;
+    pass.revealsMinimap = true;
+    overlays.present(pass, Preferences());
+    // 400 points of view for 1,400 of strip: the columns meet at x 210 of the view.
+    const Rect frame = overlays.minimap().panel().topLeftFrame();
+    const Point second{frame.minX() + 300, frame.minY() + 30};
+    desktop.sendMouseEvent(platform::OwnWindowMouseEvent::Kind::down, second);
+    desktop.sendMouseEvent(platform::OwnWindowMouseEvent::Kind::up, second);
+    EXPECT_EQ(selected, std::vector<WindowIdentifier>{WindowIdentifier(2)});
+    const Point first{frame.minX() + 100, frame.minY() + 30};
+    desktop.sendMouseEvent(platform::OwnWindowMouseEvent::Kind::down, first);
+    desktop.sendMouseEvent(platform::OwnWindowMouseEvent::Kind::dragged, {frame.minX() + 330, frame.minY() + 30});
+    desktop.sendMouseEvent(platform::OwnWindowMouseEvent::Kind::up, {frame.minX() + 330, frame.minY() + 30});
+    EXPECT_EQ(moved, (std::vector<std::pair<WindowIdentifier, int>>{{WindowIdentifier(1), 1}}));
+}
+
+TEST_F(OverlayCoordinatorTest, FramesThatAreNotFiniteDrawNothingAndBreakNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    Preferences preferences;
+    preferences.focusBorderEnabled = true;
+    preferences.dimmingEnabled = true;
+    preferences.dimmingOpacity = nan;
+    OverlayPresentation pass;
+    pass.focus = WindowOutline{notes, Rect(nan, 0, 100, 100)};
+    pass.dimmed = {{page, Rect(0, 0, infinity, 100)}};
+    pass.tabBars = {{Rect(nan, 24, infinity, 26), Rect(0, 24, nan, 26), {{WindowIdentifier(1), ""}}, WindowIdentifier(1)}};
+    MinimapPresentation minimap;
+    minimap.columns = {{WindowIdentifier(1), nan, 700, {{editor, nan}}}, {WindowIdentifier(2), 0, infinity, {}}};
+    minimap.viewOffset = nan;
+    pass.minimap = minimap;
+    pass.revealsMinimap = true;
+    overlays.present(pass, preferences);
+    EXPECT_FALSE(overlays.borderPanel().isVisible());
+    sim::view::DesktopPainter::paint(desktop.scene());
 }
 
 }  // namespace

@@ -81,6 +81,22 @@ TEST_F(TabBarTest, SurplusPanelsAreReleasedAndTheFirstKeepsItsWindow) {
     EXPECT_EQ(std::count(listed.begin(), listed.end(), released), 0);
 }
 
+TEST_F(TabBarTest, HalfPointMovesReachThePanelAndRepeatedPassesChangeNothing) {
+    present({bar(Rect(100, 24, 598, 26), Rect(100, 24, 598, 26), WindowIdentifier(1))});
+    const OverlayPanel& panel = overlays.tabBarPanels()[0]->panel();
+    const std::size_t framings = panel.framingCount();
+    const std::size_t orderings = panel.orderingCount();
+    present({bar(Rect(100, 24, 598, 26), Rect(100, 24, 598, 26), WindowIdentifier(1))});
+    EXPECT_EQ(panel.framingCount(), framings);
+    EXPECT_EQ(panel.orderingCount(), orderings);
+    present({bar(Rect(100.5, 24, 598, 26), Rect(100.5, 24, 598, 26), WindowIdentifier(1))});
+    EXPECT_EQ(panel.framingCount(), framings + 1);
+    EXPECT_EQ(panel.frame(), screen(Rect(100.5, 24, 598, 26)));
+    // Tab bars are never ordered relative to a window: a visible bar stays where it is.
+    EXPECT_EQ(panel.orderingCount(), orderings);
+    EXPECT_EQ(panel.anchorWindowNumber(), std::nullopt);
+}
+
 TEST_F(TabBarTest, HoverLightensOnlyTabsThatAreNotSelected) {
     present({bar(Rect(100, 24, 600, 26), Rect(100, 24, 600, 26), WindowIdentifier(1))});
     const TabBarPanel& panel = *overlays.tabBarPanels()[0];

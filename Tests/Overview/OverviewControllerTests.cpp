@@ -4,6 +4,8 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <future>
+#include <thread>
 
 #include "Ovra/Overview/OverviewController.hpp"
 #include "Ovra/System/EngineLog.hpp"
@@ -366,6 +368,43 @@ TEST_F(OverviewControllerTest, StreamThatDiesMidWayKeepsItsLastFrame) {
     pumpFrames();
     EXPECT_EQ(overview.view().tileView(WindowIdentifier(3))->thumbnail(), last);
     EXPECT_TRUE(overview.isVisible());
+}
+
+}  // namespace
+}  // namespace ovra
+
+namespace ovra {
+namespace {
+
+// Samples arrive on a worker thread; the frame must reach its handler on the main run loop's
+// thread only.
+TEST(WindowThumbnailStreamThreadTest, FramesArriveOnTheMainRunLoop) {
+    test::ensureGuiApplication();
+    platform::ManualRunLoop loop;
+    sim::Desktop desktop{loop};
+    desktop.addDisplay({"Display", Rect(0, 0, 800, 600), std::nullopt});
+    const std::int32_t editor = desktop.launchApplication({"com.example.Editor", "Editor"});
+    sim::WindowSpec spec;
+    spec.title = "notes";
+    spec.frame = Rect(0, 30, 400, 300);
+    const std::uint32_t window = desktop.createWindow(editor, spec);
+
+    std::vector<std::thread::id> threads;
+    auto worker = std::make_shared<platform::ThreadSerialQueue>("thumbnails-test");
+    auto stream = WindowThumbnailStream::make(*desktop.screenCapture(), window, {200, 150}, worker, loop,
+                                              [&](std::shared_ptr<const platform::PixelImage> surface) {
+                                                  EXPECT_EQ(surface->width, 200);
+                                                  threads.push_back(std::this_thread::get_id());
+                                              });
+    loop.runUntilIdle();  // the stream starts and hands its first frame to the worker
+    stream->stop();
+    // Jobs run in order: once this one ran, the sample before it was handled on the worker.
+    std::promise<void> handled;
+    worker->async([&] { handled.set_value(); });
+    handled.get_future().wait();
+    EXPECT_TRUE(threads.empty());
+    loop.runUntilIdle();
+    EXPECT_EQ(threads, std::vector<std::thread::id>{std::this_thread::get_id()});
 }
 
 }  // namespace

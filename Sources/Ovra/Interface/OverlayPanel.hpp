@@ -39,6 +39,8 @@ public:
     // Frames the panel on `rect` and brings it to the front when it is hidden or has an anchor;
     // a visible panel without an anchor stays where it is.
     void placeInFront(const Rect& rect);
+    // In front of its level, whatever was there, without an anchor.
+    void orderFront() { order(std::nullopt); }
     void orderOut();
     bool isVisible() const;
 

@@ -8,17 +8,13 @@
 #include <cmath>
 
 #include "Ovra/Interface/InterfaceColors.hpp"
+#include "Ovra/Interface/PixelCount.hpp"
 
 namespace ovra {
 
 namespace {
 
 QRectF toQRect(const Rect& rect) { return QRectF(rect.minX(), rect.minY(), rect.width(), rect.height()); }
-
-int pixels(double points) {
-    if (!std::isfinite(points)) return 1;
-    return std::clamp(static_cast<int>(std::ceil(points)), 1, 8192);
-}
 
 }  // namespace
 
@@ -53,7 +49,7 @@ double TabBarView::fillOpacity(const TabPresentation& tab, std::optional<WindowI
 std::string TabBarView::text(const TabPresentation& tab) { return tab.title.empty() ? "Untitled" : tab.title; }
 
 QImage TabBarView::draw(Size size, double offset, std::optional<WindowIdentifier> hovered) const {
-    QImage image(pixels(size.width), pixels(size.height), QImage::Format_ARGB32_Premultiplied);
+    QImage image(pixelCount(size.width), pixelCount(size.height), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);

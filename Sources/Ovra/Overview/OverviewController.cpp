@@ -86,7 +86,7 @@ void OverviewController::show(const OverviewPresentation& presentation) {
     view_.setSize(presentation.frame.size);
     view_.present(layouts, placed.scale * presentation.columnGap);
     alpha_.set(0);
-    panel_.placeInFront(presentation.frame);
+    panel_.orderFront();
     alpha_.animate(1, fadeInDuration, TimingCurve::easeOut);
     view_.moveTilesToOverviewPositions(fadeInDuration, TimingCurve::easeOut);
     redraw();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Ovra/Interface/PixelCount.hpp"
+
 namespace ovra {
 
 OverviewView::OverviewView(platform::RunLoop& runLoop, IconSource icons)
@@ -352,8 +354,8 @@ void OverviewView::mouseUp(Point location) {
 
 QImage OverviewView::draw(double pixelsPerPoint) const {
     const double scale = std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? pixelsPerPoint : 1;
-    const int width = std::clamp(static_cast<int>(std::ceil(size_.width * scale)), 1, 16384);
-    const int height = std::clamp(static_cast<int>(std::ceil(size_.height * scale)), 1, 16384);
+    const int width = pixelCount(size_.width * scale, 16384);
+    const int height = pixelCount(size_.height * scale, 16384);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     // The translucent backdrop of the full-screen material.
     image.fill(QColor(22, 24, 32, 200));

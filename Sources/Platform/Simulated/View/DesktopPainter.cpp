@@ -168,8 +168,9 @@ QImage DesktopPainter::paint(const DesktopScene& scene, const Options& options) 
     Rect bounds = scene.displays.front().frame;
     for (const auto& display : scene.displays) bounds = bounds.unionWith(display.frame);
     const double scale = std::isfinite(options.scale) && options.scale > 0 ? options.scale : 1;
-    const int width = std::clamp(static_cast<int>(std::ceil(bounds.width() * scale)), 1, 16384);
-    const int height = std::clamp(static_cast<int>(std::ceil(bounds.height() * scale)), 1, 16384);
+    if (!bounds.isFinite()) return {};
+    const int width = std::clamp(static_cast<int>(std::ceil(std::min(bounds.width() * scale, 16384.0))), 1, 16384);
+    const int height = std::clamp(static_cast<int>(std::ceil(std::min(bounds.height() * scale, 16384.0))), 1, 16384);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainter painter(&image);

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -20,6 +24,31 @@ std::mutex sharedMutex;
 std::shared_ptr<EngineLog>& sharedSlot() {
     static std::shared_ptr<EngineLog> slot;
     return slot;
+}
+
+// Never destroyed, and reachable, so leak checkers do not count it.
+std::shared_ptr<EngineLog>* volatile keptAliveLog = nullptr;
+
+// Runs at exit, before the slot itself is destroyed (it was registered after the slot was
+// made). A log whose queue did not drain in time is kept alive for good: destroying it would
+// join a worker that may never finish.
+void drainSharedLogAtExit() {
+    std::shared_ptr<EngineLog> log;
+    {
+        std::lock_guard lock(sharedMutex);
+        log = sharedSlot();
+    }
+    if (!log || log->drain(EngineLog::terminationDrainTimeout)) return;
+    keptAliveLog = new std::shared_ptr<EngineLog>(std::move(log));
+}
+
+// Called with sharedMutex held, whenever the slot gets a log.
+void drainAtExitOnce() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        sharedSlot();
+        std::atexit(drainSharedLogAtExit);
+    });
 }
 
 void writeLine(const std::filesystem::path& fileURL, const std::string& line) {
@@ -79,6 +108,7 @@ std::filesystem::path EngineLog::defaultFileURL() {
 std::shared_ptr<EngineLog> EngineLog::shared() {
     std::lock_guard lock(sharedMutex);
     auto& slot = sharedSlot();
+    drainAtExitOnce();
     if (!slot) {
         slot = std::make_shared<EngineLog>(
             defaultFileURL(), platform::SystemClock::shared(),
@@ -89,11 +119,34 @@ std::shared_ptr<EngineLog> EngineLog::shared() {
 
 std::shared_ptr<EngineLog> EngineLog::replaceShared(std::shared_ptr<EngineLog> log) {
     std::lock_guard lock(sharedMutex);
+    drainAtExitOnce();
     auto previous = std::move(sharedSlot());
     sharedSlot() = std::move(log);
     return previous;
 }
 
 void EngineLog::record(std::string_view message) { shared()->append(message); }
+
+bool EngineLog::drain(double seconds) {
+    struct Marker {
+        std::mutex mutex;
+        std::condition_variable reached;
+        bool done = false;
+    };
+    // Shared with the job, which may run long after a wait that gave up.
+    auto marker = std::make_shared<Marker>();
+    queue_->async([marker] {
+        {
+            std::lock_guard lock(marker->mutex);
+            marker->done = true;
+        }
+        marker->reached.notify_all();
+    });
+    std::unique_lock lock(marker->mutex);
+    if (!std::isfinite(seconds) || seconds <= 0) return marker->done;
+    const auto timeout = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(std::min(seconds, 3600.0)));
+    return marker->reached.wait_for(lock, timeout, [&] { return marker->done; });
+}
 
 }  // namespace ovra

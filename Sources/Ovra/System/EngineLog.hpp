@@ -17,6 +17,8 @@ namespace ovra {
 class EngineLog {
 public:
     static constexpr std::uintmax_t maximumFileSize = 1'000'000;
+    // How long the process waits at exit for the lines still queued for the shared log.
+    static constexpr double terminationDrainTimeout = 2.0;
 
     // Creates the file's folder (a failure is ignored). Lines are stamped with the clock's
     // wall time and written by jobs on `queue`.
@@ -27,10 +29,16 @@ public:
     // and a line feed. The time is taken now, on the caller's thread.
     void append(std::string_view message);
     const std::filesystem::path& fileURL() const { return fileURL_; }
+    // Waits until every line appended before the call has been written, at most `seconds`;
+    // true when they were.
+    bool drain(double seconds);
 
     // `append` on the shared log. Callable from any thread.
     static void record(std::string_view message);
-    // The shared log, created on first use at defaultFileURL() with the system clock.
+    // The shared log, created on first use at defaultFileURL() with the system clock. Once
+    // there is a shared log, the process drains it when it exits, for at most
+    // terminationDrainTimeout, so that the last lines are not lost and a stuck disk cannot
+    // hold up the exit.
     static std::shared_ptr<EngineLog> shared();
     // Points the shared log elsewhere (tests); returns the previous one.
     static std::shared_ptr<EngineLog> replaceShared(std::shared_ptr<EngineLog> log);

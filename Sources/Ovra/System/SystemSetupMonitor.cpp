@@ -1,0 +1,90 @@
+#include "Ovra/System/SystemSetupMonitor.hpp"
+
+#include "Ovra/System/EngineLog.hpp"
+
+namespace ovra {
+
+SystemSetupMonitor::SystemSetupMonitor(const PreferencesStore& store, SystemSetupCheck::Environment environment,
+                                       platform::DistributedNotificationCenter& notifications,
+                                       platform::RunLoop& runLoop)
+    : store_(store),
+      environment_(std::move(environment)),
+      runLoop_(runLoop),
+      checks_(SystemSetupCheck::all(environment_, store.preferences().swipeFingerCount)),
+      lifetime_(std::make_shared<SystemSetupMonitor*>(this)) {
+    record();
+
+    for (const auto& [domain, key] : SystemSetupCheck::observedPreferences()) {
+        // Change callbacks may come on any thread; they only schedule a refresh.
+        auto observation = environment_.preferences->observe(domain, key, scheduledRefresh());
+        if (observation) observedDefaults_.push_back(std::move(*observation));
+    }
+    observeNotifications(*environment_.workspace, notifications);
+
+    std::weak_ptr<SystemSetupMonitor*> weakSelf = lifetime_;
+    subscription_ = store.preferencesPublisher()
+                        .map([](const Preferences& preferences) { return preferences.swipeFingerCount; })
+                        .removeDuplicates()
+                        .dropFirst()
+                        .receiveOn(runLoop)
+                        .sink([weakSelf](const std::int64_t&) {
+                            if (auto self = weakSelf.lock()) (*self)->refresh();
+                        });
+}
+
+SystemSetupMonitor::~SystemSetupMonitor() = default;
+
+std::function<void()> SystemSetupMonitor::scheduledRefresh() {
+    std::weak_ptr<SystemSetupMonitor*> weakSelf = lifetime_;
+    platform::RunLoop* runLoop = &runLoop_;
+    return [weakSelf, runLoop] {
+        if (weakSelf.expired()) return;
+        runLoop->post([weakSelf] {
+            if (auto self = weakSelf.lock()) (*self)->refresh();
+        });
+    };
+}
+
+void SystemSetupMonitor::observeNotifications(platform::Workspace& workspace,
+                                              platform::DistributedNotificationCenter& notifications) {
+    std::weak_ptr<SystemSetupMonitor*> weakSelf = lifetime_;
+    auto refreshNow = [weakSelf] {
+        if (auto self = weakSelf.lock()) (*self)->refresh();
+    };
+    auto onWorkspace = [refreshNow](const std::optional<platform::RunningApplication>&) { refreshNow(); };
+    observations_.push_back(workspace.observe(platform::WorkspaceNotification::didLaunchApplication, onWorkspace));
+    observations_.push_back(workspace.observe(platform::WorkspaceNotification::didTerminateApplication, onWorkspace));
+    observations_.push_back(notifications.observe(accessibilityChangeNotification,
+                                                  [refreshNow](const std::optional<std::string>&) { refreshNow(); }));
+    // Only this application's own activation: coming back from System Settings.
+    const std::int32_t ownProcess = workspace.currentProcessIdentifier();
+    observations_.push_back(workspace.observe(
+        platform::WorkspaceNotification::didActivateApplication,
+        [refreshNow, ownProcess](const std::optional<platform::RunningApplication>& application) {
+            if (application && application->processIdentifier == ownProcess) refreshNow();
+        }));
+}
+
+void SystemSetupMonitor::refresh() {
+    for (const auto& [domain, key] : SystemSetupCheck::observedPreferences()) {
+        environment_.preferences->synchronize(domain);
+    }
+    auto checks = SystemSetupCheck::all(environment_, store_.preferences().swipeFingerCount);
+    if (checks != checks_.value()) checks_.set(std::move(checks));
+    record();
+}
+
+void SystemSetupMonitor::record() {
+    std::string unsatisfied;
+    for (const auto& check : checks_.value()) {
+        if (check.isSatisfied) continue;
+        if (!unsatisfied.empty()) unsatisfied += ", ";
+        unsatisfied += check.title;
+    }
+    const std::string summary = unsatisfied.empty() ? "all satisfied" : "not satisfied: " + unsatisfied;
+    if (summary == recordedSummary_) return;
+    recordedSummary_ = summary;
+    EngineLog::record("Mac setup checks: " + summary);
+}
+
+}  // namespace ovra

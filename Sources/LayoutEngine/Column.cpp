@@ -29,8 +29,8 @@ Column::Column(std::vector<WindowIdentifier> windows, std::vector<double> height
     normalizeHeightShares();
 }
 
-WindowIdentifier Column::activeWindow() const {
-    if (activeWindowIndex < 0 || activeWindowIndex >= count()) return WindowIdentifier();
+std::optional<WindowIdentifier> Column::activeWindow() const {
+    if (activeWindowIndex < 0 || activeWindowIndex >= count()) return std::nullopt;
     return windows[static_cast<std::size_t>(activeWindowIndex)];
 }
 

@@ -33,7 +33,8 @@ struct Column {
            ColumnPresentation presentation);
 
     int count() const { return static_cast<int>(windows.size()); }
-    WindowIdentifier activeWindow() const;
+    // None only when the active index is out of range, which a column of a strip never is.
+    std::optional<WindowIdentifier> activeWindow() const;
 
     // False, with nothing changed, for an index outside the windows.
     bool activate(int index);

@@ -34,6 +34,12 @@ int indexOf(const std::vector<WindowIdentifier>& windows, WindowIdentifier windo
     return found == windows.end() ? -1 : static_cast<int>(found - windows.begin());
 }
 
+// Where the column's active window stands among the windows; 0 when it is not among them.
+int activeIndexAmong(const std::vector<WindowIdentifier>& windows, const Column& column) {
+    const auto active = column.activeWindow();
+    return active ? std::max(0, indexOf(windows, *active)) : 0;
+}
+
 bool holdsSameWindows(const Column& column, const std::vector<WindowIdentifier>& windows) {
     if (column.windows.size() != windows.size()) return false;
     return std::all_of(windows.begin(), windows.end(),
@@ -54,7 +60,7 @@ Column builtColumn(const ColumnArrangement& arrangement, const Column* source,
     } else {
         shares.assign(windows.size(), 1.0);
     }
-    const int active = source ? std::max(0, indexOf(windows, source->activeWindow())) : 0;
+    const int active = source ? activeIndexAmong(windows, *source) : 0;
     const ColumnWidth width =
         arrangement.width.value_or(source ? source->width : defaultWidth);
     const bool isFullWidth = arrangement.isFullWidth.value_or(source && source->isFullWidth);
@@ -79,7 +85,7 @@ std::optional<Column> remainderOf(const Column& column,
         shares.push_back(i < column.heightShares.size() ? column.heightShares[i] : 1.0);
     }
     if (windows.empty()) return std::nullopt;
-    const int active = std::max(0, indexOf(windows, column.activeWindow()));
+    const int active = activeIndexAmong(windows, column);
     const bool tookNone = windows.size() == column.windows.size();
     Column result(std::move(windows), std::move(shares), active, column.width, column.isFullWidth,
                   column.presentation);

@@ -112,7 +112,12 @@ bool Strip::adoptMeasuredWidths(const std::map<int, double>& measured,
         const double computed = layout.extents[static_cast<std::size_t>(index)].width;
         if (!(std::abs(width - computed) > tolerance)) continue;
         Column& column = columns[static_cast<std::size_t>(index)];
-        if (column.acceptedWidth == width) continue;
+        // A width the layout cannot give (wider than the viewport, below the minimum) stays
+        // unlike the computed one at every measurement; once recorded, the same width give or
+        // take the tolerance is no change.
+        if (column.acceptedWidth && !(std::abs(width - *column.acceptedWidth) > tolerance)) {
+            continue;
+        }
         column.acceptedWidth = width;
         changed = true;
     }

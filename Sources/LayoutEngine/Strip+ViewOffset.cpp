@@ -6,7 +6,7 @@
 namespace ovra {
 
 StripGeometry Strip::geometry(const LayoutConfiguration& configuration,
-                              const Rect& displayArea) const {
+                              const Rect& displayArea) const& {
     return StripGeometry(*this, configuration, displayArea);
 }
 
@@ -19,7 +19,7 @@ void Strip::revealFocusedColumn(const LayoutConfiguration& configuration,
 
 void Strip::centerFocusedColumn(const LayoutConfiguration& configuration,
                                 const Rect& displayArea) {
-    if (!focusedColumn()) return;
+    if (focusedColumnIndex < 0 || focusedColumnIndex >= count()) return;
     const StripGeometry layout = geometry(configuration, displayArea);
     if (!layout.isComputable()) return;
     viewOffset = layout.centeredViewOffset(focusedColumnIndex);
@@ -28,11 +28,13 @@ void Strip::centerFocusedColumn(const LayoutConfiguration& configuration,
 bool Strip::cycleFocusedColumnWidth(const std::vector<double>& presets,
                                     const LayoutConfiguration& configuration,
                                     const Rect& displayArea) {
-    const auto focused = focusedColumn();
-    if (!focused || presets.empty()) return false;
-    if (focused->isFullWidth) return setFocusedColumnProportion(presets.front());
+    if (focusedColumnIndex < 0 || focusedColumnIndex >= count() || presets.empty()) return false;
+    // Checked before the full-width case too: no width changes over an area without a layout.
     const StripGeometry layout = geometry(configuration, displayArea);
     if (!layout.isComputable()) return false;
+    if (columns[static_cast<std::size_t>(focusedColumnIndex)].isFullWidth) {
+        return setFocusedColumnProportion(presets.front());
+    }
     const double gap = configuration.innerGap;
     const double width = layout.extents[static_cast<std::size_t>(focusedColumnIndex)].width;
     // The small margin moves a column that sits at (or just below) a preset on to the next.
@@ -49,7 +51,9 @@ bool Strip::cycleFocusedColumnWidth(const std::vector<double>& presets,
 
 bool Strip::adjustFocusedColumnWidth(double by, const LayoutConfiguration& configuration,
                                      const Rect& displayArea) {
-    if (!focusedColumn() || !std::isfinite(by)) return false;
+    if (focusedColumnIndex < 0 || focusedColumnIndex >= count() || !std::isfinite(by)) {
+        return false;
+    }
     const StripGeometry layout = geometry(configuration, displayArea);
     if (!layout.isComputable()) return false;
     const double gap = configuration.innerGap;

@@ -23,9 +23,7 @@ std::optional<Column> Strip::focusedColumn() const {
 
 std::optional<WindowIdentifier> Strip::focusedWindow() const {
     if (focusedColumnIndex < 0 || focusedColumnIndex >= count()) return std::nullopt;
-    const Column& column = columns[static_cast<std::size_t>(focusedColumnIndex)];
-    if (column.windows.empty()) return std::nullopt;
-    return column.activeWindow();
+    return columns[static_cast<std::size_t>(focusedColumnIndex)].activeWindow();
 }
 
 std::optional<WindowLocation> Strip::location(WindowIdentifier window) const {
@@ -204,7 +202,9 @@ bool Strip::stackFocusedWindow(HorizontalDirection into) {
     const int neighbour = focusedColumnIndex + (into == HorizontalDirection::left ? -1 : 1);
     if (neighbour < 0 || neighbour >= count()) return false;
     Column& source = columns[static_cast<std::size_t>(focusedColumnIndex)];
-    const WindowIdentifier window = source.activeWindow();
+    const auto active = source.activeWindow();
+    if (!active) return false;
+    const WindowIdentifier window = *active;
     columns[static_cast<std::size_t>(neighbour)].append(window);
     if (source.count() <= 1) {
         takeColumn(focusedColumnIndex);
@@ -218,8 +218,9 @@ bool Strip::stackFocusedWindow(HorizontalDirection into) {
 bool Strip::popFocusedWindowOut(HorizontalDirection to) {
     if (focusedColumnIndex < 0 || focusedColumnIndex >= count()) return false;
     Column& source = columns[static_cast<std::size_t>(focusedColumnIndex)];
-    if (source.count() < 2) return false;
-    const WindowIdentifier window = source.activeWindow();
+    const auto active = source.activeWindow();
+    if (source.count() < 2 || !active) return false;
+    const WindowIdentifier window = *active;
     source.remove(source.activeWindowIndex);
     // The width rule travels with the window; full width and the accepted width do not.
     Column column(window, source.width, false, ColumnPresentation::stacked);

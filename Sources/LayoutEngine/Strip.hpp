@@ -95,8 +95,12 @@ struct Strip {
     bool equalizeFocusedColumnHeights();
 
     // Operations on a display area. Each builds the geometry of the strip as it is now; one that
-    // cannot be computed leaves the strip unchanged (and reports false).
-    StripGeometry geometry(const LayoutConfiguration& configuration, const Rect& displayArea) const;
+    // cannot be computed leaves the strip unchanged (and reports false). The geometry borrows
+    // this strip, so a temporary strip has none.
+    StripGeometry geometry(const LayoutConfiguration& configuration,
+                           const Rect& displayArea) const&;
+    StripGeometry geometry(const LayoutConfiguration& configuration,
+                           const Rect& displayArea) && = delete;
     void revealFocusedColumn(const LayoutConfiguration& configuration, const Rect& displayArea);
     void centerFocusedColumn(const LayoutConfiguration& configuration, const Rect& displayArea);
     bool cycleFocusedColumnWidth(const std::vector<double>& presets,

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "LayoutEngine/ColumnWidth.hpp"
@@ -50,63 +52,68 @@ public:
         return found->second;
     }
 
-    std::optional<Strip> strip(const Key& key) const {
+    // The stored strip itself, or none when there is no strip under the key. The pointer stays
+    // valid until that strip is removed; writes and edits, under this key or another, never move
+    // it.
+    const Strip* find(const Key& key) const {
         const auto found = stripsByKey_.find(key);
-        if (found == stripsByKey_.end()) return std::nullopt;
-        return found->second;
+        return found == stripsByKey_.end() ? nullptr : &found->second;
+    }
+
+    // Calls `change(Strip&)` on the stored strip in place and answers what it answers (whether
+    // it changed anything); false, with nothing called, when there is no strip under the key.
+    // Afterwards the strip's windows belong to it and to no other strip, as after `setStrip`;
+    // the index is only walked again when the edit changed the strip's windows or their order.
+    // The edit must not call the registry.
+    template <typename Edit>
+    bool edit(const Key& key, Edit&& change) {
+        const auto found = stripsByKey_.find(key);
+        if (found == stripsByKey_.end()) return false;
+        collectWindows(found->second, previousWindows_);
+        const bool changed = std::forward<Edit>(change)(found->second);
+        reindex(key, found->second);
+        return changed;
     }
 
     // Every window of the written strip belongs to it afterwards and to no other strip; strips
-    // that lose a window this way stay registered, even when empty. Writing none removes the key.
-    void setStrip(const Key& key, std::optional<Strip> strip) {
-        std::vector<WindowIdentifier> previousWindows;
-        if (const auto found = stripsByKey_.find(key); found != stripsByKey_.end()) {
-            previousWindows = found->second.windows();
-        }
-        if (strip) {
-            stripsByKey_.insert_or_assign(key, *strip);
+    // that lose a window this way stay registered, even when empty. `removeStrip` removes a key.
+    void setStrip(const Key& key, Strip strip) {
+        auto found = stripsByKey_.find(key);
+        if (found == stripsByKey_.end()) {
+            previousWindows_.clear();
+            found = stripsByKey_.emplace(key, std::move(strip)).first;
         } else {
-            stripsByKey_.erase(key);
+            collectWindows(found->second, previousWindows_);
+            found->second = std::move(strip);
         }
-        for (const auto window : previousWindows) {
-            const auto entry = keysByWindow_.find(window);
-            if (entry != keysByWindow_.end() && entry->second == key) keysByWindow_.erase(entry);
-        }
-        if (!strip) return;
-        for (const auto window : strip->windows()) {
-            const auto entry = keysByWindow_.find(window);
-            if (entry != keysByWindow_.end() && !(entry->second == key)) {
-                const auto other = stripsByKey_.find(entry->second);
-                if (other != stripsByKey_.end()) other->second.remove(window);
-            }
-            keysByWindow_.insert_or_assign(window, key);
-        }
+        reindex(key, found->second);
     }
 
     // The window leaves wherever it is and becomes a new one-window column under the key.
     void insert(WindowIdentifier window, const Key& into, InsertionPosition at, ColumnWidth width,
                 bool focus) {
         remove(window);
-        Strip target = strip(into).value_or(Strip());
+        Strip& target = stripsByKey_.try_emplace(into).first->second;
         target.insert(window, at, width, focus);
-        setStrip(into, std::move(target));
+        keysByWindow_.insert_or_assign(window, into);
     }
 
     std::optional<Departure> remove(WindowIdentifier window) {
         const auto source = key(window);
         if (!source) return std::nullopt;
-        auto current = strip(*source);
-        if (!current) return std::nullopt;
-        const auto location = current->location(window);
+        const auto found = stripsByKey_.find(*source);
+        if (found == stripsByKey_.end()) return std::nullopt;
+        Strip& current = found->second;
+        const auto location = current.location(window);
         if (!location) return std::nullopt;
 
-        const auto& columns = current->columns;
+        const auto& columns = current.columns;
         const auto columnIndex = static_cast<std::size_t>(location->columnIndex);
         Departure departure{*source, columns[columnIndex].width, std::nullopt};
         if (columnIndex > 0) departure.predecessor = columns[columnIndex - 1].activeWindow();
 
-        current->remove(window);
-        setStrip(*source, std::move(current));
+        current.remove(window);
+        keysByWindow_.erase(window);
         return departure;
     }
 
@@ -115,14 +122,13 @@ public:
     bool moveColumn(WindowIdentifier containing, const Key& to, InsertionPosition at, bool focus) {
         const auto sourceKey = key(containing);
         if (!sourceKey || *sourceKey == to) return false;
-        auto source = strip(*sourceKey);
-        if (!source) return false;
-        auto column = source->removeColumn(containing);
+        const auto source = stripsByKey_.find(*sourceKey);
+        if (source == stripsByKey_.end()) return false;
+        auto column = source->second.removeColumn(containing);
         if (!column) return false;
-        Strip target = strip(to).value_or(Strip());
-        target.insert(std::move(*column), at, focus);
-        setStrip(*sourceKey, std::move(source));
-        setStrip(to, std::move(target));
+        for (const auto window : column->windows) keysByWindow_.insert_or_assign(window, to);
+        // Map nodes stay put, so the source entry is untouched by adding the target.
+        stripsByKey_.try_emplace(to).first->second.insert(std::move(*column), at, focus);
         return true;
     }
 
@@ -130,25 +136,78 @@ public:
     std::optional<Key> replace(WindowIdentifier window, WindowIdentifier replacement) {
         const auto holder = key(window);
         if (!holder) return std::nullopt;
-        auto current = strip(*holder);
-        if (!current || !current->replace(window, replacement)) return std::nullopt;
-        setStrip(*holder, std::move(current));
+        const auto found = stripsByKey_.find(*holder);
+        if (found == stripsByKey_.end() || !found->second.replace(window, replacement)) {
+            return std::nullopt;
+        }
+        keysByWindow_.erase(window);
+        claim(replacement, *holder);
         return holder;
     }
 
     // Answers the strip's windows in strip order (none when there was no strip).
     std::vector<WindowIdentifier> removeStrip(const Key& key) {
-        const auto removed = strip(key);
-        setStrip(key, std::nullopt);
-        return removed ? removed->windows() : std::vector<WindowIdentifier>();
+        auto node = stripsByKey_.extract(key);
+        if (node.empty()) return {};
+        std::vector<WindowIdentifier> removed;
+        collectWindows(node.mapped(), removed);
+        for (const auto window : removed) {
+            const auto entry = keysByWindow_.find(window);
+            if (entry != keysByWindow_.end() && entry->second == key) keysByWindow_.erase(entry);
+        }
+        return removed;
     }
 
-    friend bool operator==(const StripRegistry&, const StripRegistry&) = default;
+    // Equal when they hold the same strips (the index follows from them).
+    friend bool operator==(const StripRegistry& a, const StripRegistry& b) {
+        return a.stripsByKey_ == b.stripsByKey_ && a.keysByWindow_ == b.keysByWindow_;
+    }
 
 private:
+    static void collectWindows(const Strip& strip, std::vector<WindowIdentifier>& into) {
+        into.clear();
+        for (const Column& column : strip.columns) {
+            into.insert(into.end(), column.windows.begin(), column.windows.end());
+        }
+    }
+
+    // The window is now held under the key: a strip elsewhere that held it loses it.
+    void claim(WindowIdentifier window, const Key& key) {
+        const auto entry = keysByWindow_.find(window);
+        if (entry == keysByWindow_.end()) {
+            keysByWindow_.emplace(window, key);
+            return;
+        }
+        if (entry->second == key) return;
+        if (const auto other = stripsByKey_.find(entry->second); other != stripsByKey_.end()) {
+            other->second.remove(window);
+        }
+        entry->second = key;
+    }
+
+    // Brings the index in line with the strip now stored under the key, whose windows were
+    // `previousWindows_` before. Nothing to do when it holds the same windows in the same order.
+    void reindex(const Key& key, const Strip& strip) {
+        collectWindows(strip, currentWindows_);
+        if (currentWindows_ == previousWindows_) return;
+        std::sort(currentWindows_.begin(), currentWindows_.end());
+        for (const auto window : previousWindows_) {
+            if (std::binary_search(currentWindows_.begin(), currentWindows_.end(), window)) continue;
+            const auto entry = keysByWindow_.find(window);
+            if (entry != keysByWindow_.end() && entry->second == key) keysByWindow_.erase(entry);
+        }
+        // Claimed in strip order, as a write takes them.
+        for (const Column& column : strip.columns) {
+            for (const auto window : column.windows) claim(window, key);
+        }
+    }
+
     std::map<Key, Strip> stripsByKey_;
     // The exact inverse of the windows held in stripsByKey_.
     std::map<WindowIdentifier, Key> keysByWindow_;
+    // Scratch lists kept between edits so that an edit at frame rate allocates nothing.
+    std::vector<WindowIdentifier> previousWindows_;
+    std::vector<WindowIdentifier> currentWindows_;
 };
 
 }  // namespace ovra

@@ -9,6 +9,7 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Platform/PixelImage.hpp"
+#include "Platform/ScreenCaptureAccess.hpp"
 #include "Platform/SerialQueue.hpp"
 
 namespace ovra::platform {
@@ -85,12 +86,10 @@ public:
     virtual void stopCapture(CaptureCompletion completion) = 0;
 };
 
-// Main thread only; completions arrive on the main run loop.
-class ScreenCapture {
+// Main thread only; completions arrive on the main run loop. Its permission is the Screen
+// Recording permission the setup checks read.
+class ScreenCapture : public ScreenCaptureAccess {
 public:
-    virtual ~ScreenCapture() = default;
-    // Whether this process may capture the screen; asks nothing.
-    virtual bool preflightAccess() const = 0;
     // Asks the user for the permission (the system's prompt); answers the current access.
     virtual bool requestAccess() = 0;
     // The windows that can be captured now; an error instead when the service cannot answer.

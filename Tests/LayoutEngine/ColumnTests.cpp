@@ -66,6 +66,16 @@ TEST(ColumnTests, InitialiserClampsTheActiveIndex) {
     EXPECT_FALSE(single.acceptedWidth);
 }
 
+// An index out of range answers no window at all, never a made-up identifier.
+TEST(ColumnTests, AnActiveIndexOutOfRangeNamesNoWindow) {
+    Column c = column({0, 1});
+    EXPECT_EQ(c.activeWindow(), w(0));
+    for (const int index : {2, -1}) {
+        c.activeWindowIndex = index;
+        EXPECT_EQ(c.activeWindow(), std::nullopt) << index;
+    }
+}
+
 TEST(ColumnTests, InsertGivesTheNewWindowItsPartAndKeepsTheActiveWindow) {
     Column c = column({1});
     c.insert(w(2), 0);

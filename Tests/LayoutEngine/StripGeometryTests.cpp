@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,9 +62,9 @@ TEST(StripGeometryTests, WidthRule) {
 }
 
 TEST(StripGeometryTests, ExtentsLieSideBySideWithGaps) {
-    const StripGeometry geometry(
-        stripOfWidths({ColumnWidth::proportion(0.5), ColumnWidth::fixed(300)}), configuration(),
-        displayOf1000);
+    const Strip halfAndFixed =
+        stripOfWidths({ColumnWidth::proportion(0.5), ColumnWidth::fixed(300)});
+    const StripGeometry geometry(halfAndFixed, configuration(), displayOf1000);
     EXPECT_EQ(geometry.workingArea, Rect(10, 10, 1000, 800));
     EXPECT_EQ(geometry.viewportWidth(), 1000);
     EXPECT_EQ(geometry.extents, (std::vector<ColumnExtent>{{0, 495}, {505, 300}}));
@@ -82,7 +84,8 @@ TEST(StripGeometryTests, ExtentsLieSideBySideWithGaps) {
                   0);
     }
 
-    const StripGeometry empty(Strip(), configuration(), displayOf1000);
+    const Strip none;
+    const StripGeometry empty(none, configuration(), displayOf1000);
     EXPECT_EQ(empty.contentWidth(), 0);
     EXPECT_FALSE(empty.columnIndexNearest(0));
     EXPECT_EQ(empty.viewOffsetRevealingFocusedColumn(), 0);
@@ -90,7 +93,8 @@ TEST(StripGeometryTests, ExtentsLieSideBySideWithGaps) {
 }
 
 TEST(StripGeometryTests, VisibilityAllowsRoundingOnTheLeftAndTheOuterGapOnTheRight) {
-    const StripGeometry geometry(unevenStrip(), configuration(), displayOf1000);  // column 1: 505–805
+    const Strip strip = unevenStrip();
+    const StripGeometry geometry(strip, configuration(), displayOf1000);  // column 1: 505–805
     struct Case {
         double offset;
         bool visible;
@@ -138,8 +142,8 @@ TEST(StripGeometryTests, RevealingTheFocusedColumnForEveryModeAndAlignment) {
         {"focus outside the columns", always, nearest, 7, 300, 0},
     };
     for (const auto& testCase : cases) {
-        const StripGeometry geometry(unevenStrip(testCase.focused, testCase.offset),
-                                     configuration(testCase.mode, testCase.alignment),
+        const Strip strip = unevenStrip(testCase.focused, testCase.offset);
+        const StripGeometry geometry(strip, configuration(testCase.mode, testCase.alignment),
                                      displayOf1000);
         EXPECT_DOUBLE_EQ(geometry.viewOffsetRevealingFocusedColumn(), testCase.expected)
             << testCase.name;
@@ -168,8 +172,8 @@ TEST(StripGeometryTests, WhereAScrollComesToRest) {
         {"on overflow snaps like never", onOverflow, trailing, 600, 815},
     };
     for (const auto& testCase : cases) {
-        const StripGeometry geometry(unevenStrip(),
-                                     configuration(testCase.mode, testCase.alignment),
+        const Strip strip = unevenStrip();
+        const StripGeometry geometry(strip, configuration(testCase.mode, testCase.alignment),
                                      displayOf1000);
         EXPECT_DOUBLE_EQ(geometry.settledViewOffset(testCase.reached), testCase.expected)
             << testCase.name;
@@ -177,9 +181,9 @@ TEST(StripGeometryTests, WhereAScrollComesToRest) {
 }
 
 TEST(StripGeometryTests, NearestColumnsPreferTheLowerIndexOnTies) {
-    const StripGeometry geometry(stripOfWidths({ColumnWidth::proportion(0.5),
-                                                ColumnWidth::proportion(0.5)}),
-                                 configuration(), displayOf1000);
+    const Strip halves =
+        stripOfWidths({ColumnWidth::proportion(0.5), ColumnWidth::proportion(0.5)});
+    const StripGeometry geometry(halves, configuration(), displayOf1000);
     // Centres 247.5 and 752.5; the viewport's centre at offset 0 is 500.
     EXPECT_EQ(geometry.columnIndexNearest(0), 0);
     EXPECT_EQ(geometry.columnIndexNearest(0.1), 1);
@@ -190,6 +194,17 @@ TEST(StripGeometryTests, NearestColumnsPreferTheLowerIndexOnTies) {
     EXPECT_EQ(geometry.columnIndex(5000, 0), 1);  // outside every column
     EXPECT_EQ(geometry.columnIndex(300, 300), 1);
     EXPECT_FALSE(geometry.columnIndex(nan, 0));
+
+    // A gap of minus a column's width lays columns on top of each other: equal centres, and
+    // the first of them is the nearest from either side.
+    const Strip stacked = stripOfWidths({ColumnWidth::fixed(150), ColumnWidth::fixed(150),
+                                         ColumnWidth::fixed(150), ColumnWidth::fixed(400)});
+    const StripGeometry overlapping(
+        stacked, configuration(CenteringMode::never, ScrollAlignment::nearest, -150),
+        displayOf1000);
+    ASSERT_EQ(overlapping.extents[2].center(), 75);
+    EXPECT_EQ(overlapping.columnIndex(10 + 100, 0), 0);
+    EXPECT_EQ(overlapping.columnIndex(10 + 20, 0), 0);
 }
 
 // A 1440 × 900 display with gaps 8/8: working area (8, 8, 1424, 884); a half column is 708 wide.
@@ -313,6 +328,144 @@ TEST(StripGeometryTests, AGeometryThatCannotBeComputedAnswersOnlyFiniteValues) {
     strip.viewOffset = nan;
     EXPECT_EQ(StripGeometry(strip, configuration(), displayOf1000).viewOffsetRevealingFocusedColumn(),
               0);
+}
+
+// One geometry serves every animation tick: it reads the strip's offset when asked, and the
+// buffer forms give what the returning forms give, whatever the buffer held before.
+TEST(StripGeometryTests, AKeptGeometryFollowsTheViewOffsetAndFillsKeptBuffers) {
+    Strip strip = unevenStrip(2, 0);
+    strip.columns[1] = column({5, 6});
+    strip.columns[1].presentation = ColumnPresentation::tabbed;
+    const LayoutConfiguration layout = configuration(CenteringMode::onOverflow);
+    const StripGeometry kept(strip, layout, displayOf1000);
+    std::vector<WindowPlacement> frames{{w(99), Rect(1, 2, 3, 4), 7, true}};
+    std::vector<TabBarPlacement> bars(3);
+    for (const double offset : {0.0, 120.5, 815.0, -40.0}) {
+        strip.viewOffset = offset;
+        const Strip copy = strip;
+        const StripGeometry fresh(copy, layout, displayOf1000);
+        EXPECT_EQ(kept.viewOffsetRevealingFocusedColumn(), fresh.viewOffsetRevealingFocusedColumn())
+            << offset;
+        kept.placements(offset, frames);
+        kept.tabBarPlacements(offset, bars);
+        EXPECT_EQ(frames, fresh.placements(offset)) << offset;
+        EXPECT_EQ(bars, fresh.tabBarPlacements(offset)) << offset;
+    }
+    EXPECT_EQ(frames.size(), 5u);
+    EXPECT_EQ(bars.size(), 1u);
+    kept.placements(nan, frames);
+    EXPECT_TRUE(frames.empty());
+}
+
+// The searches for the nearest column, the revealing offset and the resting offset, written
+// out as the plain scans they stand for: every candidate in order, the earlier one on ties.
+double nearestOf(const std::vector<double>& candidates, double target) {
+    double best = candidates.front();
+    for (const double candidate : candidates) {
+        if (std::abs(candidate - target) < std::abs(best - target)) best = candidate;
+    }
+    return best;
+}
+
+std::optional<int> nearestColumnByScan(const std::vector<ColumnExtent>& extents, double target) {
+    if (extents.empty()) return std::nullopt;
+    int best = 0;
+    for (int i = 1; i < static_cast<int>(extents.size()); ++i) {
+        if (std::abs(extents[static_cast<std::size_t>(i)].center() - target) <
+            std::abs(extents[static_cast<std::size_t>(best)].center() - target)) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+std::optional<double> revealingByScan(const StripGeometry& geometry, const Strip& strip) {
+    const auto& extents = geometry.extents;
+    const auto focused = static_cast<std::size_t>(strip.focusedColumnIndex);
+    if (geometry.configuration.centeringMode != CenteringMode::never || focused >= extents.size()) {
+        return std::nullopt;
+    }
+    const ColumnExtent f = extents[focused];
+    const double vp = geometry.viewportWidth();
+    const double outer = geometry.configuration.outerGap;
+    std::vector<double> candidates;
+    switch (geometry.configuration.scrollAlignment) {
+        case ScrollAlignment::nearest: return std::nullopt;
+        case ScrollAlignment::leading:
+            for (const ColumnExtent& extent : extents) {
+                const double c = extent.origin;
+                if (c - 0.5 <= f.origin && f.end() <= c + vp + outer) candidates.push_back(c);
+            }
+            return candidates.empty() ? f.origin : nearestOf(candidates, strip.viewOffset);
+        case ScrollAlignment::trailing:
+            for (const ColumnExtent& extent : extents) {
+                const double c = extent.end() - vp;
+                if (c - outer <= f.origin && f.end() <= c + vp + 0.5) candidates.push_back(c);
+            }
+            return candidates.empty() ? f.end() - vp : nearestOf(candidates, strip.viewOffset);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> settledByScan(const StripGeometry& geometry, double target) {
+    const auto& extents = geometry.extents;
+    if (extents.empty() || geometry.configuration.centeringMode == CenteringMode::always) {
+        return std::nullopt;
+    }
+    const double vp = geometry.viewportWidth();
+    const auto clamped = [&](double offset) {
+        return std::min(std::max(offset, 0.0), geometry.maximumViewOffset());
+    };
+    std::vector<double> candidates;
+    const auto alignment = geometry.configuration.scrollAlignment;
+    for (const ColumnExtent& extent : extents) {
+        if (alignment == ScrollAlignment::leading) candidates.push_back(extent.origin);
+        if (alignment == ScrollAlignment::nearest) candidates.push_back(clamped(extent.origin));
+    }
+    for (const ColumnExtent& extent : extents) {
+        if (alignment == ScrollAlignment::trailing) candidates.push_back(extent.end() - vp);
+        if (alignment == ScrollAlignment::nearest) candidates.push_back(clamped(extent.end() - vp));
+    }
+    return nearestOf(candidates, target);
+}
+
+// Widths from a few values so that columns repeat and ties happen; gaps below minus a column's
+// width make the extents run backwards, where the searches may not bisect.
+RC_GTEST_PROP(StripGeometryTests, SearchesAnswerWhatAScanOfEveryCandidateAnswers, ()) {
+    const auto widths = *rc::gen::container<std::vector<int>>(rc::gen::inRange(0, 6));
+    const double gaps[] = {10, 0, 8, -10, -150, -200};
+    LayoutConfiguration layout =
+        configuration(*rc::gen::element(CenteringMode::never, CenteringMode::onOverflow,
+                                        CenteringMode::always),
+                      *rc::gen::element(ScrollAlignment::nearest, ScrollAlignment::leading,
+                                        ScrollAlignment::trailing),
+                      gaps[*rc::gen::inRange(0, 6)], *rc::gen::element(0.0, 10.0));
+    Strip strip;
+    std::uint32_t next = 1;
+    for (const int width : widths) {
+        const ColumnWidth rule = width < 3 ? ColumnWidth::fixed(150.0 + 150 * width)
+                                           : ColumnWidth::proportion(0.25 * (width - 2));
+        strip.columns.push_back(column({next++}, rule));
+    }
+    strip.focusedColumnIndex = widths.empty() ? 0 : *rc::gen::inRange(0, int(widths.size()));
+    // Halves of points, so that offsets land exactly between candidates.
+    const auto offset = [] { return *rc::gen::inRange(-1200, 12000) * 0.5; };
+    strip.viewOffset = offset();
+    const StripGeometry geometry(strip, layout, displayOf1000);
+
+    for (int probe = 0; probe < 8; ++probe) {
+        const double target = offset();
+        RC_ASSERT(geometry.columnIndexNearest(target) ==
+                  nearestColumnByScan(geometry.extents, target + geometry.viewportWidth() * 0.5));
+        RC_ASSERT(geometry.columnIndex(target, 0) ==
+                  nearestColumnByScan(geometry.extents, target - geometry.workingArea.minX()));
+        if (const auto settled = settledByScan(geometry, target)) {
+            RC_ASSERT(geometry.settledViewOffset(target) == *settled);
+        }
+    }
+    if (const auto revealing = revealingByScan(geometry, strip)) {
+        RC_ASSERT(geometry.viewOffsetRevealingFocusedColumn() == *revealing);
+    }
 }
 
 }  // namespace

@@ -48,14 +48,14 @@ TEST(StripRegistry, WritingAStripTakesItsWindowsFromOtherStrips) {
     Registry registry;
     registry.setStrip(left, stripOf({{1}, {2}}));
     registry.setStrip(right, stripOf({{2, 3}}));
-    EXPECT_EQ(registry.strip(left)->windows(), ids({1}));
+    EXPECT_EQ(registry.find(left)->windows(), ids({1}));
     EXPECT_EQ(registry.key(id(2)), right);
     EXPECT_EQ(registry.key(id(1)), left);
 
     // The strip that lost its last window stays registered, empty.
     registry.setStrip(right, stripOf({{1}, {2, 3}}));
-    ASSERT_TRUE(registry.strip(left).has_value());
-    EXPECT_TRUE(registry.strip(left)->isEmpty());
+    ASSERT_NE(registry.find(left), nullptr);
+    EXPECT_TRUE(registry.find(left)->isEmpty());
     EXPECT_EQ(registry.keys(), (std::vector<TestKey>{left, right}));
     EXPECT_EQ(registry.windows(), ids({1, 2, 3}));
 
@@ -64,9 +64,9 @@ TEST(StripRegistry, WritingAStripTakesItsWindowsFromOtherStrips) {
     EXPECT_EQ(registry.key(id(1)), std::nullopt);
     EXPECT_EQ(registry.key(id(3)), std::nullopt);
 
-    registry.setStrip(right, std::nullopt);
+    registry.removeStrip(right);
     EXPECT_EQ(registry.key(id(2)), std::nullopt);
-    EXPECT_EQ(registry.strip(right), std::nullopt);
+    EXPECT_EQ(registry.find(right), nullptr);
     EXPECT_TRUE(registry.windows().empty());
 }
 
@@ -82,13 +82,13 @@ TEST(StripRegistry, RemovingReportsTheDeparture) {
     EXPECT_EQ(registry.remove(id(4)), (Registry::Departure{left, ColumnWidth::fixed(700), id(3)}));
     EXPECT_EQ(registry.remove(id(1)), (Registry::Departure{left, half, std::nullopt}));
     EXPECT_EQ(registry.remove(id(2)), (Registry::Departure{left, half, std::nullopt}));
-    EXPECT_EQ(registry.strip(left)->windows(), ids({3}));
+    EXPECT_EQ(registry.find(left)->windows(), ids({3}));
     EXPECT_EQ(registry.key(id(2)), std::nullopt);
     EXPECT_EQ(registry.remove(id(2)), std::nullopt);
 
     EXPECT_TRUE(registry.remove(id(3)).has_value());
-    ASSERT_TRUE(registry.strip(left).has_value());
-    EXPECT_TRUE(registry.strip(left)->isEmpty());
+    ASSERT_NE(registry.find(left), nullptr);
+    EXPECT_TRUE(registry.find(left)->isEmpty());
 }
 
 TEST(StripRegistry, InsertingMovesTheWindowIntoANewColumn) {
@@ -97,19 +97,19 @@ TEST(StripRegistry, InsertingMovesTheWindowIntoANewColumn) {
     registry.setStrip(right, stripOf({{3}, {4}}));
 
     registry.insert(id(2), right, InsertionPosition::index(1), ColumnWidth::fixed(500), true);
-    EXPECT_EQ(registry.strip(left)->windows(), ids({1}));
-    const Strip target = *registry.strip(right);
+    EXPECT_EQ(registry.find(left)->windows(), ids({1}));
+    const Strip target = *registry.find(right);
     EXPECT_EQ(target.windows(), ids({3, 2, 4}));
     EXPECT_EQ(target.focusedColumnIndex, 1);
     EXPECT_EQ(target.columns[1].width, ColumnWidth::fixed(500));
 
     // Already in the target: taken out and added again where asked.
     registry.insert(id(4), right, InsertionPosition::index(0), half, false);
-    EXPECT_EQ(registry.strip(right)->windows(), ids({4, 3, 2}));
+    EXPECT_EQ(registry.find(right)->windows(), ids({4, 3, 2}));
 
     // Into a key without a strip.
     registry.insert(id(9), below, InsertionPosition::end(), half, false);
-    EXPECT_EQ(registry.strip(below)->windows(), ids({9}));
+    EXPECT_EQ(registry.find(below)->windows(), ids({9}));
     EXPECT_EQ(registry.key(id(9)), below);
 }
 
@@ -126,11 +126,11 @@ TEST(StripRegistry, MovingAWholeColumn) {
 
     EXPECT_FALSE(registry.moveColumn(id(3), left, InsertionPosition::end(), true));
     EXPECT_FALSE(registry.moveColumn(id(42), right, InsertionPosition::end(), true));
-    EXPECT_EQ(registry.strip(left), source);
+    EXPECT_EQ(*registry.find(left), source);
 
     EXPECT_TRUE(registry.moveColumn(id(3), right, InsertionPosition::index(0), true));
-    EXPECT_EQ(registry.strip(left)->windows(), ids({1}));
-    const Strip target = *registry.strip(right);
+    EXPECT_EQ(registry.find(left)->windows(), ids({1}));
+    const Strip target = *registry.find(right);
     ASSERT_EQ(target.columns.size(), 2u);
     EXPECT_EQ(target.columns[0], moving);
     EXPECT_EQ(target.focusedColumnIndex, 0);
@@ -138,8 +138,8 @@ TEST(StripRegistry, MovingAWholeColumn) {
     EXPECT_EQ(registry.key(id(3)), right);
 
     EXPECT_TRUE(registry.moveColumn(id(1), below, InsertionPosition::end(), false));
-    EXPECT_TRUE(registry.strip(left)->isEmpty());
-    EXPECT_EQ(registry.strip(below)->windows(), ids({1}));
+    EXPECT_TRUE(registry.find(left)->isEmpty());
+    EXPECT_EQ(registry.find(below)->windows(), ids({1}));
 }
 
 TEST(StripRegistry, Renaming) {
@@ -149,8 +149,8 @@ TEST(StripRegistry, Renaming) {
 
     // The new identifier sits in another strip: it leaves that strip.
     EXPECT_EQ(registry.replace(id(2), id(8)), left);
-    EXPECT_EQ(registry.strip(left)->windows(), ids({1, 8}));
-    EXPECT_EQ(registry.strip(right)->windows(), ids({7}));
+    EXPECT_EQ(registry.find(left)->windows(), ids({1, 8}));
+    EXPECT_EQ(registry.find(right)->windows(), ids({7}));
     EXPECT_EQ(registry.key(id(8)), left);
     EXPECT_EQ(registry.key(id(2)), std::nullopt);
 
@@ -167,6 +167,45 @@ TEST(StripRegistry, RemovingAStrip) {
     EXPECT_TRUE(registry.keys().empty());
     EXPECT_TRUE(registry.windows().empty());
     EXPECT_TRUE(registry.removeStrip(right).empty());
+}
+
+TEST(StripRegistry, EditingInPlace) {
+    Registry registry;
+    registry.setStrip(left, stripOf({{1}, {2, 3}}));
+    registry.setStrip(right, stripOf({{7}, {8}}));
+    const Strip* stored = registry.find(left);
+
+    // No strip under the key: the edit is never called.
+    bool called = false;
+    EXPECT_FALSE(registry.edit(below, [&](Strip&) { return called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(registry.find(below), nullptr);
+
+    // The answer is the edit's own, and the stored strip itself is what changed.
+    EXPECT_FALSE(registry.edit(left, [](Strip&) { return false; }));
+    EXPECT_TRUE(registry.edit(left, [](Strip& strip) { return strip.focusColumn(1); }));
+    EXPECT_EQ(registry.find(left), stored);
+    EXPECT_EQ(stored->focusedColumnIndex, 1);
+    registry.insert(id(9), below, InsertionPosition::end(), half, false);
+    registry.setStrip(right, stripOf({{7}, {8}}));
+    EXPECT_EQ(registry.find(left), stored);
+
+    // An edit that drops a window and takes one from another strip keeps the index exact.
+    EXPECT_TRUE(registry.edit(left, [](Strip& strip) {
+        strip.remove(id(2));
+        strip.insert(id(8), InsertionPosition::end(), half, false);
+        return true;
+    }));
+    EXPECT_EQ(stored->windows(), ids({1, 3, 8}));
+    EXPECT_EQ(registry.key(id(2)), std::nullopt);
+    EXPECT_EQ(registry.key(id(8)), left);
+    EXPECT_EQ(registry.find(right)->windows(), ids({7}));
+    EXPECT_EQ(registry.windows(), ids({1, 3, 7, 8, 9}));
+
+    // Reordering keeps every window where it is.
+    EXPECT_TRUE(registry.edit(left, [](Strip& strip) { return strip.moveColumn(0, 2); }));
+    EXPECT_EQ(stored->windows(), ids({3, 8, 1}));
+    EXPECT_EQ(registry.key(id(1)), left);
 }
 
 // After any sequence of writes, every window is in at most one strip, the inverse map names
@@ -186,14 +225,14 @@ void checkInvariant(const Registry& registry) {
 RC_GTEST_PROP(StripRegistry, AWindowLivesInAtMostOneStrip, ()) {
     const TestKey keys[] = {{1, 0}, {1, 1}, {2, 0}, {3, 0}};
     const auto steps = *rc::gen::container<std::vector<std::vector<int>>>(
-        rc::gen::container<std::vector<int>>(6, rc::gen::inRange(0, 10)));
+        rc::gen::container<std::vector<int>>(6, rc::gen::inRange(0, 12)));
     Registry registry;
     for (const auto& step : steps) {
         const TestKey& key = keys[step[1] % 4];
         const WindowIdentifier window = id(static_cast<std::uint32_t>(1 + step[2]));
         const WindowIdentifier another = id(static_cast<std::uint32_t>(1 + step[3]));
         const auto position = InsertionPosition::index(step[4] % 4);
-        switch (step[0] % 7) {
+        switch (step[0] % 8) {
             case 0: registry.insert(window, key, position, half, step[5] % 2 == 0); break;
             case 1: registry.remove(window); break;
             case 2: registry.moveColumn(window, key, position, step[5] % 2 == 0); break;
@@ -201,18 +240,32 @@ RC_GTEST_PROP(StripRegistry, AWindowLivesInAtMostOneStrip, ()) {
             case 4: registry.removeStrip(key); break;
             case 5: {
                 // A strip from anywhere: new windows, windows of other strips, stacked columns.
-                Strip strip = registry.strip(key).value_or(Strip());
+                const Strip* stored = registry.find(key);
+                Strip strip = stored ? *stored : Strip();
                 strip.insert(window, position, half, true);
                 strip.insert(another, InsertionPosition::afterFocusedColumn(), half, true);
                 if (step[5] % 2 == 0) strip.stackFocusedWindow(HorizontalDirection::left);
                 registry.setStrip(key, strip);
                 break;
             }
+            case 6:
+                // Edits in place, among them ones that take windows from other strips.
+                registry.edit(key, [&](Strip& strip) {
+                    strip.focus(window);
+                    bool changed = strip.popFocusedWindowOut(HorizontalDirection::right);
+                    changed = strip.remove(another) || changed;
+                    if (step[5] % 3 == 0) {
+                        strip.insert(another, position, half, step[5] % 2 == 0);
+                        changed = true;
+                    }
+                    return changed;
+                });
+                break;
             default: {
-                // Edits of a copy written back, as the engine does.
+                // Edits of a copy written back.
                 const auto holder = registry.key(window);
                 if (!holder) break;
-                Strip strip = *registry.strip(*holder);
+                Strip strip = *registry.find(*holder);
                 strip.focus(window);
                 strip.popFocusedWindowOut(HorizontalDirection::right);
                 strip.stackFocusedWindow(step[5] % 2 == 0 ? HorizontalDirection::left

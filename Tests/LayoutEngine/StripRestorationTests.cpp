@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "LayoutEngine/ArchivedPlacement.hpp"
@@ -189,6 +190,37 @@ TEST(StripRestorationTests, MeasuredWidthsAreAdoptedBeyondTheTolerance) {
     EXPECT_FALSE(strip.adoptMeasuredWidths({{1, 525}}, configuration(), displayOf1000, 1));
     EXPECT_FALSE(strip.adoptMeasuredWidths({{0, std::numeric_limits<double>::infinity()}},
                                            configuration(), displayOf1000, 1));
+}
+
+// A window that keeps a width the layout cannot give it (wider than the viewport, or below the
+// 120-point minimum) differs from its computed width at every measurement; once its width is
+// recorded, measuring it again (give or take the tolerance) is no change, or a layout pass would
+// follow every measurement forever.
+TEST(StripRestorationTests, AWidthOutsideTheLayoutIsAdoptedOnce) {
+    struct Case {
+        std::string name;
+        double kept;
+        double keptLater;
+    };
+    for (const Case& testCase : std::vector<Case>{{"wider than the viewport", 1500, 1540},
+                                                  {"narrower than the minimum", 80, 60}}) {
+        SCOPED_TRACE(testCase.name);
+        Strip strip = Strip::restoring({placement(1, {0}, 0), placement(2, {1}, 0)}, std::nullopt);
+        EXPECT_TRUE(
+            strip.adoptMeasuredWidths({{0, testCase.kept}}, configuration(), displayOf1000, 2));
+        EXPECT_EQ(strip.columns[0].acceptedWidth, testCase.kept);
+        const Strip adopted = strip;
+        for (const double measured : {testCase.kept, testCase.kept + 1.5, testCase.kept - 2}) {
+            EXPECT_FALSE(
+                strip.adoptMeasuredWidths({{0, measured}}, configuration(), displayOf1000, 2))
+                << measured;
+            EXPECT_EQ(strip, adopted) << measured;
+        }
+        // A real change of the kept width is still taken.
+        EXPECT_TRUE(strip.adoptMeasuredWidths({{0, testCase.keptLater}}, configuration(),
+                                              displayOf1000, 2));
+        EXPECT_EQ(strip.columns[0].acceptedWidth, testCase.keptLater);
+    }
 }
 
 }  // namespace

@@ -193,6 +193,13 @@ TEST(ViewOffsetTests, OperationsOnAnUnusableDisplayAreaChangeNothing) {
         EXPECT_FALSE(strip.equalizeWidthsOfColumnsInView(layout, testCase.display));
         EXPECT_FALSE(strip.adoptMeasuredWidths({{0, 700}}, layout, testCase.display, 2));
         EXPECT_EQ(strip, before);
+
+        // A full-width column would take the first preset without asking the geometry.
+        Strip fullWidth = before;
+        fullWidth.columns[2].isFullWidth = true;
+        const Strip fullBefore = fullWidth;
+        EXPECT_FALSE(fullWidth.cycleFocusedColumnWidth({0.25, 0.5}, layout, testCase.display));
+        EXPECT_EQ(fullWidth, fullBefore);
     }
 }
 

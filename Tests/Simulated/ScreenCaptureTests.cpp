@@ -91,7 +91,7 @@ TEST_F(ScreenCaptureTest, RefusalAndFailuresAnswerWithErrors) {
 
     capture->setStartFailure(notes, std::nullopt);
     capture->setAccessGranted(false);
-    EXPECT_FALSE(capture->preflightAccess());
+    EXPECT_FALSE(capture->preflight());
     EXPECT_FALSE(capture->requestAccess());
     EXPECT_EQ(capture->accessRequestCount(), 1u);
     start(notes);
@@ -103,7 +103,7 @@ TEST_F(ScreenCaptureTest, RefusalAndFailuresAnswerWithErrors) {
 
     capture->setGrantsOnRequest(true);
     EXPECT_TRUE(capture->requestAccess());
-    EXPECT_TRUE(capture->preflightAccess());
+    EXPECT_TRUE(capture->preflight());
     capture->setRefusesOutputs(true);
     EXPECT_FALSE(capture->makeStream({notes}, {})->addStreamOutput(output, StreamOutputType::screen, queue));
 }

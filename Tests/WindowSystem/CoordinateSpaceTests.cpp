@@ -50,6 +50,7 @@ struct FixedPointer : platform::Pointer {
     Point at;
     Point location() const override { return at; }
     std::uint32_t pressedButtons() const override { return 0; }
+    void warp(Point location) override { at = location; }
 };
 
 TEST(CoordinateSpace, aPointerLocationThatIsNotFiniteIsUnreadable) {

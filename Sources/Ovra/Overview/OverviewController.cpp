@@ -111,7 +111,7 @@ void OverviewController::stopCapturing() {
 
 void OverviewController::startCapturing(const std::vector<OverviewView::TileLayout>& layouts) {
     platform::ScreenCapture& capture = services_.screenCapture;
-    if (!capture.preflightAccess()) {
+    if (!capture.preflight()) {
         // Asked once a run: the system's prompt is not shown again until the next start.
         if (!hasRequestedCaptureAccess_) {
             hasRequestedCaptureAccess_ = true;

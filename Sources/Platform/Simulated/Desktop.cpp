@@ -11,6 +11,7 @@
 #include "Platform/Simulated/DesktopState.hpp"
 #include "Platform/Simulated/SimulatedAccessibility.hpp"
 #include "Platform/Simulated/SimulatedDisplayList.hpp"
+#include "Platform/Simulated/SimulatedEventMonitors.hpp"
 #include "Platform/Simulated/SimulatedOwnWindows.hpp"
 #include "Platform/Simulated/SimulatedPointer.hpp"
 #include "Platform/Simulated/SimulatedScreenCapture.hpp"
@@ -80,6 +81,7 @@ Desktop::Desktop(platform::RunLoop& mainRunLoop, DesktopOptions options)
     ownWindows_ = std::make_shared<SimulatedOwnWindows>(state_);
     pointer_ = std::make_shared<SimulatedPointer>(state_);
     screenCapture_ = std::make_shared<SimulatedScreenCapture>(state_);
+    eventMonitors_ = std::make_shared<SimulatedEventMonitors>(state_);
 
     std::lock_guard lock(state_->mutex);
     state_->accessibility = accessibility_;
@@ -102,6 +104,7 @@ std::shared_ptr<platform::Workspace> Desktop::workspace() const { return workspa
 std::shared_ptr<platform::OwnWindows> Desktop::ownWindows() const { return ownWindows_; }
 std::shared_ptr<platform::Pointer> Desktop::pointer() const { return pointer_; }
 std::shared_ptr<SimulatedScreenCapture> Desktop::screenCapture() const { return screenCapture_; }
+std::shared_ptr<platform::EventMonitors> Desktop::eventMonitors() const { return eventMonitors_; }
 
 // MARK: Displays
 
@@ -405,13 +408,11 @@ std::optional<Rect> Desktop::dockItemFrame(std::uint32_t windowNumber) const {
 // MARK: Pointer
 
 void Desktop::movePointer(Point location) {
-    std::lock_guard lock(state_->mutex);
-    state_->pointerLocation = location;
+    change(*state_, [&](Outbox& outbox) { state_->movePointer(location, outbox); });
 }
 
 void Desktop::setPressedButtons(std::uint32_t buttons) {
-    std::lock_guard lock(state_->mutex);
-    state_->pressedButtons = buttons;
+    change(*state_, [&](Outbox& outbox) { state_->setPressedButtons(buttons, outbox); });
 }
 
 // MARK: Misbehaviour

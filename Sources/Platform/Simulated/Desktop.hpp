@@ -11,6 +11,7 @@
 #include "Foundation/Geometry.hpp"
 #include "Platform/Accessibility.hpp"
 #include "Platform/DisplayList.hpp"
+#include "Platform/EventMonitors.hpp"
 #include "Platform/OwnWindows.hpp"
 #include "Platform/Pointer.hpp"
 #include "Platform/RunLoop.hpp"
@@ -128,6 +129,7 @@ public:
     std::shared_ptr<platform::Pointer> pointer() const;
     // Also the controls that make capture refuse or fail.
     std::shared_ptr<SimulatedScreenCapture> screenCapture() const;
+    std::shared_ptr<platform::EventMonitors> eventMonitors() const;
 
     // Displays. The first connected display is the primary one. Each gets one Space, a menu
     // bar and, on the Dock's display, the Dock. Every change posts the screen-parameter change.
@@ -148,7 +150,7 @@ public:
     // Applications; launching and terminating post the workspace notifications.
     std::int32_t launchApplication(const ApplicationSpec& spec);
     void terminateApplication(std::int32_t processIdentifier);
-    // Makes it frontmost (posts the activation).
+    // Makes it frontmost (posts the activation); the Space of its focused window comes forward.
     void activateApplication(std::int32_t processIdentifier);
     void setApplicationHidden(std::int32_t processIdentifier, bool hidden);
 
@@ -183,9 +185,37 @@ public:
     // The Dock item of a minimised window.
     std::optional<Rect> dockItemFrame(std::uint32_t windowNumber) const;
 
-    // The pointer, in global top-left coordinates.
+    // The pointer, in global top-left coordinates, as the user moves it: a move posts a
+    // mouse-moved event (none while the primary button is down: that is a drag), a change of
+    // the primary button (bit 0) a left-mouse-down or -up event, each at the pointer's location
+    // and only when the pointer is not over a window of this process.
     void movePointer(Point location);
     void setPressedButtons(std::uint32_t buttons);
+
+    // Time, input and Spaces after the fact (Desktop+Latency.cpp, Desktop+Input.cpp,
+    // Desktop+Spaces.cpp). Delays are seconds on the main run loop's clock.
+    // The application's notifications arrive that much later (0: on the next turn).
+    void setNotificationDelay(std::int32_t processIdentifier, double seconds);
+    // A window the application creates from now on enters the window server's list that much
+    // after its element exists.
+    void setWindowListDelay(std::int32_t processIdentifier, double seconds);
+    // Writes of "AXFrontmost" answer success but leave the application where it is.
+    void setIgnoresActivation(std::int32_t processIdentifier, bool ignores);
+    // A focus write ("AXFocusedWindow", "AXMain") answers success, but the application keeps
+    // reporting its previous focused window for that long (infinity: for good).
+    void setFocusRequestLag(std::int32_t processIdentifier, double seconds);
+    // A size write is reached in `steps` equal steps, the first at once and the others
+    // `interval` apart, each posting the resize; a newer size write abandons the rest.
+    void setResizeSteps(std::uint32_t windowNumber, int steps, double interval);
+    // Whether global mouse monitors can be created.
+    void setEventMonitorsAvailable(bool available);
+    // Every warp of the pointer, in global top-left coordinates, in order.
+    std::vector<Point> pointerWarps() const;
+    // The window goes to that Space (moved onto its display when it is another one) and stops
+    // joining all Spaces; a full-screen window keeps its own Space.
+    void moveWindowToSpace(std::uint32_t windowNumber, SpaceID space);
+    // A window that stops joining all Spaces stays on the active Space of its display.
+    void setJoinsAllSpaces(std::uint32_t windowNumber, bool joins);
 
     // Misbehaviour, the way real applications do it.
     void setMinimumSize(std::uint32_t windowNumber, std::optional<Size> size);
@@ -225,7 +255,8 @@ public:
     // press to the frontmost window under the pointer that takes the mouse, drags and the
     // release to the window that took the press, moves to the window under the pointer (with
     // entered and exited as that changes). Only our own windows receive events here; true
-    // when one did.
+    // when one did. The pointer and the primary button change as with movePointer and
+    // setPressedButtons, so global monitors see the events that go to other applications.
     bool sendMouseEvent(platform::OwnWindowMouseEvent::Kind kind, Point location);
 
     // What the simulation saw, for tests.
@@ -243,6 +274,7 @@ private:
     std::shared_ptr<platform::OwnWindows> ownWindows_;
     std::shared_ptr<platform::Pointer> pointer_;
     std::shared_ptr<SimulatedScreenCapture> screenCapture_;
+    std::shared_ptr<platform::EventMonitors> eventMonitors_;
 };
 
 }  // namespace ovra::sim

@@ -39,10 +39,14 @@ const WindowRecord* windowTakingMouse(const DesktopState& state, Point location)
 
 bool Desktop::sendMouseEvent(Kind kind, Point location) {
     std::vector<Delivery> deliveries;
+    Outbox outbox;
     {
         std::lock_guard lock(state_->mutex);
         DesktopState& state = *state_;
-        state.pointerLocation = location;
+        // As the user moves and presses: the global monitors see what goes elsewhere.
+        state.movePointer(location, outbox);
+        if (kind == Kind::down) state.setPressedButtons(state.pressedButtons | 1u, outbox);
+        if (kind == Kind::up) state.setPressedButtons(state.pressedButtons & ~1u, outbox);
         auto queue = [&](std::uint32_t number, Kind eventKind) {
             const WindowRecord* window = state.findWindow(number);
             auto handler = state.mouseHandlers.find(number);
@@ -76,6 +80,7 @@ bool Desktop::sendMouseEvent(Kind kind, Point location) {
                 break;
         }
     }
+    state_->send(outbox);
     for (const auto& delivery : deliveries) delivery.handler(delivery.event);
     return !deliveries.empty();
 }

@@ -262,7 +262,7 @@ std::vector<platform::WindowListEntry> DesktopState::windowListEntries(std::uint
 
     for (std::uint32_t number : zOrder) {
         const WindowRecord* window = findWindow(number);
-        if (!window) continue;
+        if (!window || !window->isListed) continue;
         auto application = applications.find(window->processIdentifier);
         std::string ownerName;
         if (application != applications.end() && application->second.info.localizedName) {
@@ -321,6 +321,12 @@ std::uint32_t DesktopState::addWindow(std::int32_t processIdentifier, const Wind
     if (isOwn) return number;
 
     application->windows.push_back(number);
+    if (application->windowListDelay > 0) {
+        windows[number].isListed = false;
+        changeLater(application->windowListDelay, [number](DesktopState& state, Outbox&) {
+            if (WindowRecord* listed = state.findWindow(number)) listed->isListed = true;
+        }, outbox);
+    }
     postAccessibility(processIdentifier, windows[number].element, platform::AXNotification::windowCreated, outbox);
     setFocusedWindow(*application, number, outbox);
     return number;
@@ -426,6 +432,10 @@ void DesktopState::resizeWindow(WindowRecord& window, Size size, Outbox& outbox)
     const Size upper = window.spec.maximumSize.value_or(Size{infinity, infinity});
     const Size clamped{raisedThenLowered(size.width, lower.width, upper.width),
                        raisedThenLowered(size.height, lower.height, upper.height)};
+    if (window.resizeSteps > 1) {
+        resizeWindowInSteps(window, clamped, outbox);
+        return;
+    }
     if (clamped == window.frame.size) return;
     window.frame.size = clamped;
     postAccessibility(window.processIdentifier, window.element, platform::AXNotification::windowResized, outbox);
@@ -502,7 +512,9 @@ void DesktopState::selectTab(WindowRecord& window, Outbox& outbox) {
 
 void DesktopState::activate(std::int32_t processIdentifier, Outbox& outbox) {
     ApplicationRecord* application = runningApplication(processIdentifier);
-    if (!application || frontmost == processIdentifier) return;
+    if (!application) return;
+    showSpaceOfFocusedWindow(*application, outbox);
+    if (frontmost == processIdentifier) return;
     if (application->info.isHidden) setHidden(*application, false, outbox);
     frontmost = processIdentifier;
     if (application->focusedWindow) raise(application->focusedWindow);
@@ -681,13 +693,13 @@ AXError DesktopState::writeAttribute(const ElementRecord& record, const std::str
                 target->processIdentifier != record.processIdentifier) {
                 return AXError::illegalArgument;
             }
-            setFocusedWindow(*application, target->window, outbox);
+            requestFocusedWindow(*application, target->window, outbox);
             return AXError::success;
         }
         if (attribute == A::frontmost) {
             auto frontmostValue = value.asBoolean();
             if (!frontmostValue) return AXError::illegalArgument;
-            if (*frontmostValue) activate(record.processIdentifier, outbox);
+            if (*frontmostValue && !application->ignoresActivation) activate(record.processIdentifier, outbox);
             return AXError::success;
         }
         return AXError::attributeUnsupported;
@@ -719,7 +731,7 @@ AXError DesktopState::writeAttribute(const ElementRecord& record, const std::str
         if (*main) {
             raise(window->number);
             if (ApplicationRecord* application = runningApplication(window->processIdentifier)) {
-                setFocusedWindow(*application, window->number, outbox);
+                requestFocusedWindow(*application, window->number, outbox);
             }
         }
         return AXError::success;
@@ -805,7 +817,7 @@ void DesktopState::postAccessibility(std::int32_t processIdentifier, std::uint64
                                 observer.registrations.count({applicationElementIdentifier, notification});
         if (!registered) continue;
         const std::uint64_t observerIdentifier = identifier;
-        outbox.push_back([weakState, observerIdentifier, source, notification] {
+        later(application->second.notificationDelay, [weakState, observerIdentifier, source, notification] {
             auto state = weakState.lock();
             if (!state) return;
             platform::AXObserverCallback callback;
@@ -817,7 +829,7 @@ void DesktopState::postAccessibility(std::int32_t processIdentifier, std::uint64
                 callback = found->second.callback;
             }
             if (callback) callback(source, notification);
-        });
+        }, outbox);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Platform/Accessibility.hpp"
+#include "Platform/EventMonitors.hpp"
 #include "Platform/OwnWindows.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/Simulated/DesktopScene.hpp"
@@ -61,6 +62,13 @@ struct ApplicationRecord {
     std::set<std::string> droppedNotifications;
     std::optional<platform::AXError> observerCreationFailure;
     std::map<std::string, platform::AXError> registrationResults;
+    // Time: seconds on the main run loop before its notifications arrive, before a new window
+    // of it enters the window server's list, and before a focus request takes effect
+    // (infinity: never).
+    double notificationDelay = 0;
+    double windowListDelay = 0;
+    double focusRequestLag = 0;
+    bool ignoresActivation = false;
 };
 
 struct WindowRecord {
@@ -88,6 +96,12 @@ struct WindowRecord {
     bool refusesResize = false;
     bool movesBack = false;
     std::optional<std::size_t> readsBeforeClosing;
+    // Time: absent from the window server's list until then; a size write reached in that many
+    // steps, `resizeStepInterval` apart (a newer write abandons the steps of an older one).
+    bool isListed = true;
+    int resizeSteps = 1;
+    double resizeStepInterval = 0;
+    std::uint64_t resizeGeneration = 0;
 };
 
 struct ObserverRecord {
@@ -95,6 +109,11 @@ struct ObserverRecord {
     platform::AXObserverCallback callback;
     bool isScheduled = false;
     std::set<std::pair<std::uint64_t, std::string>> registrations;
+};
+
+struct EventMonitorRecord {
+    platform::MouseEventKind kind = platform::MouseEventKind::mouseMoved;
+    platform::EventMonitors::Handler handler;
 };
 
 struct WorkspaceObserverRecord {
@@ -156,6 +175,11 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
 
     std::vector<RecordedRequest> requests;
     std::size_t windowListQueries = 0;
+
+    // Input: global mouse monitors and the pointer warps asked for, in order.
+    std::map<std::uint64_t, EventMonitorRecord> eventMonitors;
+    bool eventMonitorsAvailable = true;
+    std::vector<Point> pointerWarps;
 
     std::uint64_t nextElement = 100;
     std::uint64_t nextSpace = 1;
@@ -236,6 +260,23 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
 
     void record(RequestKind kind, const platform::AXUIElement& element, std::vector<std::string> names,
                 std::optional<platform::AXValue> value);
+
+    // Time and input (DesktopState+Latency.cpp, DesktopState+Input.cpp).
+    // Runs `work` on the main run loop `delay` seconds (on its clock) after the outbox is sent.
+    void later(double delay, std::function<void()> work, Outbox& outbox);
+    // The same for a change of the state: made under the lock, what it posts sent afterwards;
+    // nothing once the desktop is gone.
+    void changeLater(double delay, std::function<void(DesktopState&, Outbox&)> change, Outbox& outbox);
+    // A focus write (by request of another process), subject to the application's lag.
+    void requestFocusedWindow(ApplicationRecord& application, std::uint32_t number, Outbox& outbox);
+    void resizeWindowInSteps(WindowRecord& window, Size target, Outbox& outbox);
+    // The Space of the application's focused window comes forward when it is not shown.
+    void showSpaceOfFocusedWindow(const ApplicationRecord& application, Outbox& outbox);
+    void movePointer(Point location, Outbox& outbox);
+    void setPressedButtons(std::uint32_t buttons, Outbox& outbox);
+    void postMouseEvent(platform::MouseEventKind kind, Outbox& outbox);
+    // Whether the frontmost window at the point is one of this process's that takes clicks.
+    bool isOverOwnWindow(Point point) const;
 };
 
 }  // namespace ovra::sim

@@ -14,4 +14,10 @@ std::uint32_t SimulatedPointer::pressedButtons() const {
     return state_->pressedButtons;
 }
 
+void SimulatedPointer::warp(Point location) {
+    std::lock_guard lock(state_->mutex);
+    state_->pointerLocation = location;
+    state_->pointerWarps.push_back(location);
+}
+
 }  // namespace ovra::sim

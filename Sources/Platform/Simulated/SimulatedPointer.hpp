@@ -13,6 +13,8 @@ public:
     explicit SimulatedPointer(std::shared_ptr<DesktopState> state);
     Point location() const override;
     std::uint32_t pressedButtons() const override;
+    // Recorded for tests; posts no event, as a real warp does not.
+    void warp(Point location) override;
 
 private:
     std::shared_ptr<DesktopState> state_;

@@ -86,7 +86,7 @@ private:
         auto state = state_.lock();
         if (!service || !state) return std::string("The capture service is gone.");
         if (phase_ != Phase::idle) return std::string("The stream was already started.");
-        if (!service->preflightAccess()) {
+        if (!service->preflight()) {
             phase_ = Phase::failed;
             return std::string("The user declined screen recording.");
         }
@@ -150,7 +150,7 @@ SimulatedScreenCapture::SimulatedScreenCapture(std::weak_ptr<DesktopState> state
 
 SimulatedScreenCapture::~SimulatedScreenCapture() = default;
 
-bool SimulatedScreenCapture::preflightAccess() const { return accessGranted_; }
+bool SimulatedScreenCapture::preflight() const { return accessGranted_; }
 
 bool SimulatedScreenCapture::requestAccess() {
     if (accessGranted_) return true;

@@ -32,7 +32,7 @@ public:
     explicit SimulatedScreenCapture(std::weak_ptr<DesktopState> state);
     ~SimulatedScreenCapture() override;
 
-    bool preflightAccess() const override;
+    bool preflight() const override;
     bool requestAccess() override;
     void shareableContent(
         const platform::ShareableContentOptions& options,

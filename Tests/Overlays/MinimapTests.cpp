@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "OverlayTestScene.hpp"
 
 namespace ovra {
@@ -54,6 +56,7 @@ TEST(MinimapViewTest, ColumnsMapBackFromViewPositions) {
 TEST(MinimapViewTest, TilesShowTheFocusedColumnAndIconsWhereTheyFit) {
     test::ensureGuiApplication();
     auto icon = std::make_shared<QImage>(8, 8, QImage::Format_ARGB32_Premultiplied);
+    icon->fill(QColor(0xE0, 0x70, 0x3C));
     MinimapView view([&](std::int32_t) { return icon; });
     MinimapPresentation presentation = threeColumns();
     // A column far too narrow to show at its scale, and a window the engine does not know.
@@ -72,6 +75,15 @@ TEST(MinimapViewTest, TilesShowTheFocusedColumnAndIconsWhereTheyFit) {
     // Tiles are inset by one point and take their share of the 44-point content height.
     EXPECT_EQ(tiles[0].frame.minY(), 11);
     EXPECT_EQ(tiles[0].frame.height(), 42);
+    const QImage drawn = view.draw(3);
+    test::writePicture(drawn, "minimap");
+    // The focused column is tinted with the accent colour, the others are not.
+    const Rect focused = tiles[1].frame;
+    const QColor tint = drawn.pixelColor(static_cast<int>(3 * (focused.minX() + 4)), static_cast<int>(3 * (focused.minY() + 4)));
+    EXPECT_GT(tint.blue(), tint.red() + 60);
+    const Rect plain = tiles[0].frame;
+    const QColor untinted = drawn.pixelColor(static_cast<int>(3 * (plain.minX() + 4)), static_cast<int>(3 * (plain.minY() + 4)));
+    EXPECT_LT(std::abs(untinted.blue() - untinted.red()), 20);
 }
 
 class MinimapPanelTest : public test::OverlayTestScene {

@@ -52,9 +52,12 @@ TEST_F(TabBarTest, OneClickablePanelPerBarWithTabsInColumnOrder) {
     EXPECT_EQ(tabs[2], Rect(399, 3, 196, 20));
     EXPECT_EQ(TabBarView::text(first.view()->bar().tabs[1]), "Untitled");
 
-    // A click on the third tab of the first bar selects its window.
+    // A click on the third tab of the first bar selects its window, and leaves the application
+    // in the front where it was: the panel does not activate us.
+    desktop.activateApplication(browser);
     click({100 + 450, 24 + 13});
     EXPECT_EQ(selected, std::vector<WindowIdentifier>{WindowIdentifier(3)});
+    EXPECT_EQ(workspace->frontmostApplication()->processIdentifier, browser);
 }
 
 TEST_F(TabBarTest, BarPartlyOffTheDisplayIsCutNotSqueezed) {

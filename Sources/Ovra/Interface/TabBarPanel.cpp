@@ -27,7 +27,8 @@ void TabBarPanel::show(const TabBarPresentation& bar, std::function<void(WindowI
 
 void TabBarPanel::redraw() {
     if (!view_) return;
-    auto wanted = std::make_pair(view_->bar(), hovered_);
+    const TabBarPresentation& bar = view_->bar();
+    Drawing wanted{bar.frame.size, bar.visibleFrame.size, hostingFrame().minX(), bar.tabs, bar.activeWindow, hovered_};
     if (drawn_ && *drawn_ == wanted) return;
     panel_.setContent(view_->draw(view_->bar().visibleFrame.size, hostingFrame().minX(), hovered_));
     drawn_ = std::move(wanted);

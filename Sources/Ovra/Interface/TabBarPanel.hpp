@@ -38,8 +38,17 @@ private:
     std::function<void(WindowIdentifier)> select_;
     std::optional<WindowIdentifier> hovered_;
     std::optional<WindowIdentifier> pressed_;
-    // What the picture shows now, so an unchanged bar is not drawn again.
-    std::optional<std::pair<TabBarPresentation, std::optional<WindowIdentifier>>> drawn_;
+    // What the picture shows now, so a bar that only moved is not drawn again.
+    struct Drawing {
+        Size barSize;
+        Size panelSize;
+        double offset = 0;
+        std::vector<TabPresentation> tabs;
+        WindowIdentifier activeWindow;
+        std::optional<WindowIdentifier> hovered;
+        friend bool operator==(const Drawing&, const Drawing&) = default;
+    };
+    std::optional<Drawing> drawn_;
 };
 
 }  // namespace ovra

@@ -181,6 +181,7 @@ TEST_F(OverviewMouseTest, ClickChoosesAndBackgroundDismisses) {
     // A press on the background dismisses at release, also over a card.
     drag({600, 150}, {{600, 160}, centre(1)});
     EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(chosen.size(), 1u);
     // A press on one card released over another card or the background does nothing.
     chosen.clear();
     view.mouseDown(centre(5));

@@ -38,8 +38,10 @@ public:
     // The minimap's callbacks stay with the minimap, which this coordinator owns.
     MinimapPanel& minimap() { return *minimap_; }
 
-    // What is shown, for tests and the picture of the desktop.
+    // The panels, for tests and the picture of the desktop; whether one shows is its own
+    // visibility.
     const OverlayPanel& borderPanel() const { return borderPanel_; }
+    // The border last drawn into the border panel.
     const std::optional<FocusBorder>& border() const { return border_; }
     const std::vector<std::unique_ptr<OverlayPanel>>& dimmingPanels() const { return dimmingPanels_; }
     const std::vector<std::unique_ptr<TabBarPanel>>& tabBarPanels() const { return tabBarPanels_; }

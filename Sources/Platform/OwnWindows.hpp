@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Foundation/Geometry.hpp"
 #include "Platform/PixelImage.hpp"
@@ -26,6 +28,14 @@ struct OwnWindowMouseEvent {
     enum class Kind { down, dragged, up, moved, entered, exited };
     Kind kind = Kind::down;
     Point location;
+};
+
+// A key press that reached our key window.
+struct OwnWindowKeyEvent {
+    enum class SpecialKey { leftArrow, rightArrow, upArrow, downArrow, carriageReturn, enter };
+    std::optional<SpecialKey> specialKey;
+    // What the key types without the modifiers (Shift still counts: "H", not "h").
+    std::string charactersIgnoringModifiers;
 };
 
 // A window of this process in the window server's list. Main thread only.
@@ -62,6 +72,11 @@ public:
     virtual void setIgnoresMouseEvents(bool ignores) = 0;
     // Receives the mouse events the window server routes to this window.
     virtual void setMouseHandler(std::function<void(const OwnWindowMouseEvent&)> handler) = 0;
+    // Makes it the key window of this process: it receives the keys while it is shown, even
+    // while another application is active. Ordering it out or closing it ends that.
+    virtual void makeKey() = 0;
+    virtual bool isKey() const = 0;
+    virtual void setKeyHandler(std::function<void(const OwnWindowKeyEvent&)> handler) = 0;
 };
 
 // Makes windows of this process. Main thread only.

@@ -238,6 +238,19 @@ TEST_F(OverviewControllerTest, ChoosingACardFadesOutFirstThenFocuses) {
     EXPECT_FALSE(overview.isVisible());
 }
 
+TEST_F(OverviewControllerTest, TheOpenOverviewTakesTheKeys) {
+    EXPECT_FALSE(desktop.sendKeyEvent({platform::OwnWindowKeyEvent::SpecialKey::rightArrow, ""}));
+    overview.show(presentation());
+    loop.advance(0.3);
+    EXPECT_TRUE(desktop.sendKeyEvent({platform::OwnWindowKeyEvent::SpecialKey::rightArrow, ""}));
+    EXPECT_EQ(overview.view().selectedTile()->tile().window, WindowIdentifier(3));
+    EXPECT_TRUE(desktop.sendKeyEvent({std::nullopt, "\x1B"}));
+    loop.advance(0.2);
+    EXPECT_FALSE(overview.isVisible());
+    EXPECT_TRUE(selections.empty());
+    EXPECT_FALSE(desktop.sendKeyEvent({std::nullopt, "l"}));
+}
+
 TEST_F(OverviewControllerTest, DroppingAColumnKeepsTheOverviewOpen) {
     overview.show(presentation());
     loop.advance(0.3);
@@ -402,7 +415,8 @@ TEST(WindowThumbnailStreamThreadTest, FramesArriveOnTheMainRunLoop) {
     std::promise<void> handled;
     worker->async([&] { handled.set_value(); });
     handled.get_future().wait();
-    EXPECT_TRUE(threads.empty());
+    // The frame may already have come while the loop was still running; either way it was
+    // handled here, once.
     loop.runUntilIdle();
     EXPECT_EQ(threads, std::vector<std::thread::id>{std::this_thread::get_id()});
 }

@@ -128,5 +128,23 @@ TEST_F(OwnWindowPanelTest, ClosedPanelReceivesNothingMore) {
     EXPECT_EQ(events.size(), 1u);
 }
 
+TEST_F(OwnWindowPanelTest, KeysGoToTheKeyPanelWhileItShows) {
+    auto overview = panel(Rect(0, 0, 1440, 900), platform::WindowLayer::popUpMenu, false);
+    std::vector<std::string> keys;
+    overview->setKeyHandler([&](const platform::OwnWindowKeyEvent& event) {
+        keys.push_back(event.charactersIgnoringModifiers);
+    });
+    EXPECT_FALSE(desktop.sendKeyEvent({std::nullopt, "a"}));
+    overview->makeKey();
+    EXPECT_TRUE(overview->isKey());
+    EXPECT_FALSE(desktop.sendKeyEvent({std::nullopt, "b"}));  // not shown yet
+    overview->orderFrontRegardless();
+    EXPECT_TRUE(desktop.sendKeyEvent({std::nullopt, "c"}));
+    overview->orderOut();
+    EXPECT_FALSE(overview->isKey());
+    EXPECT_FALSE(desktop.sendKeyEvent({std::nullopt, "d"}));
+    EXPECT_EQ(keys, std::vector<std::string>{"c"});
+}
+
 }  // namespace
 }  // namespace ovra::sim::testing

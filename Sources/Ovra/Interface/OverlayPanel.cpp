@@ -69,6 +69,12 @@ void OverlayPanel::setMouseHandler(std::function<void(const platform::OwnWindowM
     window_->setMouseHandler(std::move(handler));
 }
 
+void OverlayPanel::makeKey() { window_->makeKey(); }
+
+void OverlayPanel::setKeyHandler(std::function<void(const platform::OwnWindowKeyEvent&)> handler) {
+    window_->setKeyHandler(std::move(handler));
+}
+
 std::uint32_t OverlayPanel::windowNumber() const { return window_->windowNumber(); }
 
 std::shared_ptr<const platform::PixelImage> pixelImage(const QImage& source) {

@@ -56,6 +56,9 @@ public:
     void setContent(const QImage& image);
     void setContent(std::shared_ptr<const platform::PixelImage> image);
     void setMouseHandler(std::function<void(const platform::OwnWindowMouseEvent&)> handler);
+    // Only the overview takes the keyboard; overlays never do.
+    void makeKey();
+    void setKeyHandler(std::function<void(const platform::OwnWindowKeyEvent&)> handler);
 
     std::uint32_t windowNumber() const;
     std::int64_t level() const { return level_; }

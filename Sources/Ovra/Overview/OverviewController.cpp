@@ -29,6 +29,7 @@ OverviewController::OverviewController(Services services)
     view_.onNeedsDisplay = [this, alive] {
         if (!alive.expired()) setNeedsDisplay();
     };
+    panel_.setKeyHandler([this](const platform::OwnWindowKeyEvent& event) { view_.keyDown(event); });
     panel_.setMouseHandler([this](const platform::OwnWindowMouseEvent& event) {
         using Kind = platform::OwnWindowMouseEvent::Kind;
         switch (event.kind) {
@@ -86,6 +87,7 @@ void OverviewController::show(const OverviewPresentation& presentation) {
     view_.setSize(presentation.frame.size);
     view_.present(layouts, placed.scale * presentation.columnGap);
     alpha_.set(0);
+    panel_.makeKey();
     panel_.orderFront();
     alpha_.animate(1, fadeInDuration, TimingCurve::easeOut);
     view_.moveTilesToOverviewPositions(fadeInDuration, TimingCurve::easeOut);

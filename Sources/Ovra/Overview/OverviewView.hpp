@@ -10,6 +10,7 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Ovra/Overview/OverviewTileView.hpp"
+#include "Platform/OwnWindows.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -37,12 +38,8 @@ public:
         friend auto operator<=>(const ColumnReference&, const ColumnReference&) = default;
     };
 
-    enum class SpecialKey { leftArrow, rightArrow, upArrow, downArrow, carriageReturn, enter };
-    struct KeyEvent {
-        std::optional<SpecialKey> specialKey;
-        // The characters the key types, ignoring the modifiers (Shift still counts).
-        std::string charactersIgnoringModifiers;
-    };
+    using SpecialKey = platform::OwnWindowKeyEvent::SpecialKey;
+    using KeyEvent = platform::OwnWindowKeyEvent;
 
     static constexpr double dragThreshold = 4;
     static constexpr double reflowDuration = 0.2;

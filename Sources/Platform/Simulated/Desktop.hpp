@@ -258,6 +258,9 @@ public:
     // when one did. The pointer and the primary button change as with movePointer and
     // setPressedButtons, so global monitors see the events that go to other applications.
     bool sendMouseEvent(platform::OwnWindowMouseEvent::Kind kind, Point location);
+    // A key press for our key window while it is shown; false when there is none (the key
+    // then goes elsewhere).
+    bool sendKeyEvent(const platform::OwnWindowKeyEvent& event);
 
     // What the simulation saw, for tests.
     std::vector<RecordedRequest> requests() const;

@@ -85,4 +85,18 @@ bool Desktop::sendMouseEvent(Kind kind, Point location) {
     return !deliveries.empty();
 }
 
+bool Desktop::sendKeyEvent(const platform::OwnWindowKeyEvent& event) {
+    std::function<void(const platform::OwnWindowKeyEvent&)> handler;
+    {
+        std::lock_guard lock(state_->mutex);
+        const WindowRecord* window = state_->findWindow(state_->keyOwnWindow);
+        if (!window || !state_->isOnScreen(*window)) return false;
+        auto found = state_->keyHandlers.find(window->number);
+        if (found == state_->keyHandlers.end()) return false;
+        handler = found->second;
+    }
+    handler(event);
+    return true;
+}
+
 }  // namespace ovra::sim

@@ -344,6 +344,8 @@ void DesktopState::removeWindow(std::uint32_t number, Outbox& outbox) {
     mouseHandlers.erase(number);
     if (mouseCaptureWindow == number) mouseCaptureWindow = 0;
     if (hoveredOwnWindow == number) hoveredOwnWindow = 0;
+    keyHandlers.erase(number);
+    if (keyOwnWindow == number) keyOwnWindow = 0;
     zOrder.erase(std::remove(zOrder.begin(), zOrder.end(), number), zOrder.end());
     dockItems.erase(std::remove(dockItems.begin(), dockItems.end(), number), dockItems.end());
     for (auto identifier : {removed.element, removed.minimizeButton, removed.zoomButton, removed.tabGroupElement,

@@ -167,6 +167,9 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     std::map<std::uint32_t, std::function<void(const platform::OwnWindowMouseEvent&)>> mouseHandlers;
     std::uint32_t mouseCaptureWindow = 0;
     std::uint32_t hoveredOwnWindow = 0;
+    // Our key window and the handlers of the keys it receives.
+    std::uint32_t keyOwnWindow = 0;
+    std::map<std::uint32_t, std::function<void(const platform::OwnWindowKeyEvent&)>> keyHandlers;
 
     std::map<std::uint64_t, ObserverRecord> observers;
     std::map<std::uint64_t, WorkspaceObserverRecord> workspaceObservers;

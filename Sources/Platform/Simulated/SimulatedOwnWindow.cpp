@@ -81,6 +81,7 @@ void SimulatedOwnWindow::orderOut() {
     withRecord([](DesktopState& state, WindowRecord& window) {
         window.isOrderedIn = false;
         if (state.hoveredOwnWindow == window.number) state.hoveredOwnWindow = 0;
+        if (state.keyOwnWindow == window.number) state.keyOwnWindow = 0;
     });
 }
 
@@ -120,6 +121,26 @@ void SimulatedOwnWindow::setMouseHandler(std::function<void(const platform::OwnW
             state.mouseHandlers[window.number] = std::move(handler);
         } else {
             state.mouseHandlers.erase(window.number);
+        }
+    });
+}
+
+void SimulatedOwnWindow::makeKey() {
+    withRecord([](DesktopState& state, WindowRecord& window) { state.keyOwnWindow = window.number; });
+}
+
+bool SimulatedOwnWindow::isKey() const {
+    bool result = false;
+    withRecord([&](DesktopState& state, WindowRecord& window) { result = state.keyOwnWindow == window.number; });
+    return result;
+}
+
+void SimulatedOwnWindow::setKeyHandler(std::function<void(const platform::OwnWindowKeyEvent&)> handler) {
+    withRecord([&](DesktopState& state, WindowRecord& window) {
+        if (handler) {
+            state.keyHandlers[window.number] = std::move(handler);
+        } else {
+            state.keyHandlers.erase(window.number);
         }
     });
 }

@@ -28,6 +28,9 @@ public:
     void setContent(std::shared_ptr<const platform::PixelImage> content) override;
     void setIgnoresMouseEvents(bool ignores) override;
     void setMouseHandler(std::function<void(const platform::OwnWindowMouseEvent&)> handler) override;
+    void makeKey() override;
+    bool isKey() const override;
+    void setKeyHandler(std::function<void(const platform::OwnWindowKeyEvent&)> handler) override;
 
 private:
     // Runs `body` on the window's record under the lock; nothing once it is gone.

@@ -26,9 +26,7 @@ protected:
         auto coordinator = std::make_unique<OverlayCoordinator>(
             OverlayCoordinator::Services{*ownWindows, *displays, *workspace, mainLoop});
         overlays = coordinator.get();
-        // As the engine wires its own overlays when it is made.
-        overlays->onTabSelection = [this](WindowIdentifier window) { engine().focus(window); };
-        engine().overlays = std::move(coordinator);
+        engine().useOverlays(std::move(coordinator));
     }
 
     std::shared_ptr<platform::OwnWindows> ownWindows = desktop.ownWindows();

@@ -225,8 +225,12 @@ public:
 
     // ---- Engine operations: commands, layout pass, overlays, measurement ----
     ViewOffsetAnimator animator{services.mainRunLoop};
-    // Shows nothing yet and remembers what it was given, until the overlay panels exist.
+    // Remembers what it was given and shows nothing, until the application hands the engine its
+    // panels through `useOverlays`.
     std::unique_ptr<OverlayCoordinating> overlays = std::make_unique<RecordingOverlayCoordinator>();
+    // Replaces the overlays (the previous ones are hidden) and wires their clicks and drags back
+    // into the engine.
+    void useOverlays(std::unique_ptr<OverlayCoordinating> coordinator);
     // Whether each display has Spaces of its own (the system setting); a window mostly on its
     // display then only shows there, which parking relies on.
     bool displaysHaveSeparateSpaces = true;
@@ -302,6 +306,7 @@ private:
 
     // Builds and wires the collaborators of the layout pass (animator, overlays, overview).
     void connectCollaborators();
+    void connectOverlays();
     void resetAnimator();
     void hideOverlaysAndOverview();
 

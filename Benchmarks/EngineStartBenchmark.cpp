@@ -66,7 +66,8 @@ struct Scene {
         engine = std::make_unique<WindowManagerEngine>(
             store, EngineServices{mainLoop, clock, desktop.accessibility(), desktop.windowList(),
                                   desktop.displayList(), desktop.workspace(), desktop.ownWindows(), desktop.pointer(),
-                                  [](const std::string&) { return std::make_shared<platform::ManualSerialQueue>(); }});
+                                  [](const std::string&) { return std::make_shared<platform::ManualSerialQueue>(); },
+                                  desktop.eventMonitors()});
     }
 
     static sim::DesktopOptions options() {

@@ -80,6 +80,30 @@ TEST_F(StartAndStopTests, startAndStopAreHarmlessTwice) {
     EXPECT_EQ(loggedMessages(), (std::vector<std::string>{"Engine started", "Engine stopped"}));
 }
 
+TEST_F(StartAndStopTests, stopBringsEveryTiledWindowBackIntoView) {
+    const auto wide = open(editor, "Wide", Rect(400, 100, 900, 500));
+    const auto wider = open(terminal, "Wider", Rect(500, 100, 900, 500));
+    start();
+    advance(2);
+    ASSERT_EQ(activeColumns().size(), 4u);
+    const Rect visible = *desktop.visibleFrame(display);
+    // Four half-width columns: some stand outside the view while the strip is laid out.
+    int outside = 0;
+    for (const auto number : {notes, shell, wide, wider}) {
+        const Rect frame = desktop.window(number)->frame;
+        if (frame.minX() < visible.minX() || frame.maxX() > visible.maxX()) ++outside;
+    }
+    ASSERT_GT(outside, 0);
+    engine().stop();
+    advance(1);
+    for (const auto number : {notes, shell, wide, wider}) {
+        SCOPED_TRACE(number);
+        const Rect frame = desktop.window(number)->frame;
+        EXPECT_GE(frame.minX(), visible.minX());
+        EXPECT_LE(frame.maxX(), visible.maxX());
+    }
+}
+
 TEST_F(StartAndStopTests, withoutTheAccessibilityPermissionStartDoesNothing) {
     int changes = 0;
     engine().onRunningStateChange = [&] { ++changes; };

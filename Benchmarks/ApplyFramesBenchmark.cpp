@@ -50,8 +50,7 @@ public:
         EngineLog::replaceShared(std::make_shared<EngineLog>(directory_ / "engine.log", clock_,
                                                              std::make_unique<platform::ManualSerialQueue>()));
         defaults_ = platform::UserDefaults::open("com.tolvanix.Ovra", directory_);
-        store_ = std::make_unique<PreferencesStore>(defaults_, std::make_unique<ApplicationWidthMemory>(defaults_),
-                                                    Preferences());
+        store_ = std::make_unique<PreferencesStore>(defaults_);
         desktop_.addDisplay({"Built-in Display", Rect(0, 0, 1440, 900), std::nullopt});
         desktop_.addDisplay({"External Display", Rect(1440, 0, 1920, 1080), std::nullopt});
         for (int application = 0; application < applicationCount; ++application) {

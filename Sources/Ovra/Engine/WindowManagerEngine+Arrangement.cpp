@@ -225,8 +225,9 @@ void WindowManagerEngine::checkCanJoin(const ManagedWindow& window, const StripK
         return;
     }
     // A window in no strip can only join from an active Space, which is where it shows on screen.
+    // A fresh list: a Space change may not have reached the cached one yet.
     const bool isOnScreen =
-        window.windowNumber && windowServer.onScreenWindowNumbers(true).count(*window.windowNumber) > 0;
+        window.windowNumber && windowServer.onScreenWindowNumbers(false).count(*window.windowNumber) > 0;
     if (!isOnScreen) throw ArrangementError(spaceText);
 }
 

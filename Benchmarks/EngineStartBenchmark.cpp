@@ -80,7 +80,7 @@ struct Scene {
     platform::ManualRunLoop mainLoop{clock};
     sim::Desktop desktop{mainLoop, options()};
     std::shared_ptr<platform::UserDefaults> defaults = platform::UserDefaults::open("com.tolvanix.Ovra", scratchFolder());
-    PreferencesStore store{defaults, std::make_unique<ApplicationWidthMemory>(defaults), Preferences()};
+    PreferencesStore store{defaults};
     std::unique_ptr<WindowManagerEngine> engine;
 };
 

@@ -176,6 +176,20 @@ TEST_F(LayoutRequestTests, refusalsNameTheFirstProblemInCheckOrderAndChangeNothi
     for (const auto number : {a, b, this->c}) EXPECT_TRUE(receivedFrames(number).empty());
 }
 
+TEST_F(LayoutRequestTests, widthsInPointsFromTheFirstToTheLastThatFits) {
+    auto requestAt = [&](double points) {
+        ColumnArrangement wide = column({a});
+        wide.width = ColumnWidth::fixed(points);
+        return LayoutRequest{{stripOn(main.displayUUID, {wide})}, {}, {}};
+    };
+    EXPECT_EQ(refusalOf(requestAt(120)), "");
+    EXPECT_EQ(refusalOf(requestAt(1424)), "");
+    // Where less than 120 points fit, every width is refused, naming the room without its fraction.
+    changePreferences([](Preferences& preferences) { preferences.outerGap = 669.65; });
+    EXPECT_EQ(refusalOf(requestAt(120)), "A width in points must be from 120 to 100 on Built-in Display.");
+    EXPECT_EQ(refusalOf(requestAt(100)), "A width in points must be from 120 to 100 on Built-in Display.");
+}
+
 TEST_F(LayoutRequestTests, aStoppedEngineRefusesEveryRequest) {
     engine().stop();
     EXPECT_EQ(refusalOf(LayoutRequest{}), "Window management is stopped. Call set_management to start it.");

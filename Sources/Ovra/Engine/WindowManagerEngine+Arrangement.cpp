@@ -238,8 +238,8 @@ void WindowManagerEngine::validate(const ColumnWidth& width, const Display& disp
     }
     const double largest = display.visibleFrame.width() - 2 * configuration(display).outerGap;
     if (!(width.value >= 120 && width.value <= largest)) {
-        const double whole = std::isfinite(largest) ? std::trunc(largest) : 0;
-        const long long shown = whole >= 9.2e18 ? LLONG_MAX : whole <= -9.2e18 ? LLONG_MIN : static_cast<long long>(whole);
+        // The largest width without its fraction.
+        const std::int64_t shown = roundedInteger(std::trunc(largest));
         throw ArrangementError("A width in points must be from 120 to " + std::to_string(shown) + " on " +
                                display.name + ".");
     }

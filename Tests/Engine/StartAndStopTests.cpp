@@ -131,6 +131,20 @@ TEST_F(StartAndStopTests, stopReleasesEverythingTheSessionInstalled) {
     EXPECT_TRUE(old->windows.size() == 3);
 }
 
+TEST_F(StartAndStopTests, nothingTheEngineHandedOutReachesItOnceItIsGone) {
+    start();
+    auto& requests = queue(editor);
+    requests.hold();
+    advance(2);  // a reconciliation read waits in the queue
+    engine().requestFocus(*identifier(notes));  // a settling re-check is pending
+    changePreferences([](Preferences& preferences) { preferences.innerGap = 30; });  // a delivery is posted
+    open(terminal, "Late", Rect(100, 100, 600, 500));  // an admission is pending
+    destroyEngine();
+    requests.release();
+    advance(30);
+    SUCCEED();  // the sanitizers watch for any use of the destroyed engine
+}
+
 TEST_F(StartAndStopTests, identifiersGoOnAfterARestart) {
     start();
     const auto first = identifier(notes);

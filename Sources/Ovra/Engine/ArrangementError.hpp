@@ -6,8 +6,7 @@
 
 namespace ovra {
 
-// Why a client's request was refused: the one English sentence that the client reads, passed
-// on unchanged. There are no error codes.
+// A refused request: the one English sentence that a client reads.
 class ArrangementError : public std::runtime_error {
 public:
     explicit ArrangementError(const std::string& errorDescription) : std::runtime_error(errorDescription) {}

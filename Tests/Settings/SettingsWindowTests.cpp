@@ -113,8 +113,21 @@ TEST_F(SettingsWindowTests, RecordingTakesTheNextKeyPressOfTheWindowAndLeavingTh
     EXPECT_EQ(buttons[0]->text(), "⌃⌥⌘J");
     EXPECT_EQ(buttons[0]->toolTip(), "Remove this shortcut");
 
+    // A conflict in red under the title, and another row waiting for keys.
+    shortcuts->model().startRecording(Command::moveLeft);
+    test::pressKey(window.get(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, "j");
+    auto* conflict = shortcuts->body()->findChild<QLabel*>("conflict");
+    ASSERT_NE(conflict, nullptr);
+    EXPECT_EQ(conflict->text(), "⌃⌥⌘J is already the shortcut to focus the column on the left.");
+    EXPECT_EQ(conflict->palette().color(QPalette::WindowText), FormStyle::make(Appearance::light).failure);
     shortcuts->model().startRecording(Command::focusRight);
+    shortcuts->rebuild();
+    auto* add = shortcuts->body()->findChild<QWidget*>("focus-right")->findChild<QPushButton*>("add");
+    EXPECT_EQ(add->text(), "Press keys…");
     EXPECT_TRUE(recordingHost.isRecording());
+    QWidget* pane = window->paneWidget();
+    pane->resize(600, 700);
+    test::snapshot(*pane, "shortcuts-recording-light");
     window->sidebar()->setCurrentRow(0);
     EXPECT_FALSE(recordingHost.isRecording());
 
@@ -146,10 +159,11 @@ TEST_F(SettingsWindowTests, FailuresOfTheGeneralPaneShowInRed) {
     ASSERT_NE(failure, nullptr);
     EXPECT_EQ(failure->palette().color(QPalette::WindowText), FormStyle::make(Appearance::light).failure);
 
-    auto* loginSwitch = window->findChild<QAbstractButton*>();
+    QAbstractButton* loginSwitch = nullptr;
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
         if (button->accessibleName() == GeneralPane::startAtLoginTitle) loginSwitch = button;
     }
+    ASSERT_NE(loginSwitch, nullptr);
     loginSwitch->click();
     EXPECT_FALSE(loginSwitch->isChecked());
     EXPECT_NE(labelWithText(*window, "The login item is not permitted."), nullptr);
@@ -180,6 +194,10 @@ TEST_F(SettingsWindowTests, EveryPaneIsDrawnInTheLightAndTheDarkAppearance) {
             ASSERT_EQ(image.size(), QSize(800, 580) * image.devicePixelRatio());
             // The window's own background right of the title, and the selected sidebar row.
             EXPECT_EQ(image.pixelColor(780, 20), style.windowBackground) << SettingsView::rawValue(pane) << suffix;
+            if (pane == Pane::general) {
+                // Inside the first section's box, between its text and its switch.
+                EXPECT_EQ(image.pixelColor(600, 88), style.groupBackground) << suffix;
+            }
             const QRect selected = window->sidebar()->visualItemRect(window->sidebar()->currentItem());
             const QPoint inRow = window->sidebar()->viewport()->mapTo(window.get(), selected.center() + QPoint(60, 0));
             const QColor row = image.pixelColor(inRow);

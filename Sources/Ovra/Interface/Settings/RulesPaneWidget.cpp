@@ -76,6 +76,7 @@ void RulesPaneWidget::buildRow(FormBuilder& form, QWidget* section, const Applic
     auto* choose = new QToolButton();
     choose->setText("Choose");
     choose->setPopupMode(QToolButton::InstantPopup);
+    choose->setStyleSheet("QToolButton::menu-indicator { image: none; }");
     auto* menu = new QMenu(choose);
     // The running applications are read afresh each time the menu opens.
     QObject::connect(menu, &QMenu::aboutToShow, [this, menu, id] {

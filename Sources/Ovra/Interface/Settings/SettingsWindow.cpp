@@ -150,10 +150,10 @@ void SettingsWindow::showPane() {
     title_->setText(title);
     setWindowTitle(title);
 
-    // The old pane and its view state go; the new one starts afresh.
+    // The old pane and its view state go; the new one starts afresh, built inside the window
+    // so that it draws in the window's appearance from the start.
     delete detail_->takeWidget();
     paneWidget_ = makePane(pane);
-    paneWidget_->setPalette(style_.palette());
     detail_->setWidget(paneWidget_);
 }
 
@@ -163,24 +163,25 @@ QWidget* SettingsWindow::makePane(SettingsView::Pane pane) {
     case SettingsView::Pane::general:
         return new GeneralPaneWidget(std::make_unique<GeneralPane>(environment.store, environment.updater,
                                                                    environment.loginItem, environment.commandLineTool,
-                                                                   environment.version));
+                                                                   environment.version),
+                                     this);
     case SettingsView::Pane::layout:
-        return new LayoutPaneWidget(std::make_unique<LayoutPane>(environment.store, environment.store.applicationWidths()));
+        return new LayoutPaneWidget(std::make_unique<LayoutPane>(environment.store, environment.store.applicationWidths()), this);
     case SettingsView::Pane::appearance:
-        return new AppearancePaneWidget(std::make_unique<AppearancePane>(environment.store));
+        return new AppearancePaneWidget(std::make_unique<AppearancePane>(environment.store), this);
     case SettingsView::Pane::shortcuts:
-        return new ShortcutsPaneWidget(std::make_unique<ShortcutsPane>(environment.store, environment.recordingHost));
+        return new ShortcutsPaneWidget(std::make_unique<ShortcutsPane>(environment.store, environment.recordingHost), this);
     case SettingsView::Pane::displays:
-        return new DisplaysPaneWidget(std::make_unique<DisplaysPane>(environment.store, environment.displayList));
+        return new DisplaysPaneWidget(std::make_unique<DisplaysPane>(environment.store, environment.displayList), this);
     case SettingsView::Pane::rules:
-        return new RulesPaneWidget(std::make_unique<RulesPane>(environment.store, environment.workspace));
+        return new RulesPaneWidget(std::make_unique<RulesPane>(environment.store, environment.workspace), this);
     case SettingsView::Pane::modelContextServer:
     case SettingsView::Pane::setup:
         // The MCP server and Mac setup panes come with the server and the setup monitor;
         // until then they show nothing.
         break;
     }
-    auto* empty = new QWidget();
+    auto* empty = new QWidget(this);
     empty->setObjectName("emptyPane");
     return empty;
 }

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMenu>
 #include <QScrollArea>
+#include <QToolButton>
 
 #include "Ovra/Interface/Settings/GeneralPane.hpp"
 #include "Ovra/Interface/Settings/LayoutPaneWidget.hpp"
@@ -63,6 +65,9 @@ TEST_F(SettingsWindowTests, TheSidebarAndTheHeaderFollowTheHistory) {
     window->sidebar()->setCurrentRow(5);
     EXPECT_EQ(window->view().history(), (std::vector<Pane>{Pane::general, Pane::rules}));
     EXPECT_FALSE(window->forwardButton()->isEnabled());
+    window->sidebar()->setCurrentItem(nullptr);
+    EXPECT_EQ(window->sidebar()->currentRow(), 5);
+    EXPECT_EQ(window->view().history().size(), 2u);
 }
 
 TEST_F(SettingsWindowTests, APaneStartsAfreshEachTimeItIsShown) {
@@ -140,9 +145,22 @@ TEST_F(SettingsWindowTests, RecordingTakesTheNextKeyPressOfTheWindowAndLeavingTh
 
 TEST_F(SettingsWindowTests, NamesFromOutsideAreShownAsPlainText) {
     desktop.addDisplay({"<b>Studio</b> &amp; Co", Rect{1512, 0, 2560, 1440}, std::string("9A1C3E55-0000-4000-8000-00000000BEEF")});
+    desktop.launchApplication({"com.example.tools", "<i>Tools</i> & More", platform::ActivationPolicy::regular});
     auto window = makeWindow(Pane::displays);
     EXPECT_NE(labelWithText(*window, "<b>Studio</b> &amp; Co"), nullptr);
     for (QLabel* label : window->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
+    // Menu items take "&" for a mnemonic, so it is doubled to show as it stands.
+    store.change([](Preferences& preferences) { preferences.applicationRules = {ApplicationRule()}; });
+    window->sidebar()->setCurrentRow(5);
+    auto* choose = window->paneWidget()->findChild<QToolButton*>();
+    ASSERT_NE(choose, nullptr);
+    ASSERT_NE(choose->menu(), nullptr);
+    emit choose->menu()->aboutToShow();
+    ASSERT_EQ(choose->menu()->actions().size(), 1);
+    EXPECT_EQ(choose->menu()->actions()[0]->text(), "<i>Tools</i> && More");
+    choose->menu()->actions()[0]->trigger();
+    EXPECT_EQ(store->preferences().applicationRules.at(0).bundleIdentifier, "com.example.tools");
 }
 
 TEST_F(SettingsWindowTests, FailuresOfTheGeneralPaneShowInRed) {

@@ -50,11 +50,14 @@ SettingsWindow::SettingsWindow(SettingsEnvironment environment, std::vector<Sett
         sidebar_->addItem(item);
     }
     QObject::connect(sidebar_, &QListWidget::currentItemChanged, [this](QListWidgetItem* item, QListWidgetItem*) {
-        if (!item) {
-            view_.select(std::nullopt);
+        const auto pane = item ? SettingsView::paneFromRawValue(item->data(Qt::UserRole).toString().toStdString())
+                               : std::nullopt;
+        if (!pane) {
+            // The list lost its selection: the pane shown stays shown and selected.
+            selectSidebarRow();
             return;
         }
-        view_.select(SettingsView::paneFromRawValue(item->data(Qt::UserRole).toString().toStdString()));
+        view_.select(pane);
     });
     layout->addWidget(sidebar_);
 
@@ -138,12 +141,7 @@ void SettingsWindow::showEvent(QShowEvent* event) {
 
 void SettingsWindow::showPane() {
     const SettingsView::Pane pane = view_.selection();
-    {
-        const QSignalBlocker blocker(sidebar_);
-        for (int row = 0; row < sidebar_->count(); ++row) {
-            if (SettingsView::allPanes[static_cast<std::size_t>(row)] == pane) sidebar_->setCurrentRow(row);
-        }
-    }
+    selectSidebarRow();
     back_->setEnabled(view_.canGoBack());
     forward_->setEnabled(view_.canGoForward());
     const QString title = QString::fromStdString(SettingsView::title(pane));
@@ -155,6 +153,13 @@ void SettingsWindow::showPane() {
     delete detail_->takeWidget();
     paneWidget_ = makePane(pane);
     detail_->setWidget(paneWidget_);
+}
+
+void SettingsWindow::selectSidebarRow() {
+    const QSignalBlocker blocker(sidebar_);
+    for (int row = 0; row < sidebar_->count(); ++row) {
+        if (SettingsView::allPanes[static_cast<std::size_t>(row)] == view_.selection()) sidebar_->setCurrentRow(row);
+    }
 }
 
 QWidget* SettingsWindow::makePane(SettingsView::Pane pane) {

@@ -40,6 +40,7 @@ protected:
 
 private:
     void showPane();
+    void selectSidebarRow();
     QWidget* makePane(SettingsView::Pane pane);
 
     SettingsEnvironment environment_;

@@ -1,6 +1,7 @@
 #include "Ovra/Interface/Settings/FormBuilder.hpp"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -139,8 +140,13 @@ void FormBuilder::slider(QWidget* section, const SliderControl& slider) {
     control->setRange(0, steps);
     control->setFixedWidth(200);
     QLabel* readout = text(slider.readout());
-    QFont digits = readout->font();
-    digits.setFamily("DejaVu Sans Mono");
+    // Digits of one width, so the readout does not jitter while the slider moves.
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (readout->font().pixelSize() > 0) {
+        digits.setPixelSize(readout->font().pixelSize());
+    } else {
+        digits.setPointSizeF(readout->font().pointSizeF());
+    }
     readout->setFont(digits);
     readout->setFixedWidth(52);
     readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

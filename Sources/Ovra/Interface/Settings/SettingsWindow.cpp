@@ -40,10 +40,11 @@ SettingsWindow::SettingsWindow(SettingsEnvironment environment, std::vector<Sett
     QPalette sidebarPalette = style_.palette();
     sidebarPalette.setColor(QPalette::Base, style_.sidebarBackground);
     sidebar_->setPalette(sidebarPalette);
-    sidebar_->setStyleSheet(QString("QListWidget { padding-top: 12px; padding-left: 8px; padding-right: 8px; }"
-                                    "QListWidget::item { padding: 4px; border-radius: 6px; color: %1; }"
-                                    "QListWidget::item:selected { background: %2; color: white; }")
-                                .arg(style_.text.name(), style_.accent.name()));
+    sidebar_->setStyleSheet(
+        QString("QListWidget { background: %3; padding-top: 12px; padding-left: 8px; padding-right: 8px; }"
+                "QListWidget::item { padding: 4px; border-radius: 6px; color: %1; }"
+                "QListWidget::item:selected { background: %2; color: white; }")
+            .arg(style_.text.name(), style_.accent.name(), style_.sidebarBackground.name()));
     for (auto pane : SettingsView::allPanes) {
         auto* item = new QListWidgetItem(QIcon(SymbolImage::paneTile(pane)), QString::fromStdString(SettingsView::title(pane)));
         item->setData(Qt::UserRole, QString::fromStdString(SettingsView::rawValue(pane)));

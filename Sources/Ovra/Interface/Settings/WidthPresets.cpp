@@ -3,6 +3,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -60,7 +61,11 @@ std::optional<double> decimalNumber(const std::string& piece) {
         }
     }
     if (!sawDigit) return std::nullopt;
-    return std::strtod(piece.c_str(), nullptr);
+    // Independent of the locale, which the application takes from the environment.
+    double value = 0;
+    const auto result = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (result.ec != std::errc() || result.ptr != piece.data() + piece.size()) return std::nullopt;
+    return value;
 }
 
 double proportion(double percent) {

@@ -76,7 +76,13 @@ void RulesPaneWidget::buildRow(FormBuilder& form, QWidget* section, const Applic
     auto* choose = new QToolButton();
     choose->setText("Choose");
     choose->setPopupMode(QToolButton::InstantPopup);
-    choose->setStyleSheet("QToolButton::menu-indicator { image: none; }");
+    const QPalette colours = form.style().palette();
+    choose->setStyleSheet(QString("QToolButton { background: %1; color: %2; border: 1px solid %3; border-radius: 3px;"
+                                  " padding: 2px 8px; }"
+                                  "QToolButton::menu-indicator { image: none; }")
+                              .arg(colours.color(QPalette::Button).name(), colours.color(QPalette::ButtonText).name(),
+                                   (form.style().isDark() ? form.style().separator.lighter(160)
+                                                          : form.style().separator.darker(125)).name()));
     auto* menu = new QMenu(choose);
     // The running applications are read afresh each time the menu opens.
     QObject::connect(menu, &QMenu::aboutToShow, [this, menu, id] {
@@ -89,6 +95,7 @@ void RulesPaneWidget::buildRow(FormBuilder& form, QWidget* section, const Applic
         }
     });
     choose->setMenu(menu);
+    choose->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(choose);
 
     auto* behavior = new QComboBox();

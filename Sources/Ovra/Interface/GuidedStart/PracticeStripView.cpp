@@ -55,7 +55,7 @@ void PracticeStripView::paintWindow(QPainter& painter, const DrawnWindow& window
     painter.save();
     QPainterPath shape;
     shape.addRoundedRect(frame, 9, 9);
-    painter.setClipPath(shape);
+    painter.setClipPath(shape, Qt::IntersectClip);
     painter.fillPath(shape, style.paper());
 
     // Title bar: three circles, the name centred on the window, a rule below.
@@ -83,8 +83,9 @@ void PracticeStripView::paintWindow(QPainter& painter, const DrawnWindow& window
     GuidedStartSymbols::draw(painter, symbol, symbolArea, window.isFocused ? style.accent() : style.inkMuted(), 1.2);
 
     // The outline lies inside the shape.
+    painter.restore();
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipping(false);
     painter.setBrush(Qt::NoBrush);
     if (window.isFocused) {
         painter.setPen(QPen(style.accent(), 2));

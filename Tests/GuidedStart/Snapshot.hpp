@@ -29,9 +29,15 @@ inline QApplication& guidedStartApplication() {
 // Draws the widget into a PNG under the build tree, for people to look at, and gives the
 // picture for a few pixel checks.
 inline QImage snapshot(QWidget& widget, const std::string& name) {
+    // Shown, as in a window: hidden widgets do not pass layout changes up.
+    widget.show();
     widget.ensurePolished();
-    if (widget.layout()) widget.layout()->activate();
-    QApplication::processEvents();
+    // Nested layouts settle one level per pass after texts changed.
+    for (int pass = 0; pass < 4; ++pass) {
+        QApplication::sendPostedEvents();
+        if (widget.layout()) widget.layout()->activate();
+        QApplication::processEvents();
+    }
     const QImage image = widget.grab().toImage();
     const char* output = std::getenv("OVRA_TEST_OUTPUT");
     const std::filesystem::path folder = std::filesystem::path(output && *output ? output : "/tmp") / "guided-start";

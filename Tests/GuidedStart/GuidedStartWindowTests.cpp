@@ -77,13 +77,17 @@ TEST_F(GuidedStartWindowTests, EveryPageIsDrawnInBothAppearances) {
         for (int index = 0; index < static_cast<int>(names.size()); ++index) {
             stepTo(*window, index);
             if (names[index] == "lesson-move") {
-                window->view().practice().perform(Command::moveLeft);  // lit for a moment
-                mac.loop.runUntilIdle();
+                window->view().practice().perform(Command::moveLeft);  // lit for a moment, on its way
+                mac.loop.advance(0.1);
             }
             const QImage image = test::snapshot(*window, "guided-start-" + names[index] + "-" + suffix);
             ASSERT_EQ(image.width(), 760 * image.devicePixelRatio());
             // The paper background at a corner.
             EXPECT_EQ(test::pixel(image, 3, 3), style.paper()) << names[index];
+            // Titles and names are never taken for markup.
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+            }
         }
     }
 }
@@ -150,8 +154,9 @@ TEST_F(GuidedStartWindowTests, ClosingDuringALessonHandsBackTheHotKeysWithoutFin
 
 TEST(PracticeStripViewTests, TheStripFitsItsAreaAndHalvesItsWindowsAt320Points) {
     test::guidedStartApplication();
+    platform::ManualRunLoop loop;
     PracticeStrip practice(5, 0.5, 0);
-    PracticeStripView view(practice, GuidedStartStyle{});
+    PracticeStripView view(practice, loop, GuidedStartStyle{});
     EXPECT_EQ(PracticeStripView::fittedArea(QRectF(0, 0, 320, 400)), QRectF(0, 0, 320, 150));
     EXPECT_EQ(PracticeStripView::fittedArea(QRectF(0, 0, 800, 240)), QRectF(144, 0, 512, 240));
     const auto windows = view.windows(QRectF(0, 0, 320, 150));
@@ -165,10 +170,11 @@ TEST(PracticeStripViewTests, TheStripFitsItsAreaAndHalvesItsWindowsAt320Points) 
 
 TEST(PracticeStripViewTests, OnlyTheFocusedWindowIsMarkedAndAnUnknownWindowHasNoLabel) {
     test::guidedStartApplication();
+    platform::ManualRunLoop loop;
     PracticeStrip practice(7, 0.3, 1);
     practice.perform(Command::stackIntoLeftColumn);
     practice.perform(Command::focusLast);
-    PracticeStripView view(practice, GuidedStartStyle{});
+    PracticeStripView view(practice, loop, GuidedStartStyle{});
     view.resize(512, 240);
     const auto windows = view.windows(QRectF(0, 0, 512, 240));
     int focused = 0;
@@ -182,6 +188,41 @@ TEST(PracticeStripViewTests, OnlyTheFocusedWindowIsMarkedAndAnUnknownWindowHasNo
     const QRectF frame = windows.back().frame;
     EXPECT_EQ(test::pixel(image, static_cast<int>(frame.center().x()), static_cast<int>(frame.bottom() - 1)),
               GuidedStartStyle{}.accent());
+}
+
+TEST(PracticeStripViewTests, AMovedColumnSlidesToItsPlaceOnASpringAndASwipeMovesAllTogether) {
+    test::guidedStartApplication();
+    platform::ManualRunLoop loop;
+    PracticeStrip practice(4, 0.4, 2);
+    PracticeStripView view(practice, loop, GuidedStartStyle{});
+    const QRectF area(0, 0, 640, 300);
+    const auto frameOf = [&](std::uint32_t window) {
+        for (const auto& drawn : view.windows(area)) {
+            if (drawn.window == window) return drawn.frame;
+        }
+        return QRectF();
+    };
+    const QRectF before = frameOf(3);
+    practice.perform(Command::moveLeft);
+    EXPECT_EQ(frameOf(3), before);  // it starts where it was
+    loop.advance(0.1);
+    const QRectF underway = frameOf(3);
+    EXPECT_LT(underway.left(), before.left());
+    const QRectF target(practice.placements()[1].frame.origin.x, 10, before.width(), before.height());
+    EXPECT_GT(underway.left(), target.left() - 10);
+    loop.advance(1);
+    EXPECT_EQ(frameOf(3), target);
+    EXPECT_EQ(loop.pendingCount(), 0u);  // the ticks end with the motion
+
+    // A swipe changes only the view offset: every window moves by the same distance.
+    const QRectF first = frameOf(1);
+    const QRectF last = frameOf(4);
+    practice.scroll(0.25);
+    loop.advance(0.05);
+    EXPECT_DOUBLE_EQ(first.left() - frameOf(1).left(), last.left() - frameOf(4).left());
+    EXPECT_GT(first.left() - frameOf(1).left(), 0);
+    loop.advance(1);
+    EXPECT_DOUBLE_EQ(first.left() - frameOf(1).left(), 160);
 }
 
 TEST(KeycapRowViewTests, CapsAreSquareForOneCharacterAndWiderForNames) {

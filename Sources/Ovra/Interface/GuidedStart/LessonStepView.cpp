@@ -76,7 +76,7 @@ LessonStepView::LessonStepView(Lesson lesson, PracticeStrip& practice, Preferenc
     goalText_->setObjectName("goalText");
     layout->addWidget(goal_);
 
-    auto* strip = new PracticeStripView(practice, style);
+    auto* strip = new PracticeStripView(practice, runLoop, style);
     strip->setFixedHeight(240);
     layout->addWidget(strip);
 

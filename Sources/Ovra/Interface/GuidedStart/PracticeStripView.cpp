@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LayoutEngine/StripGeometry.hpp"
 #include "Ovra/Interface/GuidedStart/GuidedStartSymbols.hpp"
 
 namespace ovra {
@@ -16,11 +17,58 @@ constexpr double areaHeight = 300;
 
 }  // namespace
 
-PracticeStripView::PracticeStripView(PracticeStrip& practice, GuidedStartStyle style, QWidget* parent)
-    : QWidget(parent), practice_(practice), style_(style) {
+PracticeStripView::PracticeStripView(PracticeStrip& practice, platform::RunLoop& runLoop, GuidedStartStyle style,
+                                     QWidget* parent)
+    : QWidget(parent),
+      practice_(practice),
+      runLoop_(runLoop),
+      style_(style),
+      lifetime_(std::make_shared<PracticeStripView*>(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // Qt paints later, when the published value is stored.
-    subscriptions_.push_back(practice_.strip().publisher().sink([this](const auto&) { update(); }));
+    for (const auto& placement : practice_.placements()) {
+        motions_[placement.window.rawValue] = {placement.frame, placement.frame};
+    }
+    start_ = runLoop_.clock().monotonicTime() - spring.settlingTime();
+    subscriptions_.push_back(practice_.strip().publisher().sink([this](const Strip& strip) { stripWillChange(strip); }));
+}
+
+PracticeStripView::~PracticeStripView() {
+    if (ticks_) ticks_->cancel();
+}
+
+double PracticeStripView::elapsed() const { return runLoop_.clock().monotonicTime() - start_; }
+
+Rect PracticeStripView::shownFrame(const Motion& motion) const {
+    if (elapsed() >= spring.settlingTime()) return motion.to;
+    const double t = spring.progress(elapsed());
+    const auto mix = [t](double from, double to) { return from + (to - from) * t; };
+    return Rect(mix(motion.from.origin.x, motion.to.origin.x), mix(motion.from.origin.y, motion.to.origin.y),
+                mix(motion.from.size.width, motion.to.size.width), mix(motion.from.size.height, motion.to.size.height));
+}
+
+// Every window starts from where it is drawn now, so a change in the middle of a motion bends
+// it without a jump; a new window starts at its place.
+void PracticeStripView::stripWillChange(const Strip& strip) {
+    const StripGeometry geometry(strip, PracticeStrip::configuration(), PracticeStrip::displayArea());
+    std::map<std::uint32_t, Motion> next;
+    for (const auto& placement : geometry.placements(strip.viewOffset)) {
+        const auto found = motions_.find(placement.window.rawValue);
+        const Rect from = found == motions_.end() ? placement.frame : shownFrame(found->second);
+        next[placement.window.rawValue] = {from, placement.frame};
+    }
+    motions_ = std::move(next);
+    start_ = runLoop_.clock().monotonicTime();
+    if (!ticks_ || ticks_->isCancelled()) {
+        std::weak_ptr<PracticeStripView*> view = lifetime_;
+        ticks_ = runLoop_.scheduleTimer(1.0 / 60.0, true, platform::TimerModes::common, [view] {
+            auto alive = view.lock();
+            if (!alive) return;
+            PracticeStripView& self = **alive;
+            self.update();
+            if (self.elapsed() >= spring.settlingTime()) self.ticks_->cancel();
+        });
+    }
+    update();
 }
 
 QRectF PracticeStripView::fittedArea(const QRectF& bounds) {
@@ -34,7 +82,8 @@ std::vector<PracticeStripView::DrawnWindow> PracticeStripView::windows(const QRe
     const auto focused = practice_.strip()->focusedWindow();
     std::vector<DrawnWindow> result;
     for (const auto& placement : practice_.placements()) {
-        const Rect& frame = placement.frame;
+        const auto motion = motions_.find(placement.window.rawValue);
+        const Rect frame = motion == motions_.end() ? placement.frame : shownFrame(motion->second);
         const double width = frame.size.width * scale;
         const double height = frame.size.height * scale;
         const double midX = (frame.origin.x + frame.size.width / 2) * scale;

@@ -55,7 +55,7 @@ WelcomeStepView::WelcomeStepView(platform::RunLoop& runLoop, GuidedStartStyle st
     layout->addWidget(greeting);
     layout->addSpacing(22 + 8 - 6);
 
-    strip_ = new PracticeStripView(model_->demo(), style);
+    strip_ = new PracticeStripView(model_->demo(), runLoop, style);
     strip_->setFixedHeight(240);
     layout->addWidget(strip_);
     layout->addStretch(1);

@@ -13,6 +13,8 @@
 #include "Ovra/Interface/Settings/FormStyle.hpp"
 #include "Ovra/Interface/Settings/MacSetupPaneWidget.hpp"
 #include "Ovra/Interface/Settings/ModelContextServerPaneWidget.hpp"
+#include "Ovra/Interface/Settings/SettingsWindow.hpp"
+#include "Settings/SettingsFixture.hpp"
 
 namespace ovra {
 namespace {
@@ -113,6 +115,28 @@ TEST_F(SettingsPaneWidgetTests, TheSetupPaneListsTheChecksWithButtonsOnlyWhereTh
     mac.loop.runUntilIdle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the old rows
     EXPECT_TRUE(widget.findChildren<QPushButton*>().empty());
+}
+
+TEST_F(SettingsPaneWidgetTests, TheSettingsWindowShowsBothPanesInItsList) {
+    test::SettingsFixture settings;
+    SettingsEnvironment environment{*store,
+                                    settings.updater,
+                                    settings.loginItem,
+                                    commandLineTool,
+                                    "1.4.2",
+                                    *settings.desktop.displayList(),
+                                    *settings.desktop.workspace(),
+                                    settings.recordingHost,
+                                    &server,
+                                    &monitor,
+                                    &actions};
+    SettingsWindow window(environment, {SettingsView::Pane::modelContextServer});
+    EXPECT_NE(dynamic_cast<ModelContextServerPaneWidget*>(window.paneWidget()), nullptr);
+    EXPECT_EQ(window.headerTitle()->text(), "MCP Server");
+    test::snapshot(window, "settings-window-mcp-server-light");
+    window.view().select(SettingsView::Pane::setup);
+    EXPECT_NE(dynamic_cast<MacSetupPaneWidget*>(window.paneWidget()), nullptr);
+    test::snapshot(window, "settings-window-mac-setup-light");
 }
 
 }  // namespace

@@ -108,8 +108,9 @@ GuidedStartWindow::GuidedStartWindow(GuidedStartEnvironment environment, std::fu
 GuidedStartWindow::~GuidedStartWindow() {
     view_->onStepChange = nullptr;
     view_->onChange = nullptr;
-    // The page's models observe the practice strip and the store: they go first.
-    delete page_;
+    // The pages' models observe the practice strip and the store: they go first, also those
+    // replaced and not yet deleted.
+    for (QWidget* page : pageArea_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete page;
     page_ = nullptr;
 }
 

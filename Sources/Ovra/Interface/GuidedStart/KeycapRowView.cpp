@@ -38,7 +38,7 @@ QSize KeycapRowView::sizeHint() const {
     const auto names = row_.keyNames();
     if (!row_.combination) {
         const QFontMetrics metrics(GuidedStartStyle::callout());
-        return QSize(metrics.horizontalAdvance(KeycapRow::noShortcut) + 2, 28);
+        return QSize(metrics.horizontalAdvance(KeycapRow::noShortcut) + 2, 29);
     }
     double width = 0;
     for (const auto& name : names) width += keycapSize(name).width();

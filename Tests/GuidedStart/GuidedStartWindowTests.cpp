@@ -242,5 +242,25 @@ TEST(KeycapRowViewTests, CapsAreSquareForOneCharacterAndWiderForNames) {
     EXPECT_EQ(test::pixel(image, 4, 14), GuidedStartStyle{}.accent());
 }
 
+TEST(KeycapRowViewTests, TheLightFadesInOverAFractionOfASecond) {
+    test::guidedStartApplication();
+    platform::ManualRunLoop loop;
+    const KeyCombination combination{49, ModifierFlags::command};
+    KeycapRowView view(KeycapRow{combination, false}, GuidedStartStyle{}, &loop);
+    view.setRow(KeycapRow{combination, true});
+    EXPECT_EQ(view.light(), 0);
+    loop.advance(0.075);
+    EXPECT_GT(view.light(), 0.5);  // eased out: most of the way at half the time
+    EXPECT_LT(view.light(), 1);
+    loop.advance(0.075);
+    EXPECT_EQ(view.light(), 1);
+    EXPECT_EQ(view.fill(view.light()), GuidedStartStyle{}.accent());
+    loop.advance(0.02);
+    EXPECT_EQ(loop.pendingCount(), 0u);  // the ticks end with the fade
+    view.setRow(KeycapRow{combination, false});
+    loop.advance(0.2);
+    EXPECT_EQ(view.light(), 0);
+}
+
 }  // namespace
 }  // namespace ovra

@@ -13,18 +13,55 @@ constexpr double spacing = 4;
 
 QFont keycapFont() { return GuidedStartStyle::monospaced(14, QFont::Medium); }
 
+QColor mix(const QColor& from, const QColor& to, double amount) {
+    const auto channel = [amount](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * amount)); };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+}
+
 }  // namespace
 
-KeycapRowView::KeycapRowView(KeycapRow row, GuidedStartStyle style, QWidget* parent)
-    : QWidget(parent), row_(std::move(row)), style_(style) {
+KeycapRowView::KeycapRowView(KeycapRow row, GuidedStartStyle style, platform::RunLoop* runLoop, QWidget* parent)
+    : QWidget(parent), row_(std::move(row)), style_(style), runLoop_(runLoop) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+KeycapRowView::~KeycapRowView() {
+    if (ticks_) ticks_->cancel();
+}
+
 void KeycapRowView::setRow(KeycapRow row) {
+    const bool wasLit = row_.isLit;
+    const double shown = light();
     row_ = std::move(row);
+    if (runLoop_ && wasLit != row_.isLit) {
+        // From the light shown now, so a change in the middle of a fade does not jump.
+        fadeFrom_ = shown;
+        fadeStart_ = runLoop_->clock().monotonicTime();
+        if (!ticks_ || ticks_->isCancelled()) {
+            std::weak_ptr<KeycapRowView*> view = lifetime_;
+            ticks_ = runLoop_->scheduleTimer(1.0 / 60.0, true, platform::TimerModes::common, [view] {
+                auto alive = view.lock();
+                if (!alive) return;
+                KeycapRowView& self = **alive;
+                self.update();
+                if (self.runLoop_->clock().monotonicTime() - self.fadeStart_ >= fadeDuration) self.ticks_->cancel();
+            });
+        }
+    }
     updateGeometry();
     update();
 }
+
+double KeycapRowView::light() const {
+    const double target = row_.isLit ? 1 : 0;
+    if (!runLoop_ || fadeStart_ < 0) return target;
+    const double t = (runLoop_->clock().monotonicTime() - fadeStart_) / fadeDuration;
+    if (t >= 1) return target;
+    const double eased = 1 - (1 - t) * (1 - t) * (1 - t);
+    return fadeFrom_ + (target - fadeFrom_) * std::max(0.0, eased);
+}
+
+QColor KeycapRowView::fill(double light) const { return mix(style_.paper(), style_.accent(), light); }
 
 QSizeF KeycapRowView::keycapSize(const std::string& name) {
     const QString text = QString::fromStdString(name);
@@ -56,9 +93,10 @@ void KeycapRowView::paintEvent(QPaintEvent*) {
         painter.drawText(rect(), Qt::AlignCenter, KeycapRow::noShortcut);
         return;
     }
-    const QColor fill = row_.isLit ? style_.accent() : style_.paper();
-    const QColor line = row_.isLit ? style_.accent() : style_.ink();
-    const QColor text = row_.isLit ? style_.paper() : style_.ink();
+    const double lit = light();
+    const QColor fill = this->fill(lit);
+    const QColor line = mix(style_.ink(), style_.accent(), lit);
+    const QColor text = mix(style_.ink(), style_.paper(), lit);
     painter.setFont(keycapFont());
     double x = 0;
     for (const auto& name : row_.keyNames()) {

@@ -101,7 +101,7 @@ LessonStepView::LessonStepView(Lesson lesson, PracticeStrip& practice, Preferenc
         auto* columnLayout = new QVBoxLayout(column);
         columnLayout->setContentsMargins(0, 0, 0, 0);
         columnLayout->setSpacing(6);
-        auto* caps = new KeycapRowView(key.keycaps, style);
+        auto* caps = new KeycapRowView(key.keycaps, style, &runLoop);
         keycaps_.push_back(caps);
         columnLayout->addWidget(caps, 0, Qt::AlignHCenter);
         QLabel* label = GuidedStartStyle::label(key.label, GuidedStartStyle::callout(), style.secondary());

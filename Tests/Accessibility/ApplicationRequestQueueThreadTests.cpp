@@ -110,5 +110,26 @@ TEST_F(ThreadedQueuesTest, droppingAHungApplicationsQueueDoesNotWaitForIt) {
     EXPECT_FALSE(queues.contains(hung));
 }
 
+TEST_F(ThreadedQueuesTest, destroyingTheQueuesDropsTheBacklogOfAHungApplication) {
+    accessibility->setMessagingTimeout(0.3);
+    auto doomed = std::make_unique<ApplicationRequestQueues>(mainLoop, platform::SystemClock::shared());
+    std::vector<AccessibilityElement> windows{hungWindow};
+    for (int index = 0; index < 3; ++index) {
+        windows.push_back({desktop.windowElement(desktop.createWindow(hung, windowSpec(std::nullopt, Rect(0, 0, 400, 300))))});
+    }
+    for (const auto& window : windows) (*doomed)[hung].setFrame(Rect(50, 50, 400, 300), window, false);
+    std::this_thread::sleep_for(50ms);  // the first write is under way
+    desktop.clearRequests();
+    const auto start = std::chrono::steady_clock::now();
+    doomed.reset();
+    EXPECT_LT(secondsSince(start), 0.2);  // not one timeout per queued write
+    std::this_thread::sleep_for(600ms);  // long past the write under way
+    std::size_t reachedTheApplication = 0;
+    for (const auto& request : desktop.requests()) {
+        if (request.processIdentifier == hung) ++reachedTheApplication;
+    }
+    EXPECT_EQ(reachedTheApplication, 0u);
+}
+
 }  // namespace
 }  // namespace ovra

@@ -86,6 +86,12 @@ bool AccessibilityElement::isMinimized() const { return booleanValue(platform::A
 bool AccessibilityElement::isFullScreen() const { return booleanValue(platform::AXAttribute::fullScreen); }
 bool AccessibilityElement::isEnabled() const { return booleanValue(platform::AXAttribute::enabled); }
 
+std::optional<bool> AccessibilityElement::enabled() const {
+    auto value = copyValue(platform::AXAttribute::enabled, AXValueKind::boolean);
+    if (!value) return std::nullopt;
+    return value->asBoolean();
+}
+
 std::optional<AccessibilityElement> AccessibilityElement::focusedWindow() const {
     return elementValue(platform::AXAttribute::focusedWindow);
 }

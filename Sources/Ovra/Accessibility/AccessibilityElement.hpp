@@ -35,6 +35,9 @@ struct AccessibilityElement {
     bool isMinimized() const;
     bool isFullScreen() const;
     bool isEnabled() const;
+    // "AXEnabled" as it stands: none when it is missing or not a Boolean, which is not the same
+    // as a control that says it is disabled.
+    std::optional<bool> enabled() const;
     std::optional<AccessibilityElement> focusedWindow() const;
     std::optional<AccessibilityElement> zoomButton() const;
     std::optional<AccessibilityElement> minimizeButton() const;

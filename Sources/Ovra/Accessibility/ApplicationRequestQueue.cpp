@@ -18,7 +18,9 @@ ApplicationRequestQueue::ApplicationRequestQueue(std::int32_t processIdentifier,
 
 void ApplicationRequestQueue::send(std::function<void()> job) {
     auto state = state_;
-    queue_->async([state, job = std::move(job)]() mutable { state->timed(job); });
+    queue_->async([state, job = std::move(job)]() mutable {
+        if (!state->isDiscarded) state->timed(job);
+    });
 }
 
 void ApplicationRequestQueue::setFrame(const Rect& frame, const AccessibilityElement& element,
@@ -40,6 +42,7 @@ void ApplicationRequestQueue::setFrame(const Rect& frame, const AccessibilityEle
 }
 
 void ApplicationRequestQueue::State::writePendingFrame(const AccessibilityElement& element) {
+    if (isDiscarded) return;
     std::optional<FrameRequest> request;
     {
         std::lock_guard lock(pendingFramesLock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,7 +51,9 @@ public:
         static_assert(std::is_copy_constructible_v<Value>, "a read's value crosses threads by copy");
         auto state = state_;
         queue_->async([state, body = std::move(body), then = std::move(then)]() mutable {
+            if (state->isDiscarded) return;
             Value value = state->timed(body);
+            if (state->isDiscarded) return;
             state->mainRunLoop->post([then, value]() mutable { then(std::move(value)); });
         });
     }
@@ -79,6 +82,8 @@ private:
     struct State {
         std::int32_t processIdentifier = 0;
         platform::RunLoop* mainRunLoop = nullptr;
+        // Set when the application quits: jobs that have not begun do nothing.
+        std::atomic<bool> isDiscarded = false;
         std::shared_ptr<const platform::Clock> clock;
 
         std::mutex pendingFramesLock;

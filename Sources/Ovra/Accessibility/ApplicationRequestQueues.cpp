@@ -1,6 +1,7 @@
 #include "Ovra/Accessibility/ApplicationRequestQueues.hpp"
 
 #include <algorithm>
+#include <thread>
 
 namespace ovra {
 
@@ -15,7 +16,16 @@ ApplicationRequestQueues::ApplicationRequestQueues(platform::RunLoop& mainRunLoo
                                                    QueueFactory makeQueue)
     : mainRunLoop_(mainRunLoop), clock_(std::move(clock)), makeQueue_(std::move(makeQueue)) {}
 
-ApplicationRequestQueues::~ApplicationRequestQueues() = default;
+ApplicationRequestQueues::~ApplicationRequestQueues() {
+    std::vector<std::unique_ptr<ApplicationRequestQueue>> leaving;
+    for (auto& [processIdentifier, queue] : queues_) leaving.push_back(std::move(queue));
+    for (auto& retired : retired_) leaving.push_back(std::move(retired.queue));
+    if (leaving.empty()) return;
+    for (const auto& queue : leaving) queue->state_->isDiscarded = true;
+    // A worker's destructor waits for its running job, which in a hung application lasts the
+    // messaging timeout for each call it makes: let another thread do that waiting.
+    std::thread([leaving = std::move(leaving)]() mutable { leaving.clear(); }).detach();
+}
 
 ApplicationRequestQueue& ApplicationRequestQueues::operator[](std::int32_t processIdentifier) {
     releaseDrainedQueues();

@@ -43,6 +43,10 @@ public:
     // have passed.
     void waitUntilSent(double timeout);
 
+    // Destroying the queues (at quit, after `waitUntilSent`) waits for nothing: what has not
+    // begun is dropped, and a request still under way in a hung application finishes on its own
+    // thread, so quitting never waits longer than the messaging timeout for it.
+
 private:
     struct Retired {
         std::unique_ptr<ApplicationRequestQueue> queue;

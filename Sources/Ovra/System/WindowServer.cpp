@@ -32,7 +32,7 @@ std::vector<WindowServerWindow> WindowServer::windows() const {
     return result;
 }
 
-std::set<std::uint32_t> WindowServer::onScreenWindowNumbers(bool usingCache) {
+const std::set<std::uint32_t>& WindowServer::onScreenWindowNumbers(bool usingCache) {
     // Measured on the monotonic clock: a wall-clock step back must not keep a stale set alive.
     const double now = clock_.monotonicTime();
     if (usingCache && cache_ && now - cache_->readAt < cacheLifetime) return cache_->numbers;
@@ -45,8 +45,8 @@ std::set<std::uint32_t> WindowServer::onScreenWindowNumbers(bool usingCache) {
             if (auto number = fitting<std::uint32_t>(entry.number)) numbers.insert(*number);
         }
     }
-    cache_ = CachedNumbers{numbers, now};
-    return numbers;
+    cache_ = CachedNumbers{std::move(numbers), now};
+    return cache_->numbers;
 }
 
 }  // namespace ovra

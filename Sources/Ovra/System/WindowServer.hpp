@@ -25,8 +25,9 @@ public:
     std::vector<WindowServerWindow> windows() const;
 
     // The numbers of all windows on screen, of every layer except the desktop. A fresh read
-    // refreshes the cache even when the cache was not allowed.
-    std::set<std::uint32_t> onScreenWindowNumbers(bool usingCache);
+    // refreshes the cache even when the cache was not allowed. Borrowed, not copied, since
+    // every membership decision asks: the set is valid, and may change, until the next call.
+    const std::set<std::uint32_t>& onScreenWindowNumbers(bool usingCache);
 
 private:
     struct CachedNumbers {

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Foundation/Geometry.hpp"
+#include "Foundation/UUID.hpp"
+#include "LayoutEngine/ArchivedPosition.hpp"
+#include "LayoutEngine/FocusTracker.hpp"
+#include "LayoutEngine/SpaceOrder.hpp"
+#include "LayoutEngine/StripRegistry.hpp"
+#include "LayoutEngine/WindowIdentifier.hpp"
+#include "Ovra/Accessibility/AccessibilityElement.hpp"
+#include "Ovra/Accessibility/ApplicationObserver.hpp"
+#include "Ovra/Engine/DisconnectedDisplay.hpp"
+#include "Ovra/Engine/ManagedWindow.hpp"
+#include "Ovra/Engine/SpaceKey.hpp"
+#include "Ovra/Engine/StripKey.hpp"
+#include "Ovra/Engine/Vacancy.hpp"
+#include "Platform/Published.hpp"
+#include "Platform/RunLoop.hpp"
+
+namespace ovra {
+
+// Everything that exists only while windows are managed. Created empty at every start and
+// ended and replaced at every stop, so a new start never sees what the last one left. Held by
+// a shared pointer: deferred work and answers from other threads hold it weakly. Main thread
+// only.
+class EngineSession : public std::enable_shared_from_this<EngineSession> {
+public:
+    // A window the engine expects to see minimised or restored, and where.
+    struct ExpectedTransition {
+        WindowIdentifier window;
+        Point location;
+    };
+
+    struct ScrollGesture {
+        StripKey key;
+        double velocity = 0;
+    };
+
+    explicit EngineSession(platform::RunLoop& runLoop);
+    ~EngineSession();
+    EngineSession(const EngineSession&) = delete;
+    EngineSession& operator=(const EngineSession&) = delete;
+
+    std::map<std::int32_t, std::unique_ptr<ApplicationObserver>> observers;
+    std::set<std::int32_t> applicationsAwaitingObservation;
+    std::set<std::int32_t> applicationsBeingReconciled;
+    int measurementNumber = 0;
+    std::map<WindowIdentifier, std::shared_ptr<ManagedWindow>> windows;
+    std::unordered_map<AccessibilityElement, WindowIdentifier> identifiersByElement;
+    StripRegistry<StripKey> strips;
+    FocusTracker focus;
+    std::map<std::string, std::uint64_t> activeSpaces;
+    std::map<std::string, SpaceOrder> spaceOrders;
+    // A Space without an entry shows workspace 0.
+    std::map<SpaceKey, int> shownWorkspaces;
+    std::map<std::string, DisconnectedDisplay> disconnectedDisplays;
+    std::map<WindowIdentifier, ArchivedPosition> archivedPositions;
+    std::set<std::int32_t> processesRunningAtStart;
+    bool isSlidingWorkspaces = false;
+    std::optional<ExpectedTransition> expectedMinimize;
+    std::optional<ExpectedTransition> expectedRestore;
+    // Tiled windows the user drags or resizes: the layout pass leaves them alone.
+    std::optional<WindowIdentifier> windowBeingDragged;
+    std::optional<WindowIdentifier> windowBeingResized;
+    std::optional<ScrollGesture> scrollGesture;
+    // While set (the first steps of a start), membership puts no window into a strip.
+    bool defersInsertion = false;
+    // Oldest first.
+    std::vector<Vacancy> vacancies;
+    bool revealsMinimapOnNextLayout = false;
+    bool revealsFocusedColumnAfterClick = false;
+    // Seconds: the next layout pass glides over that long instead of springing.
+    std::optional<double> paceOfNextLayout;
+    std::set<WindowIdentifier> windowsInView;
+    std::optional<WindowIdentifier> lastFocusedFloatingWindow;
+    std::shared_ptr<platform::Cancellable> reconciliationTimer;
+    // 0 until the first reconciliation is scheduled.
+    double reconciliationInterval = 0;
+    std::shared_ptr<platform::Cancellable> archiveTimer;
+    std::shared_ptr<platform::Cancellable> measurementTimer;
+    std::shared_ptr<platform::Cancellable> restoreWatch;
+    std::shared_ptr<platform::Cancellable> stackingArrangement;
+    std::vector<std::shared_ptr<platform::Cancellable>> stackingRaises;
+    // Global mouse monitors.
+    std::vector<platform::Subscription> eventMonitors;
+    std::optional<platform::Subscription> pointerMovementMonitor;
+    // Workspace and screen notifications.
+    std::vector<platform::Subscription> workspaceObservations;
+
+    // Runs `work` once on the main run loop after `delay` seconds, unless the session ends
+    // first. The item holds the session weakly and forgets itself before it runs.
+    void perform(double delay, std::function<void()> work);
+
+    // Undoes everything the session set up: timers invalidated, deferred work cancelled,
+    // notification observations, monitors and application observers released, vacancies
+    // dropped. Nothing the session installed delivers afterwards.
+    void end();
+
+    bool hasEnded() const { return hasEnded_; }
+    std::size_t pendingWorkCount() const { return deferredWork_.size(); }
+
+private:
+    platform::RunLoop& runLoop_;
+    std::map<UUID, std::shared_ptr<platform::Cancellable>> deferredWork_;
+    bool hasEnded_ = false;
+};
+
+}  // namespace ovra

@@ -1,0 +1,20 @@
+// The engine's animator and overlays: wiring at creation, and the reset when management stops.
+#include "Ovra/Engine/WindowManagerEngine.hpp"
+
+namespace ovra {
+
+void WindowManagerEngine::connectCollaborators() {
+    // Every animation tick is a frame pass.
+    animator.onUpdate = weakly([](WindowManagerEngine& engine) { engine.applyFrames(); });
+    overlays->onTabSelection = weakly([](WindowManagerEngine& engine, WindowIdentifier window) { engine.focus(window); });
+    overlays->onMinimapColumnSelection =
+        weakly([](WindowManagerEngine& engine, WindowIdentifier window) { engine.focusColumn(window); });
+    overlays->onMinimapColumnMove = weakly(
+        [](WindowManagerEngine& engine, WindowIdentifier window, int index) { engine.moveColumn(window, index); });
+}
+
+void WindowManagerEngine::resetAnimator() { animator.reset(); }
+
+void WindowManagerEngine::hideOverlaysAndOverview() { overlays->hideAll(); }
+
+}  // namespace ovra

@@ -1,0 +1,244 @@
+// Command execution: perform(_:) and the strip commands on the current strip.
+#include <algorithm>
+#include <cmath>
+
+#include "Ovra/Engine/WindowManagerEngine.hpp"
+#include "Ovra/System/CoordinateSpace.hpp"
+
+namespace ovra {
+
+void WindowManagerEngine::perform(const Command& command) {
+    using Kind = Command::Kind;
+    if (command.kind() == Kind::toggleManagement) {
+        if (isRunning) {
+            stop();
+        } else {
+            start();
+        }
+        return;
+    }
+    if (!isRunning) return;
+    switch (command.kind()) {
+        case Kind::moveToNextDisplay: moveFocusedWindowToNextDisplay(); return;
+        case Kind::focusWorkspaceUp: focusWorkspace(VerticalDirection::up); return;
+        case Kind::focusWorkspaceDown: focusWorkspace(VerticalDirection::down); return;
+        case Kind::moveToWorkspaceUp: moveColumnToWorkspace(VerticalDirection::up); return;
+        case Kind::moveToWorkspaceDown: moveColumnToWorkspace(VerticalDirection::down); return;
+        case Kind::toggleOverview: toggleOverview(); return;
+        case Kind::toggleFloating: toggleFloating(); return;
+        case Kind::switchFocusBetweenFloatingAndTiled: switchFocusBetweenFloatingAndTiled(); return;
+        default: performOnCurrentStrip(command); return;
+    }
+}
+
+namespace {
+
+// The strip operation of a strip command; false for a command that is not one.
+bool applyStripCommand(const Command& command, Strip& strip, const LayoutConfiguration& configuration,
+                       const Rect& area) {
+    using Kind = Command::Kind;
+    switch (command.kind()) {
+        case Kind::focusLeft: strip.focusColumn(HorizontalDirection::left); return true;
+        case Kind::focusRight: strip.focusColumn(HorizontalDirection::right); return true;
+        case Kind::focusUp: strip.focusWindow(VerticalDirection::up); return true;
+        case Kind::focusDown: strip.focusWindow(VerticalDirection::down); return true;
+        case Kind::focusFirst: strip.focusFirstColumn(); return true;
+        case Kind::focusLast: strip.focusLastColumn(); return true;
+        case Kind::focusColumn: strip.focusColumn(command.columnNumber()->value() - 1); return true;
+        case Kind::moveLeft: strip.moveFocusedColumn(HorizontalDirection::left); return true;
+        case Kind::moveRight: strip.moveFocusedColumn(HorizontalDirection::right); return true;
+        case Kind::moveUp: strip.moveFocusedWindow(VerticalDirection::up); return true;
+        case Kind::moveDown: strip.moveFocusedWindow(VerticalDirection::down); return true;
+        case Kind::moveFirst: strip.moveFocusedColumn(0); return true;
+        case Kind::moveLast: strip.moveFocusedColumn(strip.count() - 1); return true;
+        case Kind::moveToColumn: strip.moveFocusedColumn(command.columnNumber()->value() - 1); return true;
+        case Kind::cycleWidth: {
+            std::vector<double> presets = configuration.widthPresets;
+            std::stable_sort(presets.begin(), presets.end());
+            strip.cycleFocusedColumnWidth(presets, configuration, area);
+            return true;
+        }
+        case Kind::toggleFullWidth: strip.toggleFocusedColumnFullWidth(); return true;
+        case Kind::centerColumn: strip.centerFocusedColumn(configuration, area); return true;
+        case Kind::widen: strip.adjustFocusedColumnWidth(configuration.widthStep, configuration, area); return true;
+        case Kind::narrow: strip.adjustFocusedColumnWidth(-configuration.widthStep, configuration, area); return true;
+        case Kind::taller: strip.adjustFocusedWindowHeightShare(configuration.heightStep); return true;
+        case Kind::shorter: strip.adjustFocusedWindowHeightShare(-configuration.heightStep); return true;
+        case Kind::equalizeHeights: strip.equalizeFocusedColumnHeights(); return true;
+        case Kind::equalizeWidths: strip.equalizeWidthsOfColumnsInView(configuration, area); return true;
+        case Kind::stackIntoLeftColumn: strip.stackFocusedWindow(HorizontalDirection::left); return true;
+        case Kind::stackIntoRightColumn: strip.stackFocusedWindow(HorizontalDirection::right); return true;
+        case Kind::popOutLeft: strip.popFocusedWindowOut(HorizontalDirection::left); return true;
+        case Kind::popOutRight: strip.popFocusedWindowOut(HorizontalDirection::right); return true;
+        case Kind::toggleTabbedColumn: strip.toggleFocusedColumnPresentation(); return true;
+        default: return false;
+    }
+}
+
+bool remembersWidth(const Command& command) {
+    using Kind = Command::Kind;
+    return command.kind() == Kind::cycleWidth || command.kind() == Kind::widen || command.kind() == Kind::narrow;
+}
+
+}  // namespace
+
+void WindowManagerEngine::performOnCurrentStrip(const Command& command) {
+    std::optional<StripKey> key = focusedStripKey();
+    if (key) {
+        const auto active = activeStripKeys();
+        if (std::find(active.begin(), active.end(), *key) == active.end()) key.reset();
+    }
+    if (!key) key = stripKeyUnderPointer();
+    if (!key) return;
+    if (!session->strips.find(*key)) return;
+    const auto shownOn = display(*key);
+    if (!shownOn) return;
+    const LayoutConfiguration layoutConfiguration = configuration(*shownOn);
+    const Rect area = shownOn->visibleFrame;
+
+    bool isStripCommand = false;
+    session->strips.edit(*key, [&](Strip& strip) {
+        isStripCommand = applyStripCommand(command, strip, layoutConfiguration, area);
+        if (!isStripCommand) return false;
+        // Centring has already chosen the offset it wants.
+        if (command.kind() != Command::Kind::centerColumn) {
+            strip.viewOffset = StripGeometry(strip, layoutConfiguration, area).viewOffsetRevealingFocusedColumn();
+        }
+        return true;
+    });
+    if (!isStripCommand) return;
+    if (remembersWidth(command)) recordWidthOfFocusedColumn(*key);
+    session->revealsMinimapOnNextLayout = true;
+    activateFocusedWindow(*key);
+    layout(true);
+}
+
+void WindowManagerEngine::activateFocusedWindow(const StripKey& key) {
+    const Strip* strip = session->strips.find(key);
+    if (!strip) return;
+    const auto focused = strip->focusedWindow();
+    if (!focused) return;
+    const auto window = managedWindow(*focused);
+    if (!window) return;
+    if (session->focus.focusedWindow == *focused) {
+        // Already focused: a tabbed column's visible tab is brought forward, a stacked column
+        // needs nothing from its application.
+        const auto column = strip->focusedColumn();
+        if (column && column->presentation == ColumnPresentation::tabbed) raise(*window);
+    } else {
+        requestFocus(*focused);
+    }
+    movePointerToFocusedWindow(key);
+}
+
+void WindowManagerEngine::movePointerToFocusedWindow(const StripKey& key) {
+    if (!store.preferences().mouseFollowsFocus) return;
+    const Strip* strip = session->strips.find(key);
+    if (!strip) return;
+    const auto shownOn = display(key);
+    if (!shownOn) return;
+    const auto focused = strip->focusedWindow();
+    if (!focused) return;
+    // The target of any running animation, where the window will be.
+    const StripGeometry geometry(*strip, configuration(*shownOn), shownOn->visibleFrame);
+    std::optional<Rect> frame;
+    for (const auto& placement : geometry.placements(strip->viewOffset)) {
+        if (placement.window == *focused) {
+            frame = placement.frame;
+            break;
+        }
+    }
+    if (!frame) return;
+    const auto visible = frame->intersection(shownOn->frame);
+    if (!visible) return;
+    const auto pointer = CoordinateSpace::pointerLocation(*services.pointer, *services.displayList);
+    if (pointer && visible->contains(*pointer)) return;
+    services.pointer->warp({visible->midX(), visible->midY()});
+}
+
+void WindowManagerEngine::focusColumn(WindowIdentifier containing) {
+    if (!isRunning) return;
+    const auto key = session->strips.key(containing);
+    if (!key) return;
+    session->strips.edit(*key, [&](Strip& strip) { return strip.focus(containing); });
+    revealFocusedColumn(*key);
+    activateFocusedWindow(*key);
+    layout(true);
+}
+
+void WindowManagerEngine::moveColumn(WindowIdentifier containing, int to) {
+    if (!isRunning) return;
+    const auto key = session->strips.key(containing);
+    if (!key) return;
+    session->strips.edit(*key, [&](Strip& strip) { return strip.placeColumn(containing, to); });
+    revealFocusedColumn(*key);
+    layout(true);
+}
+
+void WindowManagerEngine::move(ManagedWindow& window, const StripKey& target, InsertionPosition position) {
+    removeFromStrip(window);
+    session->strips.insert(window.identifier, target, position, initialColumnWidth(window), true);
+    revealFocusedColumn(target);
+    // Written again even when the new frame happens to equal the last one sent.
+    window.appliedFrame.reset();
+    requestFocus(window.identifier);
+    movePointerToFocusedWindow(target);
+    layout(true);
+}
+
+void WindowManagerEngine::moveFocusedWindowToNextDisplay() {
+    const auto& disabled = store.preferences().disabledDisplays;
+    std::vector<const Display*> managed;
+    for (const auto& display : displays) {
+        if (std::find(disabled.begin(), disabled.end(), display.uuid) == disabled.end()) managed.push_back(&display);
+    }
+    if (managed.size() < 2) return;
+    std::stable_sort(managed.begin(), managed.end(),
+                     [](const Display* a, const Display* b) { return a->frame.minX() < b->frame.minX(); });
+    const auto focused = session->focus.focusedWindow;
+    if (!focused) return;
+    const auto window = managedWindow(*focused);
+    if (!window) return;
+    const auto key = session->strips.key(*focused);
+    if (!key) return;
+    const auto current = std::find_if(managed.begin(), managed.end(),
+                                      [&](const Display* candidate) { return candidate->uuid == key->displayUUID; });
+    if (current == managed.end()) return;
+    const auto next = std::next(current) == managed.end() ? managed.begin() : std::next(current);
+    move(*window, activeStripKey(**next), InsertionPosition::afterFocusedColumn());
+}
+
+void WindowManagerEngine::setFloating(ManagedWindow& window, bool floating, bool focusesInStrip) {
+    if (floating == isFloating(window)) return;
+    window.floatingOverride = floating;
+    updateMembership(window, std::nullopt);
+    if (floating) {
+        if (const auto frame = window.element.frame()) {
+            if (const auto target = displayBestMatching(displays, *frame)) {
+                const Rect& area = target->visibleFrame;
+                const double width = area.width() * 0.6;
+                const double height = area.height() * 0.7;
+                const Rect centred(area.midX() - width / 2, area.midY() - height / 2, width, height);
+                applicationRequests[window.processIdentifier].setFrame(centred, window.element, true);
+                raise(window);
+                return;
+            }
+        }
+    }
+    if (!focusesInStrip) return;
+    const auto key = session->strips.key(window.identifier);
+    if (!key || !display(*key)) return;
+    session->strips.edit(*key, [&](Strip& strip) { return strip.focus(window.identifier); });
+    revealFocusedColumn(*key);
+}
+
+void WindowManagerEngine::toggleFloating() {
+    const auto focused = session->focus.focusedWindow;
+    if (!focused) return;
+    const auto window = managedWindow(*focused);
+    if (!window) return;
+    setFloating(*window, !isFloating(*window), true);
+    layout(true);
+}
+
+}  // namespace ovra

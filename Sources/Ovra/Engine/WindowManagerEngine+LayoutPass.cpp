@@ -1,0 +1,247 @@
+// The layout pass: springs and glides towards a changed model, then the frame pass that turns
+// strips into window frames, sixty times a second while anything moves.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "LayoutEngine/WindowParking.hpp"
+#include "Ovra/Engine/WindowManagerEngine.hpp"
+#include "Ovra/System/CoordinateSpace.hpp"
+
+namespace ovra {
+
+void WindowManagerEngine::layout(bool animated) {
+    if (!isRunning) return;
+    const bool animates = animated && preferences().animationsEnabled;
+    // A pace applies to exactly one pass.
+    const std::optional<double> pace = std::exchange(session->paceOfNextLayout, std::nullopt);
+
+    std::set<StripKey> existing;
+    for (const auto& entry : session->strips.stripsByKey()) existing.insert(existing.end(), entry.first);
+    animator.forgetStrips(existing);
+
+    for (const auto& key : activeStripKeys()) {
+        // A strip under the fingers follows the gesture, not the model.
+        if (session->scrollGesture && session->scrollGesture->key == key) continue;
+        const Strip* strip = session->strips.find(key);
+        if (!strip) continue;
+        const double target = strip->viewOffset;
+        const auto spring = animator.springs.find(key);
+        if (animates && !pace && spring != animator.springs.end()) {
+            spring->second.target = target;
+            if (!spring->second.isAtRest() && !animator.isTicking()) animator.start();
+        } else {
+            animator.springs.insert_or_assign(key, Spring{target, 0, target});
+        }
+    }
+
+    if (animates) {
+        keepWindowsWhereTheyAreShown(pace);
+    } else {
+        animator.displacements.clear();
+        animator.pacedDisplacements.clear();
+    }
+    startWorkspaceSlide();
+    parkHiddenWorkspaces();
+    applyFrames();
+    scheduleArchive();
+    scheduleMeasurement();
+}
+
+ManagedWindow* WindowManagerEngine::windowRecord(WindowIdentifier identifier) const {
+    const auto found = session->windows.find(identifier);
+    return found == session->windows.end() ? nullptr : found->second.get();
+}
+
+const Display* WindowManagerEngine::connectedDisplay(const StripKey& key) const {
+    for (const auto& candidate : displays) {
+        if (candidate.uuid == key.displayUUID) return &candidate;
+    }
+    return nullptr;
+}
+
+double WindowManagerEngine::shownViewOffset(const StripKey& key, const Strip& strip) const {
+    const auto spring = animator.springs.find(key);
+    return spring == animator.springs.end() ? strip.viewOffset : spring->second.value;
+}
+
+void WindowManagerEngine::keepWindowsWhereTheyAreShown(std::optional<double> duration) {
+    auto& placements = frameBuffers_.placements;
+    for (const auto& key : activeStripKeys()) {
+        const Strip* strip = session->strips.find(key);
+        if (!strip) continue;
+        const auto shownOn = display(key);
+        if (!shownOn) continue;
+        const StripGeometry geometry(*strip, configuration(*shownOn), shownOn->visibleFrame);
+        geometry.placements(shownViewOffset(key, *strip), placements);
+        for (const auto& placement : placements) {
+            const auto window = managedWindow(placement.window);
+            if (!window || !window->shownOrigin || !(window->shownOrigin->key == key)) continue;
+            Point d{window->shownOrigin->origin.x - placement.frame.minX(),
+                    window->shownOrigin->origin.y - placement.frame.minY()};
+            // Too far to glide: the window would sweep across the displays in between.
+            if (std::abs(d.x) > 2 * shownOn->frame.width()) d = {};
+            if (!duration && animator.pacedDisplacements.contains(placement.window)) {
+                const Point current = animator.displacement(placement.window);
+                if (std::abs(current.x - d.x) < 1.0 && std::abs(current.y - d.y) < 1.0) continue;
+            }
+            animator.pacedDisplacements.erase(placement.window);
+            animator.displacements.erase(placement.window);
+            if (std::abs(d.x) < 0.5 && std::abs(d.y) < 0.5) continue;
+            if (duration) {
+                animator.pacedDisplacements.insert_or_assign(
+                    placement.window, PacedDisplacement{d, animator.now(), *duration, Easing::inOut});
+            } else {
+                animator.displacements.insert_or_assign(placement.window,
+                                                        SpringDisplacement{{d.x, 0, 0}, {d.y, 0, 0}});
+            }
+            if (!animator.isTicking()) animator.start();
+        }
+    }
+}
+
+void WindowManagerEngine::applyFrames() {
+    if (!isRunning) return;
+    const auto inTransition = applicationsInTransition();
+    if (session->isSlidingWorkspaces) {
+        parkHiddenWorkspaces();
+        // The slide ends with the animation that carries it.
+        session->isSlidingWorkspaces = animator.isTicking();
+    }
+    frameBuffers_.isInFramePass = true;
+    frameBuffers_.otherDisplayFramesFor = nullptr;
+    beginPresentation();
+    auto& inView = frameBuffers_.windowsInView;
+    inView.clear();
+    const double now = animator.now();
+
+    for (const auto& key : activeStripKeys()) {
+        const Strip* strip = session->strips.find(key);
+        if (!strip) continue;
+        const Display* shownOn = connectedDisplay(key);
+        if (!shownOn) continue;
+        const StripGeometry geometry(*strip, configuration(*shownOn), shownOn->visibleFrame);
+        const double offset = shownViewOffset(key, *strip);
+        auto& placements = frameBuffers_.placements;
+        geometry.placements(offset, placements);
+        // Touching the inner 2 points at either side does not count as being seen.
+        const Rect viewport = shownOn->visibleFrame.insetBy(2, 0);
+
+        for (const auto& placement : placements) {
+            ManagedWindow* window = windowRecord(placement.window);
+            if (!window) continue;
+            const auto paced = animator.pacedDisplacements.find(placement.window);
+            if (paced != animator.pacedDisplacements.end() && paced->second.began > now) {
+                // A glide that has not begun yet: the window waits beyond the display's right edge.
+                const Rect waiting(shownOn->frame.maxX() + shownOn->frame.width(), placement.frame.minY(),
+                                   placement.frame.width(), placement.frame.height());
+                apply(presentedFrame(waiting.rounded(), *shownOn), *window, inTransition);
+                continue;
+            }
+            const Point displacement = animator.displacement(placement.window);
+            const Rect frame = placement.frame.offsetBy(displacement.x, displacement.y);
+            // Kept in place: a new key (and its text) would be built for every window and tick.
+            if (window->shownOrigin && window->shownOrigin->key == key) {
+                window->shownOrigin->origin = frame.origin;
+            } else {
+                window->shownOrigin = ManagedWindow::ShownOrigin{key, frame.origin};
+            }
+            const Rect presented = presentedFrame(frame.rounded(), *shownOn);
+            apply(presented, *window, inTransition);
+            if (placement.isActiveInColumn && presented.intersects(viewport)) {
+                inView.push_back(placement.window);
+                presentWindowInView(*window, presented, *shownOn);
+            }
+        }
+        presentTabBars(*strip, geometry, offset, *shownOn);
+        presentMinimap(key, *strip, geometry, offset, *shownOn);
+    }
+
+    std::sort(inView.begin(), inView.end());
+    if (!std::equal(inView.begin(), inView.end(), session->windowsInView.begin(), session->windowsInView.end())) {
+        session->windowsInView = std::set<WindowIdentifier>(inView.begin(), inView.end());
+        scheduleStackingArrangement();
+    }
+    frameBuffers_.isInFramePass = false;
+    finishPresentation();
+}
+
+void WindowManagerEngine::apply(const Rect& frame, ManagedWindow& window,
+                                const std::set<std::int32_t>& applicationsInTransition) {
+    if (window.appliedFrame == frame) return;
+    if (applicationsInTransition.contains(window.processIdentifier)) return;
+    // The user holds these windows; a frame from the engine would fight the gesture.
+    if (session->windowBeingDragged == window.identifier || session->windowBeingResized == window.identifier) {
+        return;
+    }
+    const bool resizes = !window.appliedFrame || window.appliedFrame->size != frame.size;
+    applicationRequests[window.processIdentifier].setFrame(frame, window.element, resizes);
+    window.appliedFrame = frame;
+}
+
+Rect WindowManagerEngine::presentedFrame(const Rect& frame, const Display& display) const {
+    // Within a frame pass the other displays' frames are gathered once per display, not once
+    // per window; outside one they are gathered afresh, as the displays may have changed.
+    auto& others = frameBuffers_.otherDisplayFrames;
+    if (!frameBuffers_.isInFramePass || frameBuffers_.otherDisplayFramesFor != &display) {
+        others.clear();
+        for (const auto& other : displays) {
+            if (!(other == display)) others.push_back(other.frame);
+        }
+        frameBuffers_.otherDisplayFramesFor = frameBuffers_.isInFramePass ? &display : nullptr;
+    }
+    return WindowParking::presentedFrame(frame, DisplayArea{display.frame, display.visibleFrame}, others,
+                                         displaysHaveSeparateSpaces);
+}
+
+std::set<std::int32_t> WindowManagerEngine::applicationsInTransition() const {
+    std::set<std::int32_t> result;
+    const double current = now();
+    for (const auto& [identifier, window] : session->windows) {
+        if (window->transition && window->transition->deadline > current) result.insert(window->processIdentifier);
+    }
+    return result;
+}
+
+std::optional<StripKey> WindowManagerEngine::stripKeyUnderPointer() const {
+    const auto pointer = CoordinateSpace::pointerLocation(*services.pointer, *services.displayList);
+    if (!pointer) return std::nullopt;
+    const auto under = displayContaining(displays, *pointer);
+    if (!under || isDisplayDisabled(under->uuid)) return std::nullopt;
+    return activeStripKey(*under);
+}
+
+void WindowManagerEngine::refreshReportedFrame(ManagedWindow& window) {
+    std::weak_ptr<ManagedWindow> weakWindow = window.weak_from_this();
+    applicationRequests[window.processIdentifier].read(
+        [element = window.element] { return element.frame(); },
+        weakly([weakWindow](WindowManagerEngine& engine, std::optional<Rect> frame) {
+            const auto read = weakWindow.lock();
+            if (!read || read->reportedFrame == frame) return;
+            read->reportedFrame = frame;
+            engine.applyFrames();
+        }));
+}
+
+void WindowManagerEngine::returnWindowsToView() {
+    for (const auto& [key, strip] : session->strips.stripsByKey()) {
+        if (isDisplayDisabled(key.displayUUID)) continue;
+        // Every workspace of the active Space, shown or hidden; other Spaces keep their windows.
+        const auto active = session->activeSpaces.find(key.displayUUID);
+        if (active == session->activeSpaces.end() || active->second != key.space) continue;
+        const auto shownOn = display(key);
+        if (!shownOn) continue;
+        const Rect& area = shownOn->visibleFrame;
+        const StripGeometry geometry(strip, configuration(*shownOn), area);
+        for (const auto& placement : geometry.placements(strip.viewOffset)) {
+            const auto window = managedWindow(placement.window);
+            if (!window) continue;
+            const Rect& placed = placement.frame;
+            const double x = std::min(std::max(placed.minX(), area.minX()), area.maxX() - placed.width());
+            applicationRequests[window->processIdentifier].setFrame(
+                Rect(x, placed.minY(), placed.width(), placed.height()), window->element, false);
+        }
+    }
+}
+
+}  // namespace ovra

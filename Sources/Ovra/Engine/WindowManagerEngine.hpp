@@ -1,0 +1,325 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Foundation/Geometry.hpp"
+#include "LayoutEngine/ColumnWidth.hpp"
+#include "LayoutEngine/FocusTracker.hpp"
+#include "LayoutEngine/HorizontalDirection.hpp"
+#include "LayoutEngine/InsertionPosition.hpp"
+#include "LayoutEngine/LayoutConfiguration.hpp"
+#include "LayoutEngine/Strip.hpp"
+#include "LayoutEngine/WindowIdentifier.hpp"
+#include "Ovra/Accessibility/AccessibilityElement.hpp"
+#include "Ovra/Accessibility/ApplicationRequestQueues.hpp"
+#include "Ovra/Accessibility/WindowState.hpp"
+#include "CommandInterface/Command.hpp"
+#include "LayoutEngine/StripGeometry.hpp"
+#include "LayoutEngine/VerticalDirection.hpp"
+#include "Ovra/Engine/ApplicationState.hpp"
+#include "Ovra/Engine/EngineServices.hpp"
+#include "Ovra/Engine/EngineSession.hpp"
+#include "Ovra/Engine/FramePassBuffers.hpp"
+#include "Ovra/Engine/OverlayCoordinating.hpp"
+#include "Ovra/Engine/RecordingOverlayCoordinator.hpp"
+#include "Ovra/Engine/ViewOffsetAnimator.hpp"
+#include "Ovra/Engine/ManagedWindow.hpp"
+#include "Ovra/Engine/SpaceKey.hpp"
+#include "Ovra/Engine/StripKey.hpp"
+#include "Ovra/Preferences/Preferences.hpp"
+#include "Ovra/Preferences/PreferencesStore.hpp"
+#include "Ovra/System/Display.hpp"
+#include "Ovra/System/SpaceBeacons.hpp"
+#include "Ovra/System/WindowServer.hpp"
+#include "Ovra/System/WindowServerWindow.hpp"
+#include "Platform/Published.hpp"
+#include "Platform/Workspace.hpp"
+
+namespace ovra {
+
+// The tiling engine: one object for the life of the application. What lasts that long (the
+// collaborators, the settings subscription, the identifier counter) lives here; everything that
+// belongs to one period of management lives in `session`, which every stop ends and replaces.
+// Main thread only; the operations are spread over the files named after their concern.
+class WindowManagerEngine {
+public:
+    // Fixed steps of the width and height commands (fractions) and the tab bar's height.
+    static constexpr double widthStep = 0.05;
+    static constexpr double heightStep = 0.1;
+    static constexpr double tabBarHeight = 26;
+    // Debounce delays after a layout pass.
+    static constexpr double archiveDelay = 1.0;
+    static constexpr double measurementDelay = 0.3;
+    // Observation.
+    static constexpr double admissionDelay = 0.05;
+    static constexpr double spaceChangeRecheckDelay = 0.4;
+    static constexpr double firstReconciliationInterval = 2.0;
+    static constexpr double longestReconciliationInterval = 8.0;
+    // Admission.
+    static constexpr double minimumAdmittedLength = 100;
+    static constexpr double windowNumberRetryDelays[] = {0.1, 0.3, 0.6};
+    // Membership.
+    static constexpr double vacancyGracePeriod = 0.15;
+    static constexpr double vacancyFrameTolerance = 2.0;
+    static constexpr double followToActiveSpaceDelay = 1.5;
+    // Focus.
+    static constexpr double focusSettlingPeriod = 0.3;
+
+    WindowManagerEngine(PreferencesStore& store, EngineServices services);
+    ~WindowManagerEngine();
+    WindowManagerEngine(const WindowManagerEngine&) = delete;
+    WindowManagerEngine& operator=(const WindowManagerEngine&) = delete;
+
+    // ---- State ----
+    PreferencesStore& store;
+    const EngineServices services;
+    SpaceBeacons spaceBeacons;
+    ApplicationRequestQueues applicationRequests;
+    WindowServer windowServer;
+    // The direction of the user's latest Space-switching swipe; the application replaces it.
+    std::function<std::optional<HorizontalDirection>()> recentSpaceSwipeDirection;
+    // Called after every start and stop that changed the running state.
+    std::function<void()> onRunningStateChange;
+    bool isRunning = false;
+    std::shared_ptr<EngineSession> session;
+    std::vector<Display> displays;
+    // Never reset, so an identifier is given at most once while the application runs.
+    std::uint32_t nextWindowIdentifier = 1;
+    int layoutRevision = 0;
+    int completedMeasurements = 0;
+    bool lastMeasurementRequestedFramesAgain = false;
+
+    const Preferences& preferences() const { return store.preferences(); }
+    // Monotonic seconds: every deadline of the engine is measured on it.
+    double now() const { return services.clock->monotonicTime(); }
+
+    // ---- Requests to other applications ----
+    void activate(const ManagedWindow& window);
+    void raise(const ManagedWindow& window);
+
+    // ---- Start, stop and configuration ----
+    void start();
+    void stop();
+    LayoutConfiguration configuration(const Display& display) const;
+    // Without a display: scroll alignment `nearest`.
+    LayoutConfiguration configuration() const;
+    void scheduleArchive();
+    void scheduleMeasurement();
+    void archiveLayout();
+    void preferencesDidChange();
+
+    // ---- Observation and reconciliation ----
+    void observe(const platform::RunningApplication& application);
+    void observeApplicationsAwaitingObservation();
+    void observeWorkspace();
+    void activeSpaceDidChange();
+    void observePointer();
+    void observePointerMovement();
+    void handle(const std::string& notification, const AccessibilityElement& element, std::int32_t processIdentifier);
+    void scheduleReconciliation(double interval);
+    void reconcile();
+    void reconcile(std::int32_t processIdentifier, const ApplicationState& state);
+    void forget(std::int32_t processIdentifier);
+
+    // ---- Spaces and displays ----
+    void refreshActiveSpaces();
+    void adoptActiveSpace();
+    void displaysDidChange();
+    void returnWindowsToReconnectedDisplays();
+    void redistributeWindowsFromUnavailableDisplays();
+    void forgetAcceptedWidths();
+
+    // ---- Admission and window numbers ----
+    // "AXStandardWindow", "AXDialog", "AXFloatingWindow".
+    static bool isTileableSubrole(const std::string& subrole);
+    bool discoverWindows(std::int32_t processIdentifier);
+    // Admits one window; true only when a new managed window was made. The caller lays out.
+    bool registerWindow(const AccessibilityElement& element, std::int32_t processIdentifier);
+    std::shared_ptr<ManagedWindow> managedWindow(const AccessibilityElement& element) const;
+    std::shared_ptr<ManagedWindow> managedWindow(WindowIdentifier identifier) const;
+    bool isTiled(const ManagedWindow& window) const;
+    bool isFloating(const ManagedWindow& window) const;
+    InsertionPosition insertionPosition(const ManagedWindow& window, const StripKey& key) const;
+    ColumnWidth initialColumnWidth(const ManagedWindow& window) const;
+    void resolveMissingWindowNumbers();
+
+    // ---- Strip membership and vacancies ----
+    // True when the strips changed; the caller lays out.
+    bool updateMembership(ManagedWindow& window, const std::optional<WindowState>& state);
+    std::optional<StripKey> activeStripKey(const ManagedWindow& window, const std::optional<WindowState>& state) const;
+    void removeFromStrip(ManagedWindow& window);
+    void unregister(ManagedWindow& window);
+    bool fillsVacancy(const AccessibilityElement& element, std::int32_t processIdentifier) const;
+    bool followWindowToActiveSpace(ManagedWindow& window, const std::set<std::uint32_t>& onScreen,
+                                   const std::optional<WindowState>& state);
+    bool isApplicationInTransition(std::int32_t processIdentifier) const;
+
+    // ---- Tab groups ----
+    bool takePlaceOfTabSibling(ManagedWindow& window);
+    // The hidden-tab half of taking a sibling's place, after the vacancies.
+    bool takePlaceOfHiddenTab(ManagedWindow& window, const Rect& frame);
+    bool waitsForTabSiblingToLeaveScreen(ManagedWindow& window);
+    std::shared_ptr<ManagedWindow> visibleTab(const ManagedWindow& window) const;
+    // `sibling` takes the slot of `window`.
+    void substitute(ManagedWindow& sibling, ManagedWindow& window);
+    void noticeNewlyVisibleTab(const AccessibilityElement& element, std::int32_t processIdentifier);
+
+    // ---- Focus ----
+    std::optional<Display> display(const StripKey& key) const;
+    SpaceKey activeSpaceKey(const Display& display) const;
+    StripKey activeStripKey(const Display& display) const;
+    bool isOnActiveSpace(const StripKey& key) const;
+    std::optional<StripKey> focusedStripKey() const;
+    std::vector<StripKey> activeStripKeys() const;
+    bool isFrontmostWindow(const ManagedWindow& window) const;
+    void revealFocusedColumn(const StripKey& key);
+    void revealFocusedColumns();
+    void recordWidthOfFocusedColumn(const StripKey& key);
+    void focus(WindowIdentifier identifier);
+    void requestFocus(WindowIdentifier identifier);
+    void adoptFocus(std::optional<WindowIdentifier> identifier);
+    void focusDidChange(const std::optional<FocusTracker::Settling>& settling);
+
+    // ---- Archived layout ----
+    void restoreArchivedLayout();
+    // True when the window was put where the archived layout had it.
+    bool insertRestored(ManagedWindow& window, const StripKey& shownIn, bool focus);
+
+    // ---- Minimise and restore transitions ----
+    void watchForRestores();
+    void transitionDidEnd(const AccessibilityElement& element, bool isMinimized);
+    void pointerButtonPressed();
+
+    // ---- Floating windows and stacking ----
+    void focusDidMove(std::optional<WindowIdentifier> from, std::optional<WindowIdentifier> to);
+    void scheduleStackingArrangement();
+
+    // ---- Pointer and trackpad ----
+    void windowDidMove(const AccessibilityElement& element);
+    void windowDidResize(const AccessibilityElement& element);
+    void pointerButtonReleased();
+    void pointerMoved();
+
+    // ---- Workspaces ----
+    // Makes the key's workspace the shown one; answers the key, possibly renumbered.
+    StripKey showWorkspace(const StripKey& key);
+
+    // ---- Layout pass, animation, overlays and measurement ----
+    void layout(bool animated);
+    void applyFrames();
+    // Brings the windows of the strips on each display's active Space into its visible frame.
+    void returnWindowsToView();
+    void refreshReportedFrame(ManagedWindow& window);
+    void adoptMeasuredWidths();
+
+    // ---- Engine operations: commands, layout pass, overlays, measurement ----
+    ViewOffsetAnimator animator{services.mainRunLoop};
+    // Shows nothing yet and remembers what it was given, until the overlay panels exist.
+    std::unique_ptr<OverlayCoordinating> overlays = std::make_unique<RecordingOverlayCoordinator>();
+    // Whether each display has Spaces of its own (the system setting); a window mostly on its
+    // display then only shows there, which parking relies on.
+    bool displaysHaveSeparateSpaces = true;
+
+    // Every user command, whichever way it came.
+    void perform(const Command& command);
+    // Gives the strip's focused window the system focus (and the pointer, when it follows).
+    void activateFocusedWindow(const StripKey& key);
+    // From the minimap and the overview.
+    void focusColumn(WindowIdentifier containing);
+    void moveColumn(WindowIdentifier containing, int to);
+    void move(ManagedWindow& window, const StripKey& target, InsertionPosition position);
+    // Does not lay out; the caller does.
+    void setFloating(ManagedWindow& window, bool floating, bool focusesInStrip);
+    // Sends one frame unless it is the one last sent or the window is held by the user or by a
+    // transition of its application.
+    void apply(const Rect& frame, ManagedWindow& window, const std::set<std::int32_t>& applicationsInTransition);
+    // The frame a window is actually given: parked at its display's edge when out of view.
+    Rect presentedFrame(const Rect& frame, const Display& display) const;
+    std::set<std::int32_t> applicationsInTransition() const;
+    // The active strip of the managed display under the pointer, whether or not it exists yet.
+    std::optional<StripKey> stripKeyUnderPointer() const;
+    // Workspaces, the overview, floating windows and minimise transitions.
+    void focusWorkspace(VerticalDirection direction);
+    void moveColumnToWorkspace(VerticalDirection direction);
+    void toggleOverview();
+    void switchFocusBetweenFloatingAndTiled();
+    void startWorkspaceSlide();
+    void parkHiddenWorkspaces();
+    void prepareMinimizedWindows();
+
+private:
+    // ---- Engine operations (private) ----
+    void performOnCurrentStrip(const Command& command);
+    void movePointerToFocusedWindow(const StripKey& key);
+    void moveFocusedWindowToNextDisplay();
+    void toggleFloating();
+    void keepWindowsWhereTheyAreShown(std::optional<double> duration);
+    // Borrowed lookups for the frame pass, which runs too often to copy displays or to share
+    // the ownership of windows.
+    ManagedWindow* windowRecord(WindowIdentifier identifier) const;
+    const Display* connectedDisplay(const StripKey& key) const;
+    // The animated offset while a spring has the strip, else its stored one.
+    double shownViewOffset(const StripKey& key, const Strip& strip) const;
+    void beginPresentation();
+    void presentWindowInView(const ManagedWindow& window, const Rect& presented, const Display& display);
+    void presentTabBars(const Strip& strip, const StripGeometry& geometry, double offset, const Display& display);
+    void presentMinimap(const StripKey& key, const Strip& strip, const StripGeometry& geometry, double offset,
+                        const Display& display);
+    void finishPresentation();
+    bool measurementMustWait() const;
+    void finishMeasurement(const std::map<WindowIdentifier, Rect>& frames,
+                           const std::map<WindowIdentifier, Rect>& appliedFrames);
+
+    mutable FramePassBuffers frameBuffers_;
+
+    // Where a window number is looked up while many windows are admitted at once (a start):
+    // one window-server list for all of them, grouped by owner, and the numbers already given.
+    struct AdmissionBatch {
+        std::map<std::int32_t, std::vector<WindowServerWindow>> windowsByProcess;
+        std::set<std::uint32_t> numbersInUse;
+    };
+
+    // Callbacks handed to timers, queues and observers hold this weakly and do nothing once the
+    // engine is gone.
+    std::weak_ptr<WindowManagerEngine*> weakEngine() const { return lifetime_; }
+    template <typename Work>
+    auto weakly(Work work) const {
+        return [engine = weakEngine(), work](auto&&... arguments) {
+            if (auto locked = engine.lock()) work(**locked, std::forward<decltype(arguments)>(arguments)...);
+        };
+    }
+
+    // Builds and wires the collaborators of the layout pass (animator, overlays, overview).
+    void connectCollaborators();
+    void resetAnimator();
+    void hideOverlaysAndOverview();
+
+    bool belongsInStrip(ManagedWindow& window, const std::optional<WindowState>& state);
+    bool resolveWindowNumber(ManagedWindow& window, const std::vector<WindowServerWindow>& among,
+                             const std::set<std::uint32_t>& excluding);
+    bool floatsByNature(const AccessibilityElement& element, const std::string& subrole) const;
+    void retryWindowNumber(ManagedWindow& window, int attempt);
+    std::set<std::uint32_t> windowNumbersInUse() const;
+    const Vacancy* vacancyLeftBy(const ManagedWindow& window) const;
+    void resolveVacancy(std::shared_ptr<ManagedWindow> closed);
+    void recheckFocusAfterSettling();
+    std::optional<Rect> frameOf(const ManagedWindow& window, const std::optional<WindowState>& state) const;
+    std::optional<platform::RunningApplication> runningApplication(std::int32_t processIdentifier) const;
+    bool isDisplayDisabled(const std::string& uuid) const;
+    bool isPrimaryButtonDown() const;
+
+    std::shared_ptr<WindowManagerEngine*> lifetime_;
+    platform::Subscription preferencesSubscription_;
+    std::optional<AdmissionBatch> admissionBatch_;
+    bool hasLoggedIdentifierExhaustion_ = false;
+};
+
+}  // namespace ovra

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+#include "Foundation/Geometry.hpp"
+#include "Ovra/Overview/OverviewRow.hpp"
+
+namespace ovra {
+
+// The strips of one display as the overview shows them.
+struct OverviewPresentation {
+    // The display's frame; the overview covers exactly this.
+    Rect frame;
+    // The inner gap, unscaled.
+    double columnGap = 0;
+    // Top to bottom.
+    std::vector<OverviewRow> rows;
+};
+
+}  // namespace ovra

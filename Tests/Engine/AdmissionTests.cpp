@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <limits>
+
+#include "Support/EngineFixture.hpp"
+
+namespace ovra::test {
+namespace {
+
+using Columns = std::vector<std::vector<std::uint32_t>>;
+
+class AdmissionTests : public EngineFixture {
+protected:
+    AdmissionTests() { editor = launch("com.example.Editor"); }
+
+    bool admit(std::uint32_t window) {
+        return engine().registerWindow(AccessibilityElement{desktop.windowElement(window)}, editor);
+    }
+
+    std::int32_t editor = 0;
+};
+
+TEST_F(AdmissionTests, onlyWindowsOfAtLeastOneHundredPointsEachWayAreAdmitted) {
+    struct Case {
+        Size size;
+        bool admitted;
+    };
+    const Case cases[] = {{{100, 100}, true}, {{99.5, 300}, false}, {{300, 99.9}, false}, {{1440, 100}, true}};
+    start();
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(::testing::PrintToString(entry.size));
+        const auto window = open(editor, "Window", Rect(Point(10, 40), entry.size));
+        advance(0.05);
+        EXPECT_EQ(managed(window) != nullptr, entry.admitted);
+    }
+}
+
+TEST_F(AdmissionTests, refusesOtherRolesSubrolesAndWindowsAlreadyManaged) {
+    auto sheet = window("Sheet", Rect(10, 40, 400, 300), "AXSheet");
+    auto popover = window("Popover", Rect(10, 40, 400, 300));
+    popover.role = "AXPopover";
+    const auto sheetWindow = open(editor, sheet);
+    const auto popoverWindow = open(editor, popover);
+    const auto notes = open(editor, "Notes", Rect(10, 40, 400, 300));
+    start();
+    EXPECT_FALSE(managed(sheetWindow));
+    EXPECT_FALSE(managed(popoverWindow));
+    ASSERT_TRUE(managed(notes));
+    const auto windows = session().windows.size();
+    EXPECT_FALSE(admit(notes));
+    EXPECT_EQ(session().windows.size(), windows);
+    // Nothing of this process is ever managed, whatever it is.
+    EXPECT_FALSE(engine().registerWindow(AccessibilityElement{desktop.windowElement(notes)},
+                                         services().workspace->currentProcessIdentifier()));
+}
+
+TEST_F(AdmissionTests, decidesWhetherAWindowFloatsByNature) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::WindowSpec&)> shape;
+        std::optional<platform::AXValue> zoomButtonEnabled;  // an override of "AXEnabled"
+        bool floats;
+    };
+    const Case cases[] = {
+        {"standard window", [](sim::WindowSpec&) {}, std::nullopt, false},
+        {"dialog", [](sim::WindowSpec& spec) { spec.subrole = "AXDialog"; }, std::nullopt, true},
+        {"floating window", [](sim::WindowSpec& spec) { spec.subrole = "AXFloatingWindow"; }, std::nullopt, true},
+        {"size not settable", [](sim::WindowSpec& spec) { spec.isResizable = false; }, std::nullopt, true},
+        {"no zoom button", [](sim::WindowSpec& spec) { spec.hasZoomButton = false; }, std::nullopt, false},
+        {"zoom button disabled", [](sim::WindowSpec& spec) { spec.isZoomButtonEnabled = false; }, std::nullopt, true},
+        {"zoom button without AXEnabled", [](sim::WindowSpec&) {},
+         platform::AXValue::error(platform::AXError::attributeUnsupported), false},
+        {"zoom button with a AXEnabled that is no Boolean", [](sim::WindowSpec&) {}, platform::AXValue::text("no"),
+         false},
+    };
+    start();
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        auto spec = window(entry.name, Rect(10, 40, 400, 300));
+        entry.shape(spec);
+        const auto number = open(editor, spec);
+        if (entry.zoomButtonEnabled) {
+            const auto zoomButton = AccessibilityElement{desktop.windowElement(number)}.zoomButton();
+            ASSERT_TRUE(zoomButton);
+            desktop.overrideAttribute(zoomButton->element, platform::AXAttribute::enabled, entry.zoomButtonEnabled);
+        }
+        ASSERT_TRUE(admit(number));
+        EXPECT_EQ(managed(number)->floatsByNature, entry.floats);
+    }
+}
+
+TEST_F(AdmissionTests, theUsersChoiceBeatsARuleThatBeatsTheWindowsNature) {
+    changePreferences([](Preferences& preferences) {
+        preferences.applicationRules = {
+            ApplicationRule{UUID::random(), "com.example.Editor", ApplicationRule::Behavior::floating, 1}};
+    });
+    const auto notes = open(editor, "Notes", Rect(10, 40, 400, 300));
+    start();
+    const auto window = managed(notes);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->floatsByNature);
+    EXPECT_TRUE(engine().isFloating(*window));
+    window->floatingOverride = false;
+    EXPECT_FALSE(engine().isFloating(*window));
+    window->floatingOverride = true;
+    changePreferences([](Preferences& preferences) { preferences.applicationRules.clear(); });
+    EXPECT_TRUE(engine().isFloating(*window));
+}
+
+TEST_F(AdmissionTests, aFixedSlotRuleChoosesTheColumn) {
+    struct Case {
+        std::int64_t slot;
+        std::size_t column;  // where the new window lands among three
+    };
+    const Case cases[] = {{1, 0},
+                          {3, 2},
+                          {9, 3},
+                          {0, 0},
+                          {std::numeric_limits<std::int64_t>::min(), 0},
+                          {std::numeric_limits<std::int64_t>::max(), 3}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.slot);
+        EngineScene scene;
+        const auto editor = scene.launch("com.example.Editor");
+        for (int index = 0; index < 3; ++index) scene.open(editor, "Column", Rect(10 + index * 50, 40, 400, 300));
+        const auto browser = scene.launch("com.example.Browser");
+        scene.changePreferences([&](Preferences& preferences) {
+            preferences.applicationRules = {
+                ApplicationRule{UUID::random(), "com.example.Browser", ApplicationRule::Behavior::fixedSlot, entry.slot}};
+        });
+        scene.start();
+        scene.advance(1);
+        const auto page = scene.open(browser, "Page", Rect(500, 40, 400, 300));
+        scene.advance(0.05);
+        const auto columns = scene.activeColumns();
+        ASSERT_EQ(columns.size(), 4u);
+        EXPECT_EQ(columns[entry.column], std::vector<std::uint32_t>{page});
+    }
+}
+
+TEST_F(AdmissionTests, aReturningWindowGoesBackBesideItsFormerNeighbour) {
+    const auto first = open(editor, "First", Rect(10, 40, 400, 300));
+    const auto second = open(editor, "Second", Rect(20, 40, 400, 300));
+    const auto third = open(editor, "Third", Rect(30, 40, 400, 300));
+    start();
+    const auto key = activeStrip();
+    ASSERT_EQ(activeColumns(), (Columns{{first}, {third}, {second}}));
+    const auto window = managed(second);
+
+    window->lastPlace = ManagedWindow::Place{key, identifier(first)};
+    EXPECT_EQ(engine().insertionPosition(*window, key), InsertionPosition::index(1));
+    window->lastPlace = ManagedWindow::Place{key, std::nullopt};
+    EXPECT_EQ(engine().insertionPosition(*window, key), InsertionPosition::index(0));
+    window->lastPlace = ManagedWindow::Place{key, WindowIdentifier(999)};  // the neighbour has gone
+    EXPECT_EQ(engine().insertionPosition(*window, key), InsertionPosition::afterFocusedColumn());
+    StripKey otherWorkspace = key;
+    otherWorkspace.workspace = 1;
+    window->lastPlace = ManagedWindow::Place{otherWorkspace, std::nullopt};
+    EXPECT_EQ(engine().insertionPosition(*window, key), InsertionPosition::afterFocusedColumn());
+}
+
+TEST_F(AdmissionTests, aNewColumnTakesTheWidthTheWindowLastHadThenTheApplicationsThenTheDefault) {
+    const auto notes = open(editor, "Notes", Rect(10, 40, 400, 300));
+    changePreferences([](Preferences& preferences) { preferences.defaultColumnProportion = 0.6; });
+    start();
+    const auto window = managed(notes);
+    EXPECT_EQ(engine().initialColumnWidth(*window), ColumnWidth::proportion(0.6));
+    store->applicationWidths().record(ColumnWidth::proportion(0.75), "com.example.Editor");
+    EXPECT_EQ(engine().initialColumnWidth(*window), ColumnWidth::proportion(0.75));
+    window->lastColumnWidth = ColumnWidth::fixed(800);
+    EXPECT_EQ(engine().initialColumnWidth(*window), ColumnWidth::fixed(800));
+    window->lastColumnWidth.reset();
+    changePreferences([](Preferences& preferences) { preferences.remembersApplicationWidths = false; });
+    EXPECT_EQ(engine().initialColumnWidth(*window), ColumnWidth::proportion(0.6));
+}
+
+class WindowNumberRetryTests : public AdmissionTests {
+protected:
+    // A window whose accessibility frame matches no window-server window until `unhide`.
+    std::uint32_t openUnmatchedWindow() {
+        const auto number = open(editor, "Notes", Rect(10, 40, 400, 300));
+        desktop.overrideAttribute(desktop.windowElement(number), platform::AXAttribute::position,
+                                  platform::AXValue::point(Point(700, 400)));
+        return number;
+    }
+    void unhide(std::uint32_t number) {
+        desktop.overrideAttribute(desktop.windowElement(number), platform::AXAttribute::position, std::nullopt);
+    }
+    std::size_t positionReads(std::uint32_t number) const {
+        std::size_t count = 0;
+        for (const auto& request : desktop.requests()) {
+            if (request.kind == sim::RequestKind::read && request.windowNumber == number &&
+                request.names == std::vector<std::string>{platform::AXAttribute::position}) {
+                ++count;
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(WindowNumberRetryTests, anUnnumberedWindowIsTriedAgainAfterPointOnePointThreeAndPointSixSeconds) {
+    struct Case {
+        double matchesAfter;
+        std::optional<double> numberedAt;
+    };
+    const Case cases[] = {{0.05, 0.1}, {0.15, 0.4}, {0.5, 1.0}, {1.05, std::nullopt}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.matchesAfter);
+        EngineScene scene;
+        const auto editor = scene.launch("com.example.Editor");
+        const auto number = scene.open(editor, "Notes", Rect(10, 40, 400, 300));
+        scene.desktop.overrideAttribute(scene.desktop.windowElement(number), platform::AXAttribute::position,
+                                        platform::AXValue::point(Point(700, 400)));
+        scene.start();
+        const auto window = scene.managed(number);
+        ASSERT_TRUE(window);
+        EXPECT_FALSE(window->windowNumber);
+        // Off the retry times, so that each step ends just after the retry it passes.
+        scene.advance(entry.matchesAfter + 0.001);
+        scene.desktop.overrideAttribute(scene.desktop.windowElement(number), platform::AXAttribute::position,
+                                        std::nullopt);
+        std::optional<double> numberedAt;
+        for (int step = 1; step <= 17 && !numberedAt; ++step) {  // before the reconciliation at 2 s
+            scene.advance(0.05);
+            if (window->windowNumber) numberedAt = entry.matchesAfter + 0.001 + step * 0.05;
+        }
+        if (entry.numberedAt) {
+            ASSERT_TRUE(numberedAt);
+            EXPECT_GE(*numberedAt, *entry.numberedAt);
+            EXPECT_LT(*numberedAt, *entry.numberedAt + 0.05);
+            EXPECT_TRUE(scene.engine().isTiled(*window));  // once numbered it joins its strip
+        } else {
+            EXPECT_FALSE(numberedAt);  // after the third retry only the reconciliation's sweep tries
+        }
+    }
+}
+
+TEST_F(WindowNumberRetryTests, retriesStopOnceASweepHasNumberedTheWindow) {
+    const auto number = openUnmatchedWindow();
+    start();
+    advance(0.15);  // the first retry has failed
+    unhide(number);
+    engine().resolveMissingWindowNumbers();
+    ASSERT_TRUE(managed(number)->windowNumber);
+    const auto reads = positionReads(number);
+    advance(1.5);
+    EXPECT_EQ(positionReads(number), reads);
+}
+
+TEST_F(AdmissionTests, twoWindowsAlikeInFrameAndTitleGetDifferentNumbers) {
+    const auto first = open(editor, "Untitled", Rect(10, 40, 400, 300));
+    const auto second = open(editor, "Untitled", Rect(10, 40, 400, 300));
+    start();
+    ASSERT_TRUE(managed(first) && managed(second));
+    ASSERT_TRUE(managed(first)->windowNumber && managed(second)->windowNumber);
+    EXPECT_NE(managed(first)->windowNumber, managed(second)->windowNumber);
+}
+
+TEST_F(AdmissionTests, startReadsTheWindowListOnceForAllItsWindows) {
+    for (int index = 0; index < 20; ++index) open(editor, "Window", Rect(10 + index * 5, 40, 400, 300));
+    const auto before = desktop.windowListQueryCount();
+    start();
+    EXPECT_LE(desktop.windowListQueryCount() - before, 3u);
+    EXPECT_EQ(session().windows.size(), 20u);
+    for (const auto& [identifier, window] : session().windows) EXPECT_TRUE(window->windowNumber);
+}
+
+TEST_F(AdmissionTests, noIdentifierIsGivenTwiceEvenWhenTheyRunOut) {
+    for (int index = 0; index < 3; ++index) open(editor, "Window", Rect(10 + index * 5, 40, 400, 300));
+    engine().nextWindowIdentifier = UINT32_MAX - 1;
+    start();
+    ASSERT_EQ(session().windows.size(), 1u);
+    EXPECT_EQ(session().windows.begin()->first, WindowIdentifier(UINT32_MAX - 1));
+    EXPECT_EQ(engine().nextWindowIdentifier, UINT32_MAX);
+    advance(2);
+    EXPECT_EQ(session().windows.size(), 1u);
+    const auto messages = loggedMessages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "Window identifiers are exhausted; no further windows are managed"),
+              1);
+}
+
+}  // namespace
+}  // namespace ovra::test

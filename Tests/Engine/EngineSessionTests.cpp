@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Ovra/Engine/EngineSession.hpp"
+#include "Platform/ManualRunLoop.hpp"
+
+namespace ovra {
+namespace {
+
+struct EngineSessionTest : ::testing::Test {
+    platform::ManualRunLoop loop;
+    std::shared_ptr<EngineSession> session = std::make_shared<EngineSession>(loop);
+};
+
+TEST_F(EngineSessionTest, deferredWorkRunsOnceAtItsTimeAndForgetsItself) {
+    int runs = 0;
+    session->perform(0.3, [&] { ++runs; });
+    EXPECT_EQ(session->pendingWorkCount(), 1u);
+    loop.advance(0.29);
+    EXPECT_EQ(runs, 0);
+    loop.advance(0.01);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(session->pendingWorkCount(), 0u);
+    loop.advance(1);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(EngineSessionTest, endingTheSessionCancelsEverythingItSetUp) {
+    int runs = 0;
+    session->perform(0.3, [&] { ++runs; });
+    session->reconciliationTimer = loop.scheduleTimer(2, false, platform::TimerModes::common, [&] { ++runs; });
+    session->archiveTimer = loop.scheduleTimer(1, false, platform::TimerModes::defaultOnly, [&] { ++runs; });
+    bool observationReleased = false;
+    session->workspaceObservations.emplace_back(
+        std::shared_ptr<void>(nullptr, [&](void*) { observationReleased = true; }));
+    session->end();
+    EXPECT_TRUE(observationReleased);
+    EXPECT_TRUE(session->workspaceObservations.empty());
+    EXPECT_EQ(session->reconciliationTimer, nullptr);
+    EXPECT_EQ(session->pendingWorkCount(), 0u);
+    loop.advance(5);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(loop.pendingCount(), 0u);
+    // Nothing can be scheduled on an ended session.
+    session->perform(0.1, [&] { ++runs; });
+    loop.advance(1);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(EngineSessionTest, workOfADiscardedSessionNeverRuns) {
+    int runs = 0;
+    session->perform(0.1, [&] { ++runs; });
+    session.reset();
+    loop.advance(1);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(EngineSessionTest, endingAFreshSessionDoesNothing) {
+    session->end();
+    session->end();
+    EXPECT_TRUE(session->hasEnded());
+    EXPECT_EQ(loop.pendingCount(), 0u);
+}
+
+}  // namespace
+}  // namespace ovra

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "Support/EngineFixture.hpp"
+
+namespace ovra::test {
+namespace {
+
+using Columns = std::vector<std::vector<std::uint32_t>>;
+
+class MembershipTests : public EngineFixture {
+protected:
+    MembershipTests() {
+        editor = launch("com.example.Editor");
+        left = open(editor, "Left", Rect(100, 100, 600, 500));
+        right = open(editor, "Right", Rect(300, 100, 600, 500));
+        desktop.activateApplication(editor);
+    }
+
+    // What a layout pass would have sent: the window's own frame.
+    void markLaidOut(std::uint32_t number) { managed(number)->appliedFrame = desktop.window(number)->frame; }
+
+    std::int32_t editor = 0;
+    std::uint32_t left = 0;
+    std::uint32_t right = 0;
+};
+
+TEST_F(MembershipTests, whileInsertionIsDeferredNoWindowEntersAStrip) {
+    start();
+    const auto window = managed(left);
+    engine().removeFromStrip(*window);
+    session().defersInsertion = true;
+    EXPECT_FALSE(engine().updateMembership(*window, std::nullopt));
+    EXPECT_FALSE(engine().isTiled(*window));
+    session().defersInsertion = false;
+    EXPECT_TRUE(engine().updateMembership(*window, std::nullopt));
+    EXPECT_TRUE(engine().isTiled(*window));
+}
+
+TEST_F(MembershipTests, leavingAStripRemembersWidthAndNeighbour) {
+    start();
+    ASSERT_EQ(activeColumns(), (Columns{{left}, {right}}));
+    const auto window = managed(right);
+    engine().removeFromStrip(*window);
+    EXPECT_EQ(window->lastColumnWidth, ColumnWidth::proportion(0.5));
+    ASSERT_TRUE(window->lastPlace);
+    EXPECT_EQ(window->lastPlace->key, activeStrip());
+    EXPECT_EQ(window->lastPlace->predecessor, identifier(left));
+    EXPECT_EQ(window->appliedFrame, std::nullopt);
+    // Back in, it lands beside its old neighbour.
+    EXPECT_TRUE(engine().updateMembership(*window, std::nullopt));
+    EXPECT_EQ(activeColumns(), (Columns{{left}, {right}}));
+}
+
+TEST_F(MembershipTests, aWindowOnADisabledDisplayLeavesItsStrip) {
+    start();
+    const auto uuid = activeStrip().displayUUID;
+    changePreferences([&](Preferences& preferences) { preferences.disabledDisplays = {uuid}; });
+    settle();
+    EXPECT_FALSE(engine().isTiled(*managed(left)));
+    EXPECT_TRUE(engine().activeStripKeys().empty());
+    EXPECT_FALSE(engine().isOnActiveSpace(activeStrip()));
+    changePreferences([](Preferences& preferences) { preferences.disabledDisplays.clear(); });
+    settle();
+    EXPECT_TRUE(engine().isTiled(*managed(left)));
+}
+
+TEST_F(MembershipTests, aWindowNotOnScreenEntersOnlyWhileBeingRestored) {
+    start();
+    desktop.setMinimized(left, true);
+    settle();
+    const auto window = managed(left);
+    ASSERT_FALSE(engine().isTiled(*window));
+    advance(0.1);  // past the window server's short cache
+    // Restored from the Dock: not drawn yet, but the restore deadline lies ahead.
+    const WindowState restored{true, "Left", false, false, Rect(100, 100, 600, 500)};
+    EXPECT_FALSE(engine().updateMembership(*window, restored));
+    window->transition = ManagedWindow::Transition{WindowTransition::restoring, clock->monotonicTime() + 1.2};
+    EXPECT_TRUE(engine().updateMembership(*window, restored));
+    EXPECT_TRUE(engine().isTiled(*window));
+    EXPECT_TRUE(engine().isApplicationInTransition(editor));
+    advance(1.2);
+    EXPECT_FALSE(engine().isApplicationInTransition(editor));
+}
+
+TEST_F(MembershipTests, theMomentOfMinimisingIsKeptWhileTheWindowStaysMinimised) {
+    start();
+    desktop.setMinimized(left, true);
+    settle();
+    const auto window = managed(left);
+    const double since = window->minimizedSince;
+    EXPECT_EQ(since, clock->monotonicTime());
+    advance(3);
+    EXPECT_FALSE(engine().updateMembership(*window, std::nullopt));
+    EXPECT_EQ(window->minimizedSince, since);
+}
+
+TEST_F(MembershipTests, aReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndFocus) {
+    struct Case {
+        double offset;
+        bool takesSlot;
+    };
+    for (const Case entry : {Case{2, true}, Case{3, false}}) {
+        SCOPED_TRACE(entry.offset);
+        EngineScene scene;
+        const auto editor = scene.launch("com.example.Editor");
+        const auto left = scene.open(editor, "Left", Rect(100, 100, 600, 500));
+        const auto right = scene.open(editor, "Right", Rect(300, 100, 600, 500));
+        scene.desktop.activateApplication(editor);
+        scene.start();
+        scene.advance(1);
+        ASSERT_EQ(scene.session().focus.focusedWindow, scene.identifier(right));
+        scene.managed(right)->appliedFrame = Rect(300, 100, 600, 500);
+        scene.managed(right)->measuredSize = Size{600, 500};
+        scene.desktop.closeWindow(right);
+        scene.settle();
+        ASSERT_EQ(scene.session().vacancies.size(), 1u);
+        const auto replacement =
+            scene.open(editor, "Right again", Rect(300 + entry.offset, 100 - entry.offset, 600, 500));
+        scene.advance(0.05);
+        ASSERT_TRUE(scene.managed(replacement));
+        if (entry.takesSlot) {
+            EXPECT_TRUE(scene.session().vacancies.empty());
+            EXPECT_EQ(scene.activeColumns(), (Columns{{left}, {replacement}}));
+            EXPECT_EQ(scene.session().focus.focusedWindow, scene.identifier(replacement));
+        } else {
+            // A column of its own; the closed window's slot is held until the grace period ends.
+            EXPECT_EQ(scene.activeColumns().size(), 3u);
+            scene.advance(0.1);
+            EXPECT_TRUE(scene.session().vacancies.empty());
+            EXPECT_EQ(scene.activeColumns().size(), 2u);
+        }
+    }
+}
+
+TEST_F(MembershipTests, aClosedFocusedWindowPassesTheFocusOnWhenItsSlotCloses) {
+    const auto third = open(editor, "Third", Rect(500, 100, 600, 500));
+    desktop.setDropsNotification(editor, platform::AXNotification::focusedWindowChanged, true);
+    desktop.setDropsNotification(editor, platform::AXNotification::mainWindowChanged, true);
+    start();
+    advance(1);
+    ASSERT_EQ(session().focus.focusedWindow, identifier(third));
+    markLaidOut(third);
+    const auto closed = identifier(third);
+    desktop.clearRequests();
+    desktop.closeWindow(third);
+    advance(0.14);
+    EXPECT_EQ(session().focus.focusedWindow, closed);  // the slot is held
+    advance(0.01);
+    const auto strip = session().strips.find(activeStrip());
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(strip->focusedWindow());
+    EXPECT_EQ(session().focus.focusedWindow, strip->focusedWindow());
+    EXPECT_EQ(activatedWindows(), std::vector<std::uint32_t>{windowNumberOf(*strip->focusedWindow())});
+    EXPECT_EQ(strip->columns.size(), 2u);
+}
+
+class FollowingToTheActiveSpaceTests : public EngineFixture {
+protected:
+    FollowingToTheActiveSpaceTests() {
+        editor = launch("com.example.Editor");
+        auto spec = window("Everywhere", Rect(300, 100, 600, 500));
+        spec.joinsAllSpaces = true;
+        everywhere = open(editor, spec);
+        other = open(editor, "Other", Rect(100, 100, 600, 500));
+        desktop.activateApplication(editor);
+    }
+
+    // The reconciliation the timer would run now.
+    void reconcile() {
+        engine().reconcile();
+        settle();
+    }
+
+    std::int32_t editor = 0;
+    std::uint32_t other = 0;
+    std::uint32_t everywhere = 0;
+};
+
+TEST_F(FollowingToTheActiveSpaceTests, aWindowSeenOutsideItsSpaceForOneAndAHalfSecondsFollowsToTheActiveOne) {
+    start();
+    const StripKey first = activeStrip();
+    ASSERT_EQ(columns(first).size(), 2u);
+    desktop.switchToSpace(desktop.addSpace(display));
+    settle();  // the Space change reconciles at once: the window is seen outside its Space
+    const StripKey second = activeStrip();
+    ASSERT_NE(second, first);
+    const auto window = managed(everywhere);
+    const auto seenSince = window->onScreenOutsideItsSpaceSince;
+    ASSERT_TRUE(seenSince);
+    // A step of the wall clock changes nothing: the wait is measured on the monotonic clock.
+    clock->setWallTime(clock->wallTime() + 3600);
+    advance(1.4);
+    reconcile();
+    EXPECT_EQ(session().strips.key(window->identifier), first);
+    advance(0.1);
+    reconcile();
+    EXPECT_EQ(session().strips.key(window->identifier), second);
+    EXPECT_EQ(window->onScreenOutsideItsSpaceSince, std::nullopt);
+    EXPECT_EQ(columns(second), (Columns{{everywhere}}));
+    EXPECT_EQ(columns(first), (Columns{{other}}));  // the window that is not on screen stays
+    // It kept the width of the column it left and did not take the focus.
+    EXPECT_EQ(session().strips.find(second)->columns.front().width, ColumnWidth::proportion(0.5));
+    EXPECT_EQ(session().focus.focusedWindow, identifier(other));
+}
+
+}  // namespace
+}  // namespace ovra::test

@@ -237,6 +237,24 @@ TEST_F(WindowNumberRetryTests, anUnnumberedWindowIsTriedAgainAfterPointOnePointT
     }
 }
 
+TEST_F(AdmissionTests, aWindowThatEntersTheWindowListLateIsNumberedByARetry) {
+    const auto terminal = launch("com.example.Terminal");
+    start();
+    desktop.setWindowListDelay(editor, 0.35);
+    const auto late = open(editor, "Late", Rect(10, 40, 400, 300));
+    advance(0.05);  // admitted; not in the window list yet
+    const auto window = managed(late);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->windowNumber);
+    EXPECT_FALSE(engine().isTiled(*window));
+    advance(0.1);  // the first retry, 0.1 s after admission, is still too early
+    EXPECT_FALSE(window->windowNumber);
+    advance(0.31);  // the second, 0.3 s after that, finds it
+    EXPECT_EQ(window->windowNumber, late);
+    EXPECT_TRUE(engine().isTiled(*window));
+    (void)terminal;
+}
+
 TEST_F(WindowNumberRetryTests, retriesStopOnceASweepHasNumberedTheWindow) {
     const auto number = openUnmatchedWindow();
     start();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Support/EngineFixture.hpp"
 
 namespace ovra::test {
@@ -41,9 +43,10 @@ TEST_F(FocusTests, reportsDuringTheSettlingPeriodAreIgnored) {
 
 TEST_F(FocusTests, anApplicationStillReportingThePreviousWindowDoesNotUndoTheRequest) {
     start();
-    queue(editor).hold();
+    desktop.setFocusRequestLag(editor, std::numeric_limits<double>::infinity());
     engine().requestFocus(*identifier(second));
     advance(0.3);
+    EXPECT_EQ(managed(first)->element, AccessibilityElement::application(*desktop.accessibility(), editor).focusedWindow());
     EXPECT_EQ(session().focus.focusedWindow, identifier(second));
     EXPECT_EQ(session().focus.settling, std::nullopt);
 }

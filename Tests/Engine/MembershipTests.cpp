@@ -16,8 +16,11 @@ protected:
         desktop.activateApplication(editor);
     }
 
-    // What a layout pass would have sent: the window's own frame.
-    void markLaidOut(std::uint32_t number) { managed(number)->appliedFrame = desktop.window(number)->frame; }
+    // The window has been sent a frame (its own, when no layout pass has sent one yet).
+    void markLaidOut(std::uint32_t number) {
+        auto& applied = managed(number)->appliedFrame;
+        if (!applied) applied = desktop.window(number)->frame;
+    }
 
     std::int32_t editor = 0;
     std::uint32_t left = 0;
@@ -109,13 +112,16 @@ TEST_F(MembershipTests, aReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndF
         scene.start();
         scene.advance(1);
         ASSERT_EQ(scene.session().focus.focusedWindow, scene.identifier(right));
-        scene.managed(right)->appliedFrame = Rect(300, 100, 600, 500);
-        scene.managed(right)->measuredSize = Size{600, 500};
+        // The slot is where the last layout pass put the window.
+        auto& slot = scene.managed(right)->appliedFrame;
+        if (!slot) slot = scene.desktop.window(right)->frame;
+        const Rect frame = *slot;
         scene.desktop.closeWindow(right);
         scene.settle();
         ASSERT_EQ(scene.session().vacancies.size(), 1u);
-        const auto replacement =
-            scene.open(editor, "Right again", Rect(300 + entry.offset, 100 - entry.offset, 600, 500));
+        const auto replacement = scene.open(
+            editor, "Right again",
+            Rect(frame.minX() + entry.offset, frame.minY() - entry.offset, frame.width(), frame.height()));
         scene.advance(0.05);
         ASSERT_TRUE(scene.managed(replacement));
         if (entry.takesSlot) {

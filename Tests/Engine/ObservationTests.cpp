@@ -225,6 +225,33 @@ TEST_F(ObservationTests, aReconciliationAnswerForAnApplicationNoLongerObservedIs
     EXPECT_TRUE(session().applicationsBeingReconciled.empty());
 }
 
+TEST_F(ObservationTests, theMouseMonitorsFollowTheSessionAndTheFocusFollowsMouseSetting) {
+    start();
+    EXPECT_EQ(session().eventMonitors.size(), 2u);  // left button down and up
+    EXPECT_FALSE(session().pointerMovementMonitor);
+    changePreferences([](Preferences& preferences) { preferences.focusFollowsMouse = true; });
+    settle();
+    EXPECT_TRUE(session().pointerMovementMonitor);
+    changePreferences([](Preferences& preferences) { preferences.focusFollowsMouse = false; });
+    settle();
+    EXPECT_FALSE(session().pointerMovementMonitor);
+    changePreferences([](Preferences& preferences) { preferences.focusFollowsMouse = true; });
+    settle();
+    const auto old = engine().session;
+    engine().stop();
+    EXPECT_TRUE(old->eventMonitors.empty());
+    EXPECT_FALSE(old->pointerMovementMonitor);
+}
+
+TEST_F(ObservationTests, withoutGlobalMonitorsTheEngineRunsWithoutThem) {
+    desktop.setEventMonitorsAvailable(false);
+    changePreferences([](Preferences& preferences) { preferences.focusFollowsMouse = true; });
+    start();
+    EXPECT_TRUE(engine().isRunning);
+    EXPECT_TRUE(session().eventMonitors.empty());
+    EXPECT_FALSE(session().pointerMovementMonitor);
+}
+
 TEST_F(ObservationTests, aReconciliationAnswerAfterAStopIsDropped) {
     start();
     queue(editor).hold();

@@ -103,7 +103,8 @@ public:
                                     desktop.workspace(),
                                     desktop.ownWindows(),
                                     desktop.pointer(),
-                                    [this](const std::string& label) { return makeQueue(label); }};
+                                    [this](const std::string& label) { return makeQueue(label); },
+                                    desktop.eventMonitors()};
             engine_ = std::make_unique<WindowManagerEngine>(*store, std::move(services));
         }
         return *engine_;
@@ -244,6 +245,9 @@ public:
         }
         return result;
     }
+
+    // Every warp of the pointer, in global top-left coordinates.
+    std::vector<Point> pointerWarps() const { return desktop.pointerWarps(); }
 
     // The engine log's messages so far, without their time stamps.
     std::vector<std::string> loggedMessages() {

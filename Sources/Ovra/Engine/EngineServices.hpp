@@ -6,6 +6,7 @@
 #include "Platform/Accessibility.hpp"
 #include "Platform/Clock.hpp"
 #include "Platform/DisplayList.hpp"
+#include "Platform/EventMonitors.hpp"
 #include "Platform/OwnWindows.hpp"
 #include "Platform/Pointer.hpp"
 #include "Platform/RunLoop.hpp"
@@ -28,6 +29,8 @@ struct EngineServices {
     std::shared_ptr<platform::Pointer> pointer;
     // How each application's request queue runs its jobs.
     ApplicationRequestQueues::QueueFactory requestQueues = ApplicationRequestQueues::threadQueues();
+    // Global mouse monitors; none where the platform has none (the engine then has no monitors).
+    std::shared_ptr<platform::EventMonitors> eventMonitors;
 };
 
 }  // namespace ovra

@@ -80,14 +80,35 @@ void WindowManagerEngine::activeSpaceDidChange() {
                      weakly([](WindowManagerEngine& engine) { engine.adoptActiveSpace(); }));
 }
 
-void WindowManagerEngine::observePointer() { observePointerMovement(); }
+void WindowManagerEngine::observePointer() {
+    using platform::MouseEventKind;
+    if (const auto& monitors = services.eventMonitors) {
+        if (auto released = monitors->addGlobalMonitor(
+                MouseEventKind::leftMouseUp,
+                weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) { engine.pointerButtonReleased(); }))) {
+            session->eventMonitors.push_back(std::move(*released));
+        }
+        if (auto pressed = monitors->addGlobalMonitor(
+                MouseEventKind::leftMouseDown,
+                weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) { engine.pointerButtonPressed(); }))) {
+            session->eventMonitors.push_back(std::move(*pressed));
+        }
+    }
+    observePointerMovement();
+}
 
 void WindowManagerEngine::observePointerMovement() {
     const bool wanted = isRunning && preferences().focusFollowsMouse;
-    if (!wanted && session->pointerMovementMonitor) {
-        session->pointerMovementMonitor->cancel();
+    if (!wanted) {
+        if (session->pointerMovementMonitor) session->pointerMovementMonitor->cancel();
         session->pointerMovementMonitor.reset();
+        return;
     }
+    if (session->pointerMovementMonitor || !services.eventMonitors) return;
+    // Stays absent when it cannot be made.
+    session->pointerMovementMonitor = services.eventMonitors->addGlobalMonitor(
+        platform::MouseEventKind::mouseMoved,
+        weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) { engine.pointerMoved(); }));
 }
 
 void WindowManagerEngine::handle(const std::string& notification, const AccessibilityElement& element,

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "Support/EngineFixture.hpp"
+
+namespace ovra::test {
+namespace {
+
+using Columns = std::vector<std::vector<std::uint32_t>>;
+
+class SpacesAndDisplaysTests : public EngineFixture {
+protected:
+    SpacesAndDisplaysTests() {
+        editor = launch("com.example.Editor");
+        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
+        desktop.activateApplication(editor);
+    }
+
+    std::int32_t editor = 0;
+    std::uint32_t notes = 0;
+};
+
+TEST_F(SpacesAndDisplaysTests, eachDisplaysActiveSpaceIsNumberedByItsBeacon) {
+    start();
+    const auto first = activeStrip();
+    EXPECT_EQ(first.space, 1u);
+    EXPECT_EQ(first.workspace, 0);
+    const auto space = desktop.addSpace(display);
+    desktop.switchToSpace(space);
+    settle();
+    EXPECT_EQ(activeStrip().space, 2u);
+    EXPECT_EQ(session().spaceOrders.at(first.displayUUID).spaces.size(), 2u);
+    // A tiled window left on the other Space stays in its strip there.
+    advance(2);
+    EXPECT_EQ(session().strips.key(*identifier(notes)), first);
+    EXPECT_FALSE(engine().isOnActiveSpace(first));
+}
+
+TEST_F(SpacesAndDisplaysTests, aChangeOfTheDisplaysIsLoggedAndAnUnchangedListIsNot) {
+    start();
+    advance(2);  // a reconciliation with the same displays
+    desktop.addDisplay({"Studio Display", Rect(1440, 0, 1920, 1080), std::nullopt});
+    settle();
+    EXPECT_EQ(engine().displays.size(), 2u);
+    EXPECT_EQ(loggedMessages(),
+              (std::vector<std::string>{"Engine started", "Displays changed: Built-in Display, Studio Display"}));
+    EXPECT_EQ(session().activeSpaces.size(), 2u);
+}
+
+TEST_F(SpacesAndDisplaysTests, activatingAWindowOnAnotherSpaceAdoptsThatSpace) {
+    start();
+    const auto first = activeStrip();
+    const auto space = desktop.addSpace(display);
+    desktop.switchToSpace(space);
+    advance(0.5);
+    const auto terminal = launch("com.example.Terminal");
+    const auto shell = open(terminal, "Shell", Rect(200, 100, 600, 500));
+    desktop.activateApplication(terminal);
+    advance(0.1);
+    EXPECT_EQ(session().strips.key(*identifier(shell)), activeStrip());
+    desktop.activateApplication(editor);  // brings the first Space forward
+    advance(0.5);
+    EXPECT_EQ(activeStrip(), first);
+    EXPECT_EQ(session().focus.focusedWindow, identifier(notes));
+}
+
+}  // namespace
+}  // namespace ovra::test

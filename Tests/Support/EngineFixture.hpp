@@ -82,8 +82,7 @@ public:
         logQueue_ = logQueue.get();
         previousLog_ = EngineLog::replaceShared(
             std::make_shared<EngineLog>(directory.path() / "engine.log", clock, std::move(logQueue)));
-        store = std::make_unique<PreferencesStore>(defaults, std::make_unique<ApplicationWidthMemory>(defaults),
-                                                   Preferences());
+        store = std::make_unique<PreferencesStore>(defaults);
         display = desktop.addDisplay({"Built-in Display", Rect(0, 0, 1440, 900), std::nullopt});
     }
 
@@ -106,6 +105,8 @@ public:
                                     [this](const std::string& label) { return makeQueue(label); },
                                     desktop.eventMonitors()};
             engine_ = std::make_unique<WindowManagerEngine>(*store, std::move(services));
+            // Each scene keeps its layout archive to itself.
+            engine_->layoutArchiveFile = directory.path() / "Ovra" / "layout.json";
         }
         return *engine_;
     }

@@ -1,15 +1,10 @@
-// Operations whose behaviour arrives with later work (the layout archive, tab groups, minimise
+// Operations whose behaviour arrives with later work (tab groups, minimise
 // transitions, floating windows and stacking, pointer interaction, workspaces, parking the
 // strips of disconnected displays). Until then each gives the answer that changes nothing, so
 // the callers behave as if there were nothing to do.
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 
 namespace ovra {
-
-// Layout archive.
-void WindowManagerEngine::archiveLayout() {}
-void WindowManagerEngine::restoreArchivedLayout() {}
-bool WindowManagerEngine::insertRestored(ManagedWindow&, const StripKey&, bool) { return false; }
 
 // Disconnected displays.
 void WindowManagerEngine::returnWindowsToReconnectedDisplays() {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "Ovra/Engine/EngineServices.hpp"
 #include "Ovra/Engine/EngineSession.hpp"
 #include "Ovra/Engine/FramePassBuffers.hpp"
+#include "Ovra/Engine/LayoutArchive.hpp"
 #include "Ovra/Engine/OverlayCoordinating.hpp"
 #include "Ovra/Engine/RecordingOverlayCoordinator.hpp"
 #include "Ovra/Engine/ViewOffsetAnimator.hpp"
@@ -189,9 +191,13 @@ public:
     void focusDidChange(const std::optional<FocusTracker::Settling>& settling);
 
     // ---- Archived layout ----
+    // Where the layout archive is read and written; tests point it elsewhere.
+    std::filesystem::path layoutArchiveFile = LayoutArchive::fileURL();
     void restoreArchivedLayout();
     // True when the window was put where the archived layout had it.
     bool insertRestored(ManagedWindow& window, const StripKey& shownIn, bool focus);
+    // Finds, removes and answers the pending entry of a live window, recording its position.
+    std::optional<PendingArchivedWindow> takePendingArchivedWindow(const ManagedWindow& window, bool matchesTitle);
 
     // ---- Minimise and restore transitions ----
     void watchForRestores();

@@ -1,5 +1,5 @@
-// Operations whose behaviour arrives with later work (tab groups, minimise
-// transitions, floating windows and stacking, pointer interaction, workspaces, parking the
+// Operations whose behaviour arrives with later work (tab groups,
+// floating windows and stacking, pointer interaction, workspaces, parking the
 // strips of disconnected displays). Until then each gives the answer that changes nothing, so
 // the callers behave as if there were nothing to do.
 #include "Ovra/Engine/WindowManagerEngine.hpp"
@@ -16,11 +16,6 @@ bool WindowManagerEngine::waitsForTabSiblingToLeaveScreen(ManagedWindow&) { retu
 std::shared_ptr<ManagedWindow> WindowManagerEngine::visibleTab(const ManagedWindow&) const { return nullptr; }
 void WindowManagerEngine::noticeNewlyVisibleTab(const AccessibilityElement&, std::int32_t) {}
 
-// Minimise and restore transitions.
-void WindowManagerEngine::watchForRestores() {}
-void WindowManagerEngine::transitionDidEnd(const AccessibilityElement&, bool) {}
-void WindowManagerEngine::pointerButtonPressed() {}
-
 // Floating windows and stacking.
 void WindowManagerEngine::focusDidMove(std::optional<WindowIdentifier>, std::optional<WindowIdentifier>) {}
 void WindowManagerEngine::scheduleStackingArrangement() {}
@@ -28,7 +23,8 @@ void WindowManagerEngine::scheduleStackingArrangement() {}
 // Pointer and trackpad interaction.
 void WindowManagerEngine::windowDidMove(const AccessibilityElement&) {}
 void WindowManagerEngine::windowDidResize(const AccessibilityElement&) {}
-void WindowManagerEngine::pointerButtonReleased() {}
+// Of a release, only what the minimise and restore transitions need runs yet.
+void WindowManagerEngine::pointerButtonReleased() { pointerButtonReleasedForTransitions(); }
 void WindowManagerEngine::pointerMoved() {}
 
 // Workspaces: the key's workspace is taken as the shown one.

@@ -200,9 +200,32 @@ public:
     std::optional<PendingArchivedWindow> takePendingArchivedWindow(const ManagedWindow& window, bool matchesTitle);
 
     // ---- Minimise and restore transitions ----
+    static constexpr double transitionLength = 1.2;
+    static constexpr double transitionPace = 0.5;
+    // Between press and release, in x and in y, inclusive.
+    static constexpr double clickTolerance = 12.0;
+    static constexpr Size titleBarControlsSize{100, 50};
+    // A window must have been minimised longer than this to be restorable.
+    static constexpr double restorableAfter = 1.0;
+    static constexpr double restoreWatchLength = 0.6;
+    static constexpr double restoreWatchInterval = 1.0 / 60.0;
     void watchForRestores();
     void transitionDidEnd(const AccessibilityElement& element, bool isMinimized);
     void pointerButtonPressed();
+    void pointerButtonReleasedForTransitions();
+    bool isRestorable(const ManagedWindow& window) const;
+    // Outside the visible frame of the display under the point, but not above it (the menu bar).
+    bool isInDockArea(Point point) const;
+    struct PlaceOnStrip {
+        StripKey key;
+        InsertionPosition position;
+    };
+    // Where a returning window goes.
+    std::optional<PlaceOnStrip> placeOnStrip(const ManagedWindow& window) const;
+    std::shared_ptr<ManagedWindow> tiledWindowWithTitleBarControls(Point point) const;
+    std::shared_ptr<ManagedWindow> minimizedWindowForDockItem(Point point) const;
+    void beginRestoring(ManagedWindow& window);
+    void cancelExpectedRestoreIfAbandoned(Point pointer);
 
     // ---- Floating windows and stacking ----
     void focusDidMove(std::optional<WindowIdentifier> from, std::optional<WindowIdentifier> to);

@@ -67,6 +67,9 @@ struct ApplicationRecord {
     double windowListDelay = 0;
     double focusRequestLag = 0;
     bool ignoresActivation = false;
+    // Seconds a click-started minimise or restore takes, and an old tab stays on screen.
+    double minimizeDuration = 0;
+    double tabSwitchLag = 0;
 };
 
 struct WindowRecord {
@@ -97,6 +100,9 @@ struct WindowRecord {
     int resizeSteps = 1;
     double resizeStepInterval = 0;
     std::uint64_t resizeGeneration = 0;
+    bool hasSheet = false;
+    // An unselected tab still on screen during a lagging tab switch.
+    bool isLeavingTab = false;
 };
 
 struct ObserverRecord {
@@ -262,6 +268,14 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     void postMouseEvent(platform::MouseEventKind kind, Outbox& outbox);
     // Whether the frontmost window at the point is one of this process's that takes clicks.
     bool isOverOwnWindow(Point point) const;
+
+    // Clicks on controls (DesktopState+Transitions.cpp). The element pressed, kept until the
+    // release: a click acts when both land on the same one.
+    std::optional<ElementRecord> pressedControl;
+    void noticePrimaryButton(bool isDown, Outbox& outbox);
+    std::optional<ElementRecord> controlAt(Point point) const;
+    // The old tab of a switch leaves the screen after the application's lag.
+    void leaveScreenAsTab(WindowRecord& window, Outbox& outbox);
 };
 
 }  // namespace ovra::sim

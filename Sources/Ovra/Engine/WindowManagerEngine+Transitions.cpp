@@ -221,6 +221,9 @@ void WindowManagerEngine::transitionDidEnd(const AccessibilityElement& element, 
     if (isMinimized && !window->isMinimized) window->minimizedSince = now();
     window->isMinimized = isMinimized;
     window->preparedFrame.reset();
+    // The membership decision that follows must see the window back on screen; a list cached
+    // by the restore watch a moment before it came back would keep it out of its strip.
+    if (!isMinimized) windowServer.onScreenWindowNumbers(false);
 }
 
 void WindowManagerEngine::prepareMinimizedWindows() {

@@ -1,5 +1,4 @@
-// Operations whose behaviour arrives with later work (tab groups,
-// floating windows and stacking, pointer interaction, workspaces, parking the
+// Operations whose behaviour arrives with later work (floating windows and stacking, pointer interaction, workspaces, parking the
 // strips of disconnected displays). Until then each gives the answer that changes nothing, so
 // the callers behave as if there were nothing to do.
 #include "Ovra/Engine/WindowManagerEngine.hpp"
@@ -9,12 +8,6 @@ namespace ovra {
 // Disconnected displays.
 void WindowManagerEngine::returnWindowsToReconnectedDisplays() {}
 void WindowManagerEngine::redistributeWindowsFromUnavailableDisplays() {}
-
-// Tab groups.
-bool WindowManagerEngine::takePlaceOfHiddenTab(ManagedWindow&, const Rect&) { return false; }
-bool WindowManagerEngine::waitsForTabSiblingToLeaveScreen(ManagedWindow&) { return false; }
-std::shared_ptr<ManagedWindow> WindowManagerEngine::visibleTab(const ManagedWindow&) const { return nullptr; }
-void WindowManagerEngine::noticeNewlyVisibleTab(const AccessibilityElement&, std::int32_t) {}
 
 // Floating windows and stacking.
 void WindowManagerEngine::focusDidMove(std::optional<WindowIdentifier>, std::optional<WindowIdentifier>) {}

@@ -1,6 +1,6 @@
-// Operations whose behaviour arrives with later work (floating windows and stacking, pointer interaction, workspaces, parking the
-// strips of disconnected displays). Until then each gives the answer that changes nothing, so
-// the callers behave as if there were nothing to do.
+// Operations whose behaviour arrives with later work (pointer interaction, workspaces, parking
+// the strips of disconnected displays). Until then each gives the answer that changes nothing,
+// so the callers behave as if there were nothing to do.
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 
 namespace ovra {
@@ -8,10 +8,6 @@ namespace ovra {
 // Disconnected displays.
 void WindowManagerEngine::returnWindowsToReconnectedDisplays() {}
 void WindowManagerEngine::redistributeWindowsFromUnavailableDisplays() {}
-
-// Floating windows and stacking.
-void WindowManagerEngine::focusDidMove(std::optional<WindowIdentifier>, std::optional<WindowIdentifier>) {}
-void WindowManagerEngine::scheduleStackingArrangement() {}
 
 // Pointer and trackpad interaction.
 void WindowManagerEngine::windowDidMove(const AccessibilityElement&) {}

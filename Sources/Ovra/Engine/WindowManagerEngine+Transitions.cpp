@@ -23,11 +23,6 @@ bool isLive(const std::optional<ManagedWindow::Transition>& transition, double n
     return transition && transition->deadline > now;
 }
 
-Rect roundedAwayFromZero(const Rect& frame) {
-    return Rect(std::round(frame.minX()), std::round(frame.minY()), std::round(frame.width()),
-                std::round(frame.height()));
-}
-
 }  // namespace
 
 bool WindowManagerEngine::isRestorable(const ManagedWindow& window) const {
@@ -243,7 +238,7 @@ void WindowManagerEngine::prepareMinimizedWindows() {
         const auto placement = std::find_if(placements.begin(), placements.end(),
                                             [&](const WindowPlacement& entry) { return entry.window == identifier; });
         if (placement == placements.end()) continue;
-        const Rect frame = roundedAwayFromZero(placement->frame);
+        const Rect frame = placement->frame.rounded();
         if (window->preparedFrame == frame) continue;
         applicationRequests[window->processIdentifier].setFrame(frame, window->element, true);
         window->preparedFrame = frame;

@@ -228,8 +228,29 @@ public:
     void cancelExpectedRestoreIfAbandoned(Point pointer);
 
     // ---- Floating windows and stacking ----
+    static constexpr double stackingDelay = 0.1;
+    static constexpr double raiseInterval = 0.04;
     void focusDidMove(std::optional<WindowIdentifier> from, std::optional<WindowIdentifier> to);
     void scheduleStackingArrangement();
+    void arrangeStacking();
+    // In no strip, and floating by override, rule or nature.
+    bool isFloatingWindow(const ManagedWindow& window) const;
+    // The focused strip's key when it is active, else the active strip under the pointer.
+    std::optional<StripKey> currentStripKey() const;
+    struct FloatingWindowOnScreen {
+        std::shared_ptr<ManagedWindow> window;
+        // The window server's bounds.
+        Rect frame;
+    };
+    // Front to back.
+    std::vector<FloatingWindowOnScreen> floatingWindowsOnScreen() const;
+    // The visible part of every active window of every active strip.
+    std::map<WindowIdentifier, Rect> tiledFramesInView() const;
+    std::set<WindowIdentifier> coveredWindows(const ManagedWindow& by, const Rect& frame,
+                                              const std::map<WindowIdentifier, Rect>& among,
+                                              bool usingStackingOrder) const;
+    void raiseInOrder(const std::vector<std::shared_ptr<ManagedWindow>>& windows);
+    std::shared_ptr<ManagedWindow> floatingWindowToFocus() const;
 
     // ---- Pointer and trackpad ----
     void windowDidMove(const AccessibilityElement& element);

@@ -50,8 +50,7 @@ public:
         EngineLog::replaceShared(std::make_shared<EngineLog>(directory_ / "engine.log", clock_,
                                                              std::make_unique<platform::ManualSerialQueue>()));
         defaults_ = platform::UserDefaults::open("com.tolvanix.Ovra", directory_);
-        store_ = std::make_unique<PreferencesStore>(defaults_, std::make_unique<ApplicationWidthMemory>(defaults_),
-                                                    Preferences());
+        store_ = std::make_unique<PreferencesStore>(defaults_);
         desktop_.addDisplay({"Built-in Display", Rect(0, 0, 1440, 900), std::nullopt});
         desktop_.addDisplay({"External Display", Rect(1440, 0, 1920, 1080), std::nullopt});
         for (int application = 0; application < applicationCount; ++application) {
@@ -77,8 +76,10 @@ public:
                                     auto queue = std::make_shared<platform::ManualSerialQueue>();
                                     queues_.push_back(queue);
                                     return queue;
-                                }};
+                                },
+                                desktop_.eventMonitors()};
         engine_ = std::make_unique<WindowManagerEngine>(*store_, std::move(services));
+        engine_->layoutArchiveFile = directory_ / "layout.json";
         engine_->overlays = std::make_unique<DiscardingOverlays>();
         engine_->start();
         drain();

@@ -66,7 +66,10 @@ struct Scene {
         engine = std::make_unique<WindowManagerEngine>(
             store, EngineServices{mainLoop, clock, desktop.accessibility(), desktop.windowList(),
                                   desktop.displayList(), desktop.workspace(), desktop.ownWindows(), desktop.pointer(),
-                                  [](const std::string&) { return std::make_shared<platform::ManualSerialQueue>(); }});
+                                  [](const std::string&) { return std::make_shared<platform::ManualSerialQueue>(); },
+                                  desktop.eventMonitors()});
+        // The layout archive stays in the scratch folder too.
+        engine->layoutArchiveFile = scratchFolder() / "layout.json";
     }
 
     static sim::DesktopOptions options() {
@@ -79,7 +82,7 @@ struct Scene {
     platform::ManualRunLoop mainLoop{clock};
     sim::Desktop desktop{mainLoop, options()};
     std::shared_ptr<platform::UserDefaults> defaults = platform::UserDefaults::open("com.tolvanix.Ovra", scratchFolder());
-    PreferencesStore store{defaults, std::make_unique<ApplicationWidthMemory>(defaults), Preferences()};
+    PreferencesStore store{defaults};
     std::unique_ptr<WindowManagerEngine> engine;
 };
 

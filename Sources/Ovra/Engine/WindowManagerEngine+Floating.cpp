@@ -137,8 +137,9 @@ std::vector<WindowManagerEngine::FloatingWindowOnScreen> WindowManagerEngine::fl
     std::vector<std::pair<std::size_t, FloatingWindowOnScreen>> found;
     for (const auto& [identifier, window] : session->windows) {
         if (!isFloatingWindow(*window) || !window->windowNumber) continue;
+        const std::uint32_t number = *window->windowNumber;
         const auto entry = std::find_if(onScreen.begin(), onScreen.end(),
-                                        [&](const WindowServerWindow& listed) { return listed.number == *window->windowNumber; });
+                                        [number](const WindowServerWindow& listed) { return listed.number == number; });
         if (entry == onScreen.end()) continue;
         found.push_back({static_cast<std::size_t>(entry - onScreen.begin()), {window, entry->bounds}});
     }

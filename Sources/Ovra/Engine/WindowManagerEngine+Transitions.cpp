@@ -236,7 +236,7 @@ void WindowManagerEngine::prepareMinimizedWindows() {
         const auto geometry = strip.geometry(configuration, display->visibleFrame);
         const auto placements = geometry.placements(geometry.viewOffsetRevealingFocusedColumn());
         const auto placement = std::find_if(placements.begin(), placements.end(),
-                                            [&](const WindowPlacement& entry) { return entry.window == identifier; });
+                                            [id = identifier](const WindowPlacement& entry) { return entry.window == id; });
         if (placement == placements.end()) continue;
         const Rect frame = placement->frame.rounded();
         if (window->preparedFrame == frame) continue;

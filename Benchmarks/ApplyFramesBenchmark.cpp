@@ -135,15 +135,19 @@ BENCHMARK(applyFramesAtRest)->Unit(benchmark::kMicrosecond);
 
 // Every pass moves each strip by a point and each window by a point downwards and back, as
 // during a glide, so that every one of the 100 windows gets a new frame. The simulated
-// applications carry the writes out between passes, outside the measurement.
-void applyFramesMidAnimation(benchmark::State& state) {
+// applications carry the writes out between passes, outside the measurement. With `sends`
+// false every application counts as being in a minimise transition, so the same pass computes
+// every frame but writes none: the difference between the two is the cost of the writes.
+void moveEveryWindow(benchmark::State& state, bool sends) {
     Scene scene;
     auto& engine = scene.engine();
     const auto keys = engine.activeStripKeys();
     std::vector<WindowIdentifier> windows;
-    for (const auto& [identifier, window] : engine.session->windows) windows.push_back(identifier);
+    for (const auto& [identifier, window] : engine.session->windows) {
+        windows.push_back(identifier);
+        if (!sends) window->transition = ManagedWindow::Transition{WindowTransition::minimizing, 1e12};
+    }
     int frame = 0;
-    std::size_t written = 0;
     for (auto _ : state) {
         const double step = frame++ % 2 ? 1 : 2;
         for (const auto& key : keys) {
@@ -154,12 +158,15 @@ void applyFramesMidAnimation(benchmark::State& state) {
         engine.applyFrames();
         state.PauseTiming();
         scene.drain();
-        ++written;
         state.ResumeTiming();
     }
     state.counters["windows"] = static_cast<double>(windows.size());
-    benchmark::DoNotOptimize(written);
 }
+
+void applyFramesMidAnimation(benchmark::State& state) { moveEveryWindow(state, true); }
 BENCHMARK(applyFramesMidAnimation)->Unit(benchmark::kMicrosecond);
+
+void applyFramesMidAnimationWithoutWrites(benchmark::State& state) { moveEveryWindow(state, false); }
+BENCHMARK(applyFramesMidAnimationWithoutWrites)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

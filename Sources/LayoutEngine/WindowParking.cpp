@@ -1,6 +1,8 @@
 #include "LayoutEngine/WindowParking.hpp"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "Foundation/Clamp.hpp"
 
@@ -51,25 +53,30 @@ Rect WindowParking::presentedFrame(const Rect& wanted, const DisplayArea& displa
         return Rect(clampedX, wanted.minY(), width, height);
     }
 
-    std::vector<double> xs;
+    // Fixed storage: most windows of a long strip are parked, in every frame of an animation.
+    std::array<double, 2> xs{};
+    std::size_t sides = 1;
     if (display.hasDockOnRight()) {
-        xs = {leftX};
+        xs = {leftX, 0};
     } else if (display.hasDockOnLeft()) {
-        xs = {rightX};
+        xs = {rightX, 0};
     } else if (wanted.midX() < area.midX()) {
         xs = {leftX, rightX};
+        sides = 2;
     } else {
         xs = {rightX, leftX};
+        sides = 2;
     }
 
-    std::vector<Rect> candidates;
-    for (const double x : xs) {
-        candidates.emplace_back(x, wanted.minY(), width, height);
+    std::array<Rect, 4> candidates;
+    std::size_t count = 0;
+    for (std::size_t side = 0; side < sides; ++side) {
+        candidates[count++] = Rect(xs[side], wanted.minY(), width, height);
         // Hanging from the bottom edge with one point showing.
-        candidates.emplace_back(x, area.maxY() - 1, width, height);
+        candidates[count++] = Rect(xs[side], area.maxY() - 1, width, height);
     }
-    for (const auto& candidate : candidates) {
-        if (!intersectsAny(candidate, otherDisplayFrames)) return candidate;
+    for (std::size_t index = 0; index < count; ++index) {
+        if (!intersectsAny(candidates[index], otherDisplayFrames)) return candidates[index];
     }
     return candidates.front();
 }

@@ -156,8 +156,13 @@ TEST_F(CommandExecutionTests, ActivatingTheFocusedWindowRaisesOnlyAVisibleTab) {
 TEST_F(CommandExecutionTests, CommandsWaitForManagementExceptTheToggle) {
     const auto numbers = startWithWindows(2);
     arrange({{numbers[0]}, {numbers[1]}}, numbers[1]);
+    engine().perform(Command::moveLeft);  // windows in motion when management stops
+    ASSERT_TRUE(engine().animator.isTicking());
     engine().perform(Command::toggleManagement);
     EXPECT_FALSE(engine().isRunning);
+    EXPECT_EQ(overlays().hideAllCount(), 1u);
+    EXPECT_FALSE(engine().animator.isTicking());
+    EXPECT_TRUE(engine().animator.springs.empty());
     settle();
     desktop.clearRequests();
 

@@ -102,6 +102,29 @@ TEST_F(LayoutPassTests, WindowsGlideFromWhereTheyWereShownUnlessTooFarOrTooClose
     }
 }
 
+TEST_F(LayoutPassTests, AGlideThatAlreadyLeadsThereIsKept) {
+    const auto numbers = startWithWindows(1);
+    arrange({{numbers[0]}}, numbers[0]);
+    const auto window = managed(numbers[0]);
+    auto& animator = engine().animator;
+    const PacedDisplacement glide{{-300, 0}, animator.now(), 0.5, Easing::decelerating};
+    struct Case {
+        const char* name;
+        double shownX;
+        bool kept;
+    };
+    // The glide's offset is −300 now: a window shown 0.9 pt from there keeps it, 1 pt does not.
+    for (const Case c : {Case{"0.9 pt away", 8 - 300 + 0.9, true}, Case{"1 pt away", 8 - 300 + 1, false}}) {
+        SCOPED_TRACE(c.name);
+        animator.pacedDisplacements[window->identifier] = glide;
+        window->shownOrigin = ManagedWindow::ShownOrigin{activeStrip(), {c.shownX, 32}};
+        engine().layout(true);
+        EXPECT_EQ(animator.pacedDisplacements.contains(window->identifier), c.kept);
+        EXPECT_EQ(animator.displacements.contains(window->identifier), !c.kept);
+        advance(2);
+    }
+}
+
 TEST_F(LayoutPassTests, GlidingWindowFollowsItsSpringTickByTick) {
     const auto numbers = startWithWindows(1);
     arrange({{numbers[0]}}, numbers[0]);
@@ -124,8 +147,11 @@ TEST_F(LayoutPassTests, SpringsFollowAnimatedPassesAndJumpOtherwise) {
     const StripKey key = activeStrip();
     auto& springs = engine().animator.springs;
 
+    const StripKey gone{"no longer connected", 1, 0};
+    springs[gone] = {10, 0, 10};
     setStrip([](Strip& strip) { strip.viewOffset = 300; });
     engine().layout(true);
+    EXPECT_FALSE(springs.contains(gone));  // the springs of strips that no longer exist go
     EXPECT_EQ(springs.at(key), (Spring{0, 0, 300}));
     EXPECT_TRUE(engine().animator.isTicking());
     mainLoop.advance(1.0 / 60);

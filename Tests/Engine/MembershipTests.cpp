@@ -112,10 +112,10 @@ TEST_F(MembershipTests, aReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndF
         scene.start();
         scene.advance(1);
         ASSERT_EQ(scene.session().focus.focusedWindow, scene.identifier(right));
-        // The slot is where the last layout pass put the window.
-        auto& slot = scene.managed(right)->appliedFrame;
-        if (!slot) slot = scene.desktop.window(right)->frame;
-        const Rect frame = *slot;
+        // The slot: where the last layout pass put the window, at the size it kept.
+        const Rect frame(300, 100, 600, 500);
+        scene.managed(right)->appliedFrame = frame;
+        scene.managed(right)->measuredSize = frame.size;
         scene.desktop.closeWindow(right);
         scene.settle();
         ASSERT_EQ(scene.session().vacancies.size(), 1u);

@@ -255,6 +255,21 @@ TEST_F(ObservationTests, withoutGlobalMonitorsTheEngineRunsWithoutThem) {
     EXPECT_FALSE(session().pointerMovementMonitor);
 }
 
+TEST_F(ObservationTests, aSlowApplicationHasAtMostOneReadInFlight) {
+    start();
+    auto& requests = queue(editor);
+    requests.hold();
+    advance(2);
+    const auto queued = requests.heldCount();
+    ASSERT_GT(queued, 0u);
+    advance(12);  // the reconciliations at 6 and 14 s find the first read still waiting
+    EXPECT_EQ(requests.heldCount(), queued);
+    EXPECT_EQ(session().applicationsBeingReconciled.count(editor), 1u);
+    requests.release();
+    settle();
+    EXPECT_TRUE(session().applicationsBeingReconciled.empty());
+}
+
 TEST_F(ObservationTests, aReconciliationAnswerAfterAStopIsDropped) {
     start();
     queue(editor).hold();

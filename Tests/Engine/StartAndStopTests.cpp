@@ -80,6 +80,30 @@ TEST_F(StartAndStopTests, startAndStopAreHarmlessTwice) {
     EXPECT_EQ(loggedMessages(), (std::vector<std::string>{"Engine started", "Engine stopped"}));
 }
 
+TEST_F(StartAndStopTests, stopBringsEveryTiledWindowBackIntoView) {
+    const auto wide = open(editor, "Wide", Rect(400, 100, 900, 500));
+    const auto wider = open(terminal, "Wider", Rect(500, 100, 900, 500));
+    start();
+    advance(2);
+    ASSERT_EQ(activeColumns().size(), 4u);
+    const Rect visible = *desktop.visibleFrame(display);
+    // Four half-width columns: some stand outside the view while the strip is laid out.
+    int outside = 0;
+    for (const auto number : {notes, shell, wide, wider}) {
+        const Rect frame = desktop.window(number)->frame;
+        if (frame.minX() < visible.minX() || frame.maxX() > visible.maxX()) ++outside;
+    }
+    ASSERT_GT(outside, 0);
+    engine().stop();
+    advance(1);
+    for (const auto number : {notes, shell, wide, wider}) {
+        SCOPED_TRACE(number);
+        const Rect frame = desktop.window(number)->frame;
+        EXPECT_GE(frame.minX(), visible.minX());
+        EXPECT_LE(frame.maxX(), visible.maxX());
+    }
+}
+
 TEST_F(StartAndStopTests, withoutTheAccessibilityPermissionStartDoesNothing) {
     int changes = 0;
     engine().onRunningStateChange = [&] { ++changes; };
@@ -105,6 +129,20 @@ TEST_F(StartAndStopTests, stopReleasesEverythingTheSessionInstalled) {
     advance(30);
     EXPECT_TRUE(session().windows.empty());
     EXPECT_TRUE(old->windows.size() == 3);
+}
+
+TEST_F(StartAndStopTests, nothingTheEngineHandedOutReachesItOnceItIsGone) {
+    start();
+    auto& requests = queue(editor);
+    requests.hold();
+    advance(2);  // a reconciliation read waits in the queue
+    engine().requestFocus(*identifier(notes));  // a settling re-check is pending
+    changePreferences([](Preferences& preferences) { preferences.innerGap = 30; });  // a delivery is posted
+    open(terminal, "Late", Rect(100, 100, 600, 500));  // an admission is pending
+    destroyEngine();
+    requests.release();
+    advance(30);
+    SUCCEED();  // the sanitizers watch for any use of the destroyed engine
 }
 
 TEST_F(StartAndStopTests, identifiersGoOnAfterARestart) {

@@ -62,6 +62,7 @@ TEST_F(ViewOffsetAnimatorTest, ElapsedTimeOfATickIsClampedToItsLargestStep) {
     const Case cases[] = {
         {"a pause of 2 s counts as 0.05 s", 2.0, 0.05},
         {"a last update in the future counts as no time", -1.0, 0.0},
+        {"a last update that is not a time counts as no time", nan, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

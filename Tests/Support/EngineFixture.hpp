@@ -111,6 +111,8 @@ public:
         return *engine_;
     }
     EngineSession& session() { return *engine().session; }
+    // As at quit: whatever the engine handed out must find it gone.
+    void destroyEngine() { engine_.reset(); }
     const EngineServices& services() { return engine().services; }
 
     void start() {

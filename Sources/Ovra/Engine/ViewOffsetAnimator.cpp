@@ -87,7 +87,8 @@ void ViewOffsetAnimator::update() {
     const double current = now();
     // The monotonic clock never goes back, but a tick may come late: one step never covers
     // more than 0.05 s, so a stall does not fling the springs.
-    const double dt = std::clamp(current - lastUpdate, 0.0, largestStep);
+    const double elapsed = current - lastUpdate;
+    const double dt = std::isfinite(elapsed) ? std::clamp(elapsed, 0.0, largestStep) : 0.0;
     lastUpdate = current;
     const double decay = std::exp(-angularFrequency * dt);
 

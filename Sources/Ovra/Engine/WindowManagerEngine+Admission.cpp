@@ -23,10 +23,6 @@ std::optional<Size> readableSize(const AccessibilityElement& element) {
 
 }  // namespace
 
-bool WindowManagerEngine::isTileableSubrole(const std::string& subrole) {
-    return subrole == standardWindowSubrole || subrole == "AXDialog" || subrole == "AXFloatingWindow";
-}
-
 bool WindowManagerEngine::discoverWindows(std::int32_t processIdentifier) {
     const auto found = session->observers.find(processIdentifier);
     if (found == session->observers.end()) return false;
@@ -42,7 +38,9 @@ bool WindowManagerEngine::registerWindow(const AccessibilityElement& element, st
     if (managedWindow(element)) return false;
     if (element.role() != windowRole) return false;
     const auto subrole = element.subrole();
-    if (!subrole || !isTileableSubrole(*subrole)) return false;
+    if (!subrole || std::find(tileableSubroles.begin(), tileableSubroles.end(), *subrole) == tileableSubroles.end()) {
+        return false;
+    }
     const auto size = readableSize(element);
     if (!size || size->width < minimumAdmittedLength || size->height < minimumAdmittedLength) return false;
     // The last value is never given: the counter must not wrap onto identifiers in use.

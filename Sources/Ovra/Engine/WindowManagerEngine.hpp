@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -140,8 +142,9 @@ public:
     void forgetAcceptedWidths();
 
     // ---- Admission and window numbers ----
-    // "AXStandardWindow", "AXDialog", "AXFloatingWindow".
-    static bool isTileableSubrole(const std::string& subrole);
+    // The only subroles a managed window can have.
+    static constexpr std::array<std::string_view, 3> tileableSubroles = {"AXStandardWindow", "AXDialog",
+                                                                         "AXFloatingWindow"};
     bool discoverWindows(std::int32_t processIdentifier);
     // Admits one window; true only when a new managed window was made. The caller lays out.
     bool registerWindow(const AccessibilityElement& element, std::int32_t processIdentifier);

@@ -196,5 +196,22 @@ TEST_F(TransitionTests, aWindowMinimizedAtMostASecondAgoIsNotRestorable) {
     release(dockItem(notes));
 }
 
+TEST_F(TransitionTests, aMinimizedWindowIsGivenItsReturnFrameWhileInTheDock) {
+    start();
+    const Rect before = *managed(notes)->appliedFrame;
+    minimizeByButton(notes);
+    const auto sent = receivedFrames(notes).size();
+    // A press in the Dock beside the items prepares every restorable window first.
+    const Rect dock = *desktop.dockItemFrame(notes);
+    click({dock.minX() - 300, dock.midY()});
+    EXPECT_EQ(managed(notes)->preparedFrame, before);
+    ASSERT_EQ(receivedFrames(notes).size(), sent + 1);
+    EXPECT_EQ(receivedFrames(notes).back(), (ReceivedFrame{before, true}));
+    EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
+    // The same frame is not sent twice.
+    click({dock.minX() - 300, dock.midY()});
+    EXPECT_EQ(receivedFrames(notes).size(), sent + 1);
+}
+
 }  // namespace
 }  // namespace ovra::test

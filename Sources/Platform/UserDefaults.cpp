@@ -1,11 +1,5 @@
 #include "Platform/UserDefaults.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -14,6 +8,7 @@
 
 #include "Foundation/JsonParser.hpp"
 #include "Foundation/JsonWriter.hpp"
+#include "Platform/AtomicFile.hpp"
 #include "Platform/Paths.hpp"
 
 namespace ovra::platform {
@@ -117,19 +112,6 @@ std::optional<UserDefaults::Value> decoded(const Json& stored) {
     return std::nullopt;
 }
 
-bool writeAll(int descriptor, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (result < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        written += static_cast<std::size_t>(result);
-    }
-    return true;
-}
-
 // The domains open in this process, by file: a second open of a domain gets the first's
 // instance, since each write replaces the whole file.
 std::mutex openDomainsMutex;
@@ -142,53 +124,6 @@ std::filesystem::path domainKey(const std::filesystem::path& fileURL) {
     std::error_code error;
     auto absolute = std::filesystem::absolute(fileURL, error);
     return (error ? fileURL : absolute).lexically_normal();
-}
-
-// A save writes ".<file>.XXXXXX" beside the file, where mkstemp fills in six letters or digits.
-std::string temporaryPrefix(const std::filesystem::path& fileURL) {
-    // Appended piece by piece: "." + string trips a false -Wrestrict of g++ 12 at -O3.
-    std::string prefix = ".";
-    prefix += fileURL.filename().string();
-    prefix += '.';
-    return prefix;
-}
-constexpr std::size_t temporarySuffixLength = 6;
-
-bool isTemporaryFileName(const std::string& name, const std::string& prefix) {
-    if (name.size() != prefix.size() + temporarySuffixLength || !name.starts_with(prefix)) return false;
-    for (std::size_t index = prefix.size(); index < name.size(); ++index) {
-        const char character = name[index];
-        const bool plain = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
-                           (character >= '0' && character <= '9');
-        if (!plain) return false;
-    }
-    return true;
-}
-
-// What a save killed between writing and renaming left behind. Only regular files of this
-// domain's pattern go; links and anything else stay. A save in progress holds a lock on its
-// temporary file, so another process's save is never cut short.
-void removeStaleTemporaryFiles(const std::filesystem::path& fileURL) {
-    const auto directory = fileURL.parent_path();
-    const std::string prefix = temporaryPrefix(fileURL);
-    const int directoryDescriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryDescriptor < 0) return;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entries(directory, error), end; !error && entries != end;
-         entries.increment(error)) {
-        const std::string name = entries->path().filename().string();
-        if (!isTemporaryFileName(name, prefix)) continue;
-        const int descriptor =
-            ::openat(directoryDescriptor, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0) continue;
-        struct stat status {};
-        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-            ::unlinkat(directoryDescriptor, name.c_str(), 0);
-        }
-        ::close(descriptor);
-    }
-    ::close(directoryDescriptor);
 }
 
 }  // namespace
@@ -294,26 +229,7 @@ std::optional<std::string> UserDefaults::encodedFile() const {
 bool UserDefaults::write(const std::string& text) const {
     const auto directory = fileURL_.parent_path();
     if (!directory.empty() && !Paths::createPrivateDirectories(directory)) return false;
-    // A temporary file beside the target, renamed over it: a reader sees the old or the new
-    // file, never half of one. mkstemp creates it with mode 0600 and O_EXCL.
-    std::string temporary = (directory / (temporaryPrefix(fileURL_) + "XXXXXX")).string();
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) return false;
-    // Held until the rename, so that an opening elsewhere does not take this file for one a
-    // killed save left behind.
-    bool written = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fchmod(descriptor, 0600) == 0 &&
-                   writeAll(descriptor, text) && ::fsync(descriptor) == 0;
-    written = written && std::rename(temporary.c_str(), fileURL_.c_str()) == 0;
-    if (!written) ::unlink(temporary.c_str());
-    ::close(descriptor);  // after fsync nothing is left for close to lose
-    if (!written) return false;
-    // Make the rename itself durable.
-    const int directoryDescriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryDescriptor >= 0) {
-        ::fsync(directoryDescriptor);
-        ::close(directoryDescriptor);
-    }
-    return true;
+    return writeFileAtomically(fileURL_, text, 0600);
 }
 
 }  // namespace ovra::platform

@@ -1,0 +1,308 @@
+// Ovra's MCP server against the peer a user would otherwise run, a minimal server written with
+// the official TypeScript SDK (ModelContextPeerServer.mjs), both on loopback and driven by the
+// same load generator: concurrent clients, one request per connection, for ping and for a
+// tools/call whose result is the get_layout document of 50 windows. Prints requests per second
+// and p50/p99 latency of each and their ratios.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
+#include "Platform/PollRunLoop.hpp"
+#include "Platform/UserDefaults.hpp"
+
+namespace ovra {
+namespace {
+
+constexpr int windowCount = 50;
+constexpr int workers = 8;
+constexpr int requestsPerRun = 3000;
+constexpr int warmUpRequests = 200;
+
+// The engine side of get_layout: one display, 25 columns of two windows each.
+class BenchmarkEngine final : public ModelContextEngine {
+public:
+    bool isRunning() const override { return true; }
+    void start() override {}
+    void stop() override {}
+    void perform(const Command&) override {}
+    std::int64_t currentLayoutRevision() override { return 12; }
+    StripKeys applyLayout(const LayoutRequest&) override { return {}; }
+    std::optional<StripKey> updateWindow(WindowIdentifier, const WindowChanges&) override { return std::nullopt; }
+    void whenLayoutSettles(double, std::function<void()> done) override { done(); }
+    std::vector<Json> windowSummaries(const std::string&) override { return {}; }
+    std::optional<StripKey> focusedStripKey() const override { return std::nullopt; }
+    StripKeys activeStripKeys() const override { return {}; }
+    std::optional<StripKey> stripKeyUnderPointer() const override { return std::nullopt; }
+
+    Json layoutDocument(const std::optional<StripKeys>&, bool) override {
+        Json columns = Json::array();
+        for (int column = 0; column < windowCount / 2; ++column) {
+            Json windows = Json::array();
+            for (int index = 0; index < 2; ++index) {
+                const int id = 1000 + column * 2 + index;
+                windows.push_back({{"id", id}, {"app", "Application " + std::to_string(id % 7)},
+                                   {"title", "Document " + std::to_string(id) + " — Edited"}, {"heightShare", 0.5},
+                                   {"isOnScreen", column < 3}});
+            }
+            columns.push_back({{"width", {{"proportion", 0.5}}}, {"fullWidth", false}, {"presentation", "stacked"},
+                               {"windows", std::move(windows)}});
+        }
+        Json strip = {{"space", 9007199254740993ULL}, {"workspace", 1}, {"isShown", true}, {"focusedColumn", 1},
+                      {"columns", std::move(columns)}};
+        return {{"revision", 12}, {"isRunning", true}, {"focusedWindow", 1000},
+                {"displays", Json::array({{{"id", "37D8832A-2D66-02CA-B9F7-8F30A301B230"}, {"name", "Built-in Retina Display"},
+                                           {"isManaged", true}, {"strips", Json::array({std::move(strip)})}}})},
+                {"floating", Json::array()}, {"minimized", Json::array()}, {"fullScreen", Json::array()}};
+    }
+};
+
+std::filesystem::path temporaryDirectory() {
+    char pattern[] = "/tmp/ovra-mcp-bench-XXXXXX";
+    return mkdtemp(pattern) ? pattern : "/tmp";
+}
+
+// Ovra's server on its own thread and run loop, as the application's main thread runs it.
+class OvraServer {
+public:
+    OvraServer() : directory_(temporaryDirectory()) {
+        std::promise<std::uint16_t> bound;
+        auto port = bound.get_future();
+        thread_ = std::thread([this, &bound] {
+            BenchmarkEngine engine;
+            PreferencesStore store(platform::UserDefaults::open("ovra-bench", directory_));
+            ModelContextTools tools(engine, store);
+            ModelContextServer endpoint(loop_, tools);
+            endpoint.applyConfiguration(true, 0);
+            bound.set_value(endpoint.state().port);
+            loop_.run();
+        });
+        port_ = port.get();
+    }
+    ~OvraServer() {
+        loop_.stop();
+        thread_.join();
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    std::uint16_t port() const { return port_; }
+
+    // The text of get_layout, for the peer to answer with.
+    static std::string layoutText() {
+        const auto directory = temporaryDirectory();
+        BenchmarkEngine engine;
+        std::string text;
+        {
+            PreferencesStore store(platform::UserDefaults::open("ovra-bench", directory));
+            ModelContextTools tools(engine, store);
+            tools.call("get_layout", Json::object(), [&](ModelContextTools::Outcome outcome) { text = outcome.text; });
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+        return text;
+    }
+
+private:
+    std::filesystem::path directory_;
+    platform::PollRunLoop loop_;
+    std::thread thread_;
+    std::uint16_t port_ = 0;
+};
+
+// The SDK's server in a node process of its own.
+class PeerServer {
+public:
+    explicit PeerServer(const std::string& layoutText) : directory_(temporaryDirectory()) {
+        const auto payload = directory_ / "layout.json";
+        std::ofstream(payload) << layoutText;
+        const auto script = std::filesystem::path(__FILE__).parent_path() / "ModelContextPeerServer.mjs";
+        int input[2];
+        int output[2];
+        if (pipe(input) != 0 || pipe(output) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(input[0], STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            close(input[1]);
+            close(output[0]);
+            execlp("node", "node", script.c_str(), payload.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        close(output[1]);
+        stdin_ = input[1];
+        std::string line;
+        char byte = 0;
+        while (read(output[0], &byte, 1) == 1 && byte != '\n') line += byte;
+        close(output[0]);
+        port_ = static_cast<std::uint16_t>(std::atoi(line.c_str()));
+    }
+    ~PeerServer() {
+        if (stdin_ >= 0) close(stdin_);
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    std::filesystem::path directory_;
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+std::string request(std::uint16_t port, const std::string& body) {
+    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream\r\n"
+           "MCP-Protocol-Version: 2025-06-18\r\nConnection: close\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// One request on a connection of its own; true when it was answered with 200 and a result.
+bool exchange(std::uint16_t port, const std::string& bytes) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    timeval timeout{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool answered = false;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        std::string response;
+        char buffer[65536];
+        for (ssize_t count; (count = recv(fd, buffer, sizeof buffer, 0)) > 0;) response.append(buffer, static_cast<std::size_t>(count));
+        answered = response.starts_with("HTTP/1.1 200") && response.find("\"result\"") != std::string::npos;
+    }
+    close(fd);
+    return answered;
+}
+
+struct Figures {
+    double requestsPerSecond = 0;
+    double p50 = 0;  // seconds
+    double p99 = 0;
+    int failures = 0;
+};
+
+Figures load(std::uint16_t port, const std::string& body, int requests) {
+    const auto bytes = request(port, body);
+    std::vector<std::vector<double>> latencies(workers);
+    std::atomic<int> failures{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int worker = 0; worker < workers; ++worker) {
+        threads.emplace_back([&, worker] {
+            for (int index = worker; index < requests; index += workers) {
+                const auto sent = std::chrono::steady_clock::now();
+                if (!exchange(port, bytes)) ++failures;
+                latencies[worker].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count());
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> all;
+    for (const auto& list : latencies) all.insert(all.end(), list.begin(), list.end());
+    std::sort(all.begin(), all.end());
+    Figures figures;
+    figures.requestsPerSecond = static_cast<double>(requests) / elapsed;
+    figures.p50 = all[all.size() / 2];
+    figures.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    figures.failures = failures;
+    return figures;
+}
+
+const std::string pingBody = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+const std::string callBody = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_layout","arguments":{}}})";
+
+std::map<std::string, Figures>& results() {
+    static std::map<std::string, Figures> figures;
+    return figures;
+}
+
+void measure(benchmark::State& state, const std::string& name, std::uint16_t port, const std::string& body) {
+    if (port == 0) {
+        state.SkipWithError("The server did not start (is node with the SDK installed? run npm ci in Tests/ModelContextClient)");
+        return;
+    }
+    load(port, body, warmUpRequests);
+    Figures figures;
+    for (auto _ : state) figures = load(port, body, requestsPerRun);
+    state.counters["requests_per_second"] = figures.requestsPerSecond;
+    state.counters["p50_us"] = figures.p50 * 1e6;
+    state.counters["p99_us"] = figures.p99 * 1e6;
+    state.counters["failures"] = figures.failures;
+    results()[name] = figures;
+}
+
+void ovraAndPeer(benchmark::State& state, const std::string& body, const std::string& kind, bool ovra) {
+    static const std::string text = OvraServer::layoutText();
+    if (ovra) {
+        OvraServer server;
+        measure(state, "ovra " + kind, server.port(), body);
+    } else {
+        PeerServer server(text);
+        measure(state, "sdk " + kind, server.port(), body);
+    }
+}
+
+BENCHMARK_CAPTURE(ovraAndPeer, OvraPing, pingBody, "ping", true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ovraAndPeer, SdkPing, pingBody, "ping", false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ovraAndPeer, OvraGetLayout50, callBody, "get_layout", true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ovraAndPeer, SdkGetLayout50, callBody, "get_layout", false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void printComparison() {
+    std::printf("\n%-12s %14s %14s %12s %12s %10s %10s\n", "request", "ovra req/s", "sdk req/s", "ovra p50 ms", "sdk p50 ms",
+                "ovra p99", "sdk p99");
+    for (const char* kind : {"ping", "get_layout"}) {
+        const auto ovra = results().find(std::string("ovra ") + kind);
+        const auto peer = results().find(std::string("sdk ") + kind);
+        if (ovra == results().end() || peer == results().end()) continue;
+        const auto& a = ovra->second;
+        const auto& b = peer->second;
+        std::printf("%-12s %14.0f %14.0f %12.3f %12.3f %10.3f %10.3f\n", kind, a.requestsPerSecond, b.requestsPerSecond, a.p50 * 1e3,
+                    b.p50 * 1e3, a.p99 * 1e3, b.p99 * 1e3);
+        std::printf("%-12s throughput ratio %.2fx (goal >= 2), p99 ratio %.2f (goal <= 0.5), failures %d / %d\n", kind,
+                    a.requestsPerSecond / b.requestsPerSecond, a.p99 / b.p99, a.failures, b.failures);
+    }
+}
+
+}  // namespace
+}  // namespace ovra
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ovra::printComparison();
+    return 0;
+}

@@ -1,0 +1,280 @@
+#include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "Foundation/DecodingError.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Ovra/ModelContextProtocol/HTTPRequestParser.hpp"
+
+namespace ovra {
+namespace {
+
+std::string asciiLowercased(std::string text) {
+    for (auto& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n\v\f");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n\v\f");
+    return text.substr(first, last - first + 1);
+}
+
+// Whether the writer can write the value: it refuses numbers that are not finite. (Invalid
+// UTF-8 it replaces.) A walk, so that checking every answer costs no encoding.
+bool isEncodable(const Json& value) {
+    if (value.is_number_float()) return std::isfinite(value.get<double>());
+    if (!value.is_structured()) return true;
+    for (const auto& element : value) {
+        if (!isEncodable(element)) return false;
+    }
+    return true;
+}
+
+const Json& notAMessage() {
+    static const Json answer = {{"jsonrpc", "2.0"}, {"id", nullptr},
+                                {"error", {{"code", -32600}, {"message", "The message is not a JSON-RPC 2.0 message."}}}};
+    return answer;
+}
+
+}  // namespace
+
+// The elements of one batch, answered strictly one after another.
+struct ModelContextServer::Batch {
+    std::vector<Json> elements;
+    std::size_t next = 0;
+    Json answers = Json::array();
+    Reply reply;
+    // True while an element is being handled inside the loop: an answer that arrives then is
+    // only recorded, so a long batch of immediate answers never nests calls.
+    bool running = false;
+    bool answeredWhileRunning = false;
+};
+
+const std::set<std::string>& ModelContextServer::supportedProtocolVersions() {
+    static const std::set<std::string> versions = {"2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
+    return versions;
+}
+
+const std::string& ModelContextServer::instructions() {
+    static const std::string text =
+        "Ovra arranges the windows of each display in a horizontal strip of columns that scrolls. A column holds "
+        "one window or a stack of windows. Each Space of a display has workspaces stacked from top to bottom, and "
+        "each workspace has its own strip. One workspace is shown at a time. Call get_layout to read the "
+        "arrangement as a document. To change it, pass a document, whole or in part, to set_layout, or change one "
+        "window with update_window. Neither changes the focus unless you ask. A saved get_layout document passed "
+        "to set_layout restores that arrangement. Window IDs are valid until Ovra restarts.";
+    return text;
+}
+
+const std::string& ModelContextServer::encodingFailure() {
+    static const std::string bytes =
+        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"The response could not be encoded as JSON."}})";
+    return bytes;
+}
+
+ModelContextServer::ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools, std::optional<std::string> version)
+    : tools_(tools), version_(std::move(version)) {
+    std::weak_ptr<int> alive = lifetime_;
+    server_ = std::make_unique<LocalHTTPServer>(runLoop, [this, alive](const HTTPRequest& request, Reply reply) {
+        if (alive.expired()) {
+            reply(HTTPResponse::text(503, "The server is stopping."));
+            return;
+        }
+        respond(request, std::move(reply));
+    });
+    server_->onStateChange = [this, alive](const LocalHTTPServer::State& state) {
+        if (!alive.expired()) state_.set(state);
+    };
+}
+
+void ModelContextServer::applyConfiguration(bool isEnabled, std::uint16_t port) {
+    const std::pair<bool, std::uint16_t> pair{isEnabled, port};
+    if (configuration_ == pair) return;
+    configuration_ = pair;
+    if (isEnabled) {
+        server_->start(port);
+    } else {
+        server_->stop();
+    }
+}
+
+std::string ModelContextServer::endpointURL(int port) { return "http://127.0.0.1:" + std::to_string(port) + "/mcp"; }
+
+bool ModelContextServer::isLocal(const std::optional<std::string>& host) {
+    if (!host) return false;
+    std::string name;
+    if (host->starts_with('[')) {
+        name = host->substr(1, host->find(']') == std::string::npos ? std::string::npos : host->find(']') - 1);
+    } else {
+        // Several values joined by the parser ("localhost, evil") never name one host.
+        const auto colon = host->find(':');
+        name = host->substr(0, colon);
+        if (name.empty() && colon != std::string::npos) {
+            // Leading colons: the first non-empty piece.
+            const auto start = host->find_first_not_of(':');
+            name = start == std::string::npos ? "" : host->substr(start, host->find(':', start) - start);
+        }
+    }
+    name = asciiLowercased(name);
+    return name == "127.0.0.1" || name == "localhost" || name == "::1";
+}
+
+std::set<std::string> ModelContextServer::allowedOrigins(std::optional<std::uint16_t> port) {
+    if (!port) return {};
+    const auto p = std::to_string(*port);
+    return {"http://127.0.0.1:" + p, "http://localhost:" + p, "http://[::1]:" + p};
+}
+
+bool ModelContextServer::isJSON(const std::optional<std::string>& contentType) {
+    if (!contentType) return false;
+    return asciiLowercased(trimmed(contentType->substr(0, contentType->find(';')))) == "application/json";
+}
+
+void ModelContextServer::respond(const HTTPRequest& request, Reply reply) {
+    if (request.path != endpointPath) return reply(HTTPResponse::text(404, "Not found."));
+    if (!isLocal(request.header("Host"))) return reply(HTTPResponse::text(403, "The Host header must name this Mac."));
+    if (const auto origin = request.header("Origin")) {
+        const auto port = configuration_ ? std::optional<std::uint16_t>(configuration_->second) : std::nullopt;
+        // A server started on any free port answers for the port it really has.
+        const auto bound = state().kind == LocalHTTPServer::State::Kind::listening ? std::optional(state().port) : port;
+        if (!allowedOrigins(bound).contains(*origin)) {
+            return reply(HTTPResponse::text(403, "Requests from web pages on other origins are refused."));
+        }
+    }
+    if (request.method != "POST") return reply(HTTPResponse{405, {{"Allow", "POST"}}, ""});
+    if (!isJSON(request.header("Content-Type"))) {
+        return reply(HTTPResponse::text(415, "The Content-Type must be application/json."));
+    }
+    if (const auto version = request.header("MCP-Protocol-Version"); version && !supportedProtocolVersions().contains(*version)) {
+        return reply(HTTPResponse::text(400, "The MCP-Protocol-Version header names a version this server does not support."));
+    }
+
+    const auto parsed = parseJson(request.body, JsonParseLimits{static_cast<std::size_t>(HTTPRequestParser::bodyLimit), 64});
+    if (!parsed.value) return reply(send(error(nullptr, -32700, "The body is not valid JSON.")));
+    if (!parsed.value->is_array()) {
+        answer(*parsed.value, [reply](std::optional<Json> result) { reply(send(result)); });
+        return;
+    }
+    if (parsed.value->empty()) return reply(send(error(nullptr, -32600, "The batch is empty.")));
+    auto batch = std::make_shared<Batch>();
+    batch->elements = parsed.value->get<std::vector<Json>>();
+    batch->reply = std::move(reply);
+    runBatch(batch);
+}
+
+void ModelContextServer::runBatch(const std::shared_ptr<Batch>& batch) {
+    std::weak_ptr<int> alive = lifetime_;
+    while (batch->next < batch->elements.size()) {
+        const std::size_t index = batch->next++;
+        batch->running = true;
+        batch->answeredWhileRunning = false;
+        answer(batch->elements[index], [this, alive, batch](std::optional<Json> result) {
+            if (result) batch->answers.push_back(std::move(*result));
+            if (batch->running) {
+                batch->answeredWhileRunning = true;
+                return;
+            }
+            if (!alive.expired()) runBatch(batch);
+        });
+        batch->running = false;
+        batch->elements[index] = nullptr;  // handled: let it go
+        if (!batch->answeredWhileRunning) return;  // resumed by the answer
+    }
+    auto reply = std::move(batch->reply);
+    batch->reply = nullptr;
+    if (!reply) return;
+    if (batch->answers.empty()) {
+        reply(send(std::nullopt));
+    } else {
+        reply(send(batch->answers));
+    }
+}
+
+void ModelContextServer::answer(const Json& message, Answer done) {
+    handle(message, [done = std::move(done)](std::optional<Json> result) {
+        if (result && !isEncodable(*result)) {
+            const auto id = result->is_object() && result->contains("id") ? (*result)["id"] : Json(nullptr);
+            result = error(id, -32603, "The response could not be encoded as JSON.");
+        }
+        done(std::move(result));
+    });
+}
+
+void ModelContextServer::handle(const Json& message, Answer done) {
+    if (!message.is_object() || !message.contains("jsonrpc") || message["jsonrpc"] != Json("2.0")) {
+        return done(notAMessage());
+    }
+    const auto idMember = message.find("id");
+    const bool isNotification = idMember == message.end() || idMember->is_null();
+    const auto methodMember = message.find("method");
+    if (methodMember == message.end()) return done(std::nullopt);
+    if (isNotification) return done(std::nullopt);  // never executed, whatever its method
+    const Json id = *idMember;
+    if (!methodMember->is_string()) return done(error(id, -32600, "The message is not a JSON-RPC 2.0 message."));
+    const auto method = methodMember->get<std::string>();
+    const auto paramsMember = message.find("params");
+    const Json params = paramsMember != message.end() && paramsMember->is_object() ? *paramsMember : Json::object();
+    const auto success = [id](Json result) { return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}; };
+
+    if (method == "initialize") return done(success(initializeResult(params)));
+    if (method == "ping") return done(success(Json::object()));
+    if (method == "tools/list") return done(success(Json{{"tools", ModelContextTools::definitions()}}));
+    if (method != "tools/call") return done(error(id, -32601, "Unknown method: " + method));
+
+    const auto nameMember = params.find("name");
+    if (nameMember == params.end() || !nameMember->is_string() || !ModelContextTools::tool(nameMember->get<std::string>())) {
+        const std::string name = nameMember == params.end() ? "none"
+                                 : nameMember->is_string() ? nameMember->get<std::string>()
+                                                           : writeJson(*nameMember);
+        return done(error(id, -32602, "Unknown tool: " + name));
+    }
+    const auto argumentsMember = params.find("arguments");
+    if (argumentsMember != params.end() && !argumentsMember->is_object()) {
+        return done(error(id, -32602, "The arguments must be an object."));
+    }
+    const Json arguments = argumentsMember == params.end() ? Json::object() : *argumentsMember;
+    tools_.call(nameMember->get<std::string>(), arguments, [success, done](ModelContextTools::Outcome outcome) {
+        Json result = {{"content", Json::array({{{"type", "text"}, {"text", outcome.text}}})}, {"isError", outcome.isError}};
+        if (!outcome.isError) {
+            // Structured content must be an object: an array or scalar answer stays text only.
+            auto document = outcome.document ? std::move(outcome.document) : parseJson(outcome.text).value;
+            if (document && document->is_object()) result["structuredContent"] = std::move(*document);
+        }
+        done(success(std::move(result)));
+    });
+}
+
+Json ModelContextServer::initializeResult(const Json& params) const {
+    std::string version = defaultProtocolVersion;
+    if (const auto requested = params.find("protocolVersion"); requested != params.end() && requested->is_string()) {
+        if (supportedProtocolVersions().contains(requested->get<std::string>())) version = requested->get<std::string>();
+    }
+    return Json{
+        {"protocolVersion", version},
+        {"capabilities", {{"tools", {{"listChanged", false}}}}},
+        {"serverInfo", {{"name", "ovra"}, {"title", "Ovra"}, {"version", version_.value_or("0")}}},
+        {"instructions", instructions()},
+    };
+}
+
+Json ModelContextServer::error(const Json& id, int code, const std::string& message) {
+    return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+}
+
+HTTPResponse ModelContextServer::send(const std::optional<Json>& answer) {
+    if (!answer) return HTTPResponse{202, {}, ""};
+    std::string body;
+    try {
+        body = writeJson(*answer);
+    } catch (const EncodingError&) {
+        body = encodingFailure();
+    }
+    return HTTPResponse{200, {{"Content-Type", "application/json"}}, std::move(body)};
+}
+
+}  // namespace ovra

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "Foundation/JsonParser.hpp"
+#include "Ovra/ModelContextProtocol/LocalHTTPServer.hpp"
+#include "Ovra/ModelContextProtocol/ModelContextTools.hpp"
+#include "Platform/Published.hpp"
+#include "Platform/RunLoop.hpp"
+
+namespace ovra {
+
+// The MCP endpoint: JSON-RPC 2.0 messages posted to /mcp on the loopback server, each answered
+// in the response to its own request (no event stream, no session). Refuses requests that name
+// another host or come from a web page of another origin. Main thread only.
+class ModelContextServer {
+public:
+    static constexpr const char* endpointPath = "/mcp";
+    static const std::set<std::string>& supportedProtocolVersions();
+    static constexpr const char* defaultProtocolVersion = "2025-11-25";
+    static const std::string& instructions();
+    // The fixed answer when an answer cannot be written.
+    static const std::string& encodingFailure();
+
+    // `version` is the application's short version string; none answers "0".
+    ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools, std::optional<std::string> version = std::nullopt);
+    ModelContextServer(const ModelContextServer&) = delete;
+    ModelContextServer& operator=(const ModelContextServer&) = delete;
+
+    const LocalHTTPServer::State& state() const { return state_.value(); }
+    platform::Publisher<LocalHTTPServer::State> statePublisher() const { return state_.publisher(); }
+
+    // Starts, restarts or stops the server; nothing when the pair is the one last applied.
+    void applyConfiguration(bool isEnabled, std::uint16_t port);
+
+    static std::string endpointURL(int port);
+
+    using Reply = LocalHTTPServer::Reply;
+    void respond(const HTTPRequest& request, Reply reply);
+
+    static bool isLocal(const std::optional<std::string>& host);
+    static std::set<std::string> allowedOrigins(std::optional<std::uint16_t> port);
+    static bool isJSON(const std::optional<std::string>& contentType);
+
+private:
+    struct Batch;
+    using Answer = std::function<void(std::optional<Json>)>;
+
+    void answer(const Json& message, Answer done);
+    void handle(const Json& message, Answer done);
+    void runBatch(const std::shared_ptr<Batch>& batch);
+    Json initializeResult(const Json& params) const;
+    static Json error(const Json& id, int code, const std::string& message);
+    static HTTPResponse send(const std::optional<Json>& answer);
+
+    ModelContextTools& tools_;
+    std::optional<std::string> version_;
+    platform::Published<LocalHTTPServer::State> state_{LocalHTTPServer::State::stopped()};
+    std::optional<std::pair<bool, std::uint16_t>> configuration_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    std::unique_ptr<LocalHTTPServer> server_;
+};
+
+}  // namespace ovra

@@ -1,0 +1,150 @@
+#include "OvraControl/ModelContextRelay.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "Foundation/JsonWriter.hpp"
+#include "Foundation/Utf8Validation.hpp"
+#include "OvraControl/CommandLineTool.hpp"
+#include "OvraControl/HTTPClient.hpp"
+#include "OvraControl/InputLineReader.hpp"
+#include "OvraControl/RawJsonScanner.hpp"
+#include "OvraControl/StandardStreams.hpp"
+#include "OvraControl/Usage.hpp"
+
+namespace ovra::ModelContextRelay {
+
+namespace {
+
+const HTTPClient::Headers requestHeaders{
+    {"Content-Type", "application/json"},
+    {"Accept", "application/json, text/event-stream"},
+};
+
+std::string oversizedReason() {
+    return "The message is longer than " + std::to_string(maximumLineLength) +
+           " bytes, the most the Ovra MCP server takes.";
+}
+
+std::string statusReason(int status) {
+    return "The Ovra MCP server answered with status " + std::to_string(status) + ".";
+}
+
+std::string errorAnswer(std::string_view idText, std::string_view reason) {
+    return "{\"jsonrpc\":\"2.0\",\"id\":" + onOneLine(idText) + ",\"error\":{\"code\":" + std::to_string(errorCode) +
+           ",\"message\":" + writeJson(Json(std::string(reason))) + "}}";
+}
+
+// One code point of UTF-8 at `index`; none when the bytes there are not one.
+std::optional<char32_t> codePointAt(std::string_view text, std::size_t& index) {
+    const auto lead = static_cast<unsigned char>(text[index]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || index + length > text.size()) return std::nullopt;
+    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t offset = 1; offset < length; ++offset) {
+        const auto next = static_cast<unsigned char>(text[index + offset]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        value = (value << 6) | (next & 0x3F);
+    }
+    index += length;
+    return value;
+}
+
+// Spaces, tabs and the Unicode space separators.
+bool isBlankCharacter(char32_t character) {
+    return character == 0x20 || character == 0x09 || character == 0xA0 || character == 0x1680 ||
+           (character >= 0x2000 && character <= 0x200A) || character == 0x202F || character == 0x205F ||
+           character == 0x3000;
+}
+
+bool isBlank(std::string_view line) {
+    if (!isValidUtf8(line)) return false;
+    for (std::size_t index = 0; index < line.size();) {
+        const auto character = codePointAt(line, index);
+        if (!character || !isBlankCharacter(*character)) return false;
+    }
+    return true;
+}
+
+void writeReply(const std::string& reply) {
+    // A client that has gone away cannot be answered; it will not send more either.
+    if (!StandardStreams::writeOutput(reply + "\n")) std::_Exit(CommandLineTool::success);
+}
+
+}  // namespace
+
+std::string onOneLine(std::string_view json) {
+    std::string line;
+    line.reserve(json.size());
+    for (const char character : json) {
+        if (character != '\n' && character != '\r') line.push_back(character);
+    }
+    return line;
+}
+
+std::optional<std::string> failure(std::string_view body, std::string_view reason) {
+    const auto scanned = RawJsonScanner::scan(body);
+    if (!scanned) return std::nullopt;
+    if (scanned->shape == RawJsonScanner::Shape::object) {
+        if (!scanned->id) return std::nullopt;
+        return errorAnswer(*scanned->id, reason);
+    }
+    // A batch gets one error for each of its requests, so that none of them waits forever.
+    if (scanned->shape == RawJsonScanner::Shape::array && !scanned->elementIds.empty()) {
+        std::string answers = "[";
+        for (const auto& id : scanned->elementIds) {
+            if (answers.size() > 1) answers += ",";
+            answers += errorAnswer(id, reason);
+        }
+        return answers + "]";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> failureForOversizedLine(std::string_view start) {
+    const auto scanned = RawJsonScanner::scan(start, RawJsonScanner::Ending::mayBeCut);
+    if (!scanned) return std::nullopt;
+    const bool hasId = scanned->shape == RawJsonScanner::Shape::object && scanned->id;
+    return errorAnswer(hasId ? *scanned->id : "null", oversizedReason());
+}
+
+std::optional<std::string> forward(std::string_view body, const HTTPAddress& address) {
+    const auto outcome = HTTPClient::post(address, body, requestHeaders, requestTimeout);
+    if (!outcome.response) return failure(body, notRunningReason);
+    const auto& response = *outcome.response;
+    if (response.status == 202) return std::nullopt;
+    // Only JSON is passed on, and on one line, or the client's framing would break.
+    if (response.status == 200 && !response.body.empty() && RawJsonScanner::scan(response.body)) {
+        return onOneLine(response.body);
+    }
+    return failure(body, statusReason(response.status));
+}
+
+void run(std::string_view addressText) {
+    const auto address = HTTPAddress::parse(addressText);
+    if (!address) {
+        // Standard output belongs to the client's protocol, so the usage goes with the error.
+        StandardStreams::writeError("The address is not valid: " + std::string(addressText) + "\n" + Usage::text());
+        std::exit(CommandLineTool::usageError);
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    InputLineReader input(STDIN_FILENO, maximumLineLength);
+    for (;;) {
+        const auto next = input.next();
+        switch (next.kind) {
+            case InputLineReader::Kind::end:
+                std::exit(CommandLineTool::success);
+            case InputLineReader::Kind::tooLong:
+                if (const auto reply = failureForOversizedLine(next.text)) writeReply(*reply);
+                break;
+            case InputLineReader::Kind::line:
+                if (isBlank(next.text)) break;
+                if (const auto reply = forward(next.text, *address)) writeReply(*reply);
+                break;
+        }
+    }
+}
+
+}  // namespace ovra::ModelContextRelay

@@ -1,0 +1,136 @@
+// The official MCP SDK's client against Ovra's server over Streamable HTTP: initialise, list the
+// tools, and call each of them with valid and invalid arguments. The SDK checks every
+// structuredContent against the tool's outputSchema. Usage: node client.mjs HOST-PROGRAM
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { createInterface } from "node:readline";
+
+let sdk;
+try {
+  sdk = {
+    ...(await import("@modelcontextprotocol/sdk/client/index.js")),
+    ...(await import("@modelcontextprotocol/sdk/client/streamableHttp.js")),
+  };
+} catch {
+  console.error("The MCP SDK is not installed: run npm ci in Tests/ModelContextClient.");
+  process.exit(77);
+}
+
+const host = spawn(process.argv[2], [], { stdio: ["pipe", "pipe", "inherit"] });
+const port = await new Promise((resolve, reject) => {
+  createInterface({ input: host.stdout }).once("line", resolve);
+  host.once("exit", (code) => reject(new Error(`the host exited with ${code}`)));
+});
+
+const client = new sdk.Client({ name: "ovra-tests", version: "1.0.0" });
+let failures = 0;
+let passed = 0;
+async function check(name, body) {
+  try {
+    await body();
+    passed += 1;
+  } catch (error) {
+    failures += 1;
+    console.error(`FAILED ${name}:`, error);
+  }
+}
+const text = (result) => result.content[0].text;
+const call = (name, args) => client.callTool({ name, arguments: args });
+
+try {
+  await client.connect(new sdk.StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${port}/mcp`)));
+
+  await check("initialize", async () => {
+    assert.equal(client.getServerVersion().name, "ovra");
+    assert.equal(client.getServerVersion().title, "Ovra");
+    assert.deepEqual(client.getServerCapabilities().tools, { listChanged: false });
+    assert.match(client.getInstructions(), /^Ovra arranges the windows/);
+  });
+
+  await check("tools/list", async () => {
+    const { tools } = await client.listTools();
+    assert.deepEqual(tools.map((tool) => tool.name),
+      ["get_layout", "set_layout", "update_window", "find_windows", "run_command", "set_management", "get_settings"]);
+    assert.equal(tools[4].inputSchema.properties.command.enum.length, 51);
+  });
+
+  let document;
+  await check("get_layout", async () => {
+    const result = await call("get_layout", {});
+    assert.equal(result.isError, false);
+    document = result.structuredContent;
+    assert.equal(document.revision, 7);
+    assert.equal(document.displays[0].strips[0].columns.length, 3);
+    const framed = await call("get_layout", { include_frames: true });
+    assert.ok(framed.structuredContent.displays[0].frame);
+    const refused = await call("get_layout", { include_frames: "yes" });
+    assert.equal(refused.isError, true);
+    assert.equal(text(refused), "include_frames must be true or false.");
+  });
+
+  await check("set_layout", async () => {
+    // A whole document from get_layout goes back as it is.
+    const result = await call("set_layout", document);
+    assert.equal(result.isError, false, text(result));
+    assert.equal(result.structuredContent.revision, 8);
+    const stale = await call("set_layout", { revision: 1, displays: [] });
+    assert.equal(stale.isError, true);
+    assert.match(text(stale), /^The arrangement has changed since revision 1\. Nothing was changed\./);
+    const empty = await call("set_layout", { displays: [{ strips: [{ columns: [{ windows: [] }] }] }] });
+    assert.equal(text(empty), "displays[0].strips[0].columns[0].windows must list at least one window.");
+  });
+
+  await check("update_window", async () => {
+    const result = await call("update_window", { window_id: 101, width: { proportion: 0.5 } });
+    assert.equal(result.isError, false, text(result));
+    assert.equal(result.structuredContent.displays.length, 1);
+    const unknown = await call("update_window", { window_id: 4242 });
+    assert.equal(text(unknown), "There is no window with the ID 4242. Call get_layout for the current IDs.");
+    const stray = await call("update_window", { window_id: 101, colour: "red" });
+    assert.equal(text(stray), "colour is not a known argument.");
+  });
+
+  await check("find_windows", async () => {
+    const result = await call("find_windows", { query: "terminal" });
+    assert.deepEqual(result.structuredContent.windows.map((window) => window.id), [102, 103]);
+    assert.equal(text(await call("find_windows", { query: 5 })), "query must be a string.");
+  });
+
+  await check("run_command", async () => {
+    const result = await call("run_command", { command: "focus-right" });
+    assert.equal(result.isError, false, text(result));
+    assert.equal(text(await call("run_command", { command: "toggle-overview" })), "command must be one of the listed commands.");
+  });
+
+  await check("set_management", async () => {
+    const stopped = await call("set_management", { enabled: false });
+    assert.equal(stopped.structuredContent.is_running, false);
+    assert.equal(text(await call("run_command", { command: "focus-left" })),
+      "Window management is stopped. Call set_management to start it.");
+    const started = await call("set_management", { enabled: true });
+    assert.equal(started.structuredContent.is_running, true);
+    assert.equal(text(await call("set_management", {})), "enabled is required.");
+  });
+
+  await check("get_settings", async () => {
+    const result = await call("get_settings", {});
+    assert.equal(result.structuredContent.inner_gap, 8);
+    assert.equal(result.structuredContent.centering_mode, "never");
+    assert.ok(Array.isArray(result.structuredContent.shortcuts["focus-left"]));
+    assert.equal(text(await call("get_settings", { display: 1 })), "display is not a known argument.");
+  });
+
+  await check("unknown tool", async () => {
+    await assert.rejects(call("no_such_tool", {}), /Unknown tool: no_such_tool/);
+  });
+
+  await check("ping", async () => {
+    assert.deepEqual(await client.ping(), {});
+  });
+} finally {
+  await client.close().catch(() => {});
+  host.stdin.end();
+}
+
+console.log(`${passed} passed, ${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);

@@ -77,6 +77,7 @@ public:
                                 desktop_.eventMonitors()};
         engine_ = std::make_unique<WindowManagerEngine>(*store_, std::move(services));
         engine_->useOverlays(std::make_unique<DiscardingOverlays>());
+        engine_->layoutArchiveFile = directory_ / "layout.json";
         engine_->start();
         drain();
         clock_->advance(5);

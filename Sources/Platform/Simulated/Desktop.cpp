@@ -355,11 +355,16 @@ std::uint32_t Desktop::addTab(std::uint32_t windowNumber, const WindowSpec& spec
         tabSpec.frame = existing->frame;
         tabSpec.space = existing->space;
         const std::int32_t processIdentifier = existing->processIdentifier;
+        // The tab shown so far (the window itself when it had no tabs yet).
+        std::uint32_t shown = existing->tabGroup == 0 ? windowNumber : 0;
         if (existing->tabGroup == 0) existing->tabGroup = state.nextTabGroup++;
         const std::uint64_t group = existing->tabGroup;
         for (auto& [other, window] : state.windows) {
-            if (window.tabGroup == group) window.isSelectedTab = false;
+            if (window.tabGroup != group) continue;
+            if (window.isSelectedTab) shown = other;
+            window.isSelectedTab = false;
         }
+        if (WindowRecord* leaving = state.findWindow(shown)) state.leaveScreenAsTab(*leaving, outbox);
         const std::uint32_t number = state.addWindow(processIdentifier, tabSpec, false, outbox);
         if (WindowRecord* tab = state.findWindow(number)) {
             tab->tabGroup = group;

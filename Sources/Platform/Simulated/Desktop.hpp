@@ -311,6 +311,19 @@ public:
                                std::optional<platform::AXError> result);
     void setTrusted(bool trusted);
 
+    // Minimising and restoring by click, and tabs that take their time
+    // (Desktop+Transitions.cpp). A click (press and release on the same element) on a window's
+    // enabled minimise button minimises it; one on a minimised window's Dock item restores it
+    // and activates its application.
+    // While a sheet is open the window's minimise button says "AXEnabled" false and a click on
+    // it does nothing.
+    void setSheetOpen(std::uint32_t windowNumber, bool open);
+    // Minimising and restoring by click finish that long after the click.
+    void setMinimizeDuration(std::int32_t processIdentifier, double seconds);
+    // At a tab switch the new tab is on screen at once and the old one leaves only that much
+    // later.
+    void setTabSwitchLag(std::int32_t processIdentifier, double seconds);
+
     // What a person sees now, for the picture of the desktop.
     DesktopScene scene() const;
     // The pointer moves to `location` and the event goes where the window server sends it: a

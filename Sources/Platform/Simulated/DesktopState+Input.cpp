@@ -29,7 +29,9 @@ void DesktopState::setPressedButtons(std::uint32_t buttons, Outbox& outbox) {
     const bool wasDown = pressedButtons & primaryButton;
     const bool isDown = buttons & primaryButton;
     pressedButtons = buttons;
-    if (wasDown != isDown) postMouseEvent(isDown ? MouseEventKind::leftMouseDown : MouseEventKind::leftMouseUp, outbox);
+    if (wasDown == isDown) return;
+    postMouseEvent(isDown ? MouseEventKind::leftMouseDown : MouseEventKind::leftMouseUp, outbox);
+    noticePrimaryButton(isDown, outbox);
 }
 
 bool DesktopState::isOverOwnWindow(Point point) const {

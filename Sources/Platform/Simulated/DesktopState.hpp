@@ -75,6 +75,9 @@ struct ApplicationRecord {
     double windowListDelay = 0;
     double focusRequestLag = 0;
     bool ignoresActivation = false;
+    // Seconds a click-started minimise or restore takes, and an old tab stays on screen.
+    double minimizeDuration = 0;
+    double tabSwitchLag = 0;
 };
 
 struct WindowRecord {
@@ -108,6 +111,9 @@ struct WindowRecord {
     int resizeSteps = 1;
     double resizeStepInterval = 0;
     std::uint64_t resizeGeneration = 0;
+    bool hasSheet = false;
+    // An unselected tab still on screen during a lagging tab switch.
+    bool isLeavingTab = false;
 };
 
 struct ObserverRecord {
@@ -327,6 +333,14 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     std::optional<double> lowestAllowedTop(const Rect& frame) const;
     // The window server moved the pointer from `before` to `location` for the user's motion.
     void postPointerTapEvent(Point location, Point delta, Outbox& outbox);
+
+    // Clicks on controls (DesktopState+Transitions.cpp). The element pressed, kept until the
+    // release: a click acts when both land on the same one.
+    std::optional<ElementRecord> pressedControl;
+    void noticePrimaryButton(bool isDown, Outbox& outbox);
+    std::optional<ElementRecord> controlAt(Point point) const;
+    // The old tab of a switch leaves the screen after the application's lag.
+    void leaveScreenAsTab(WindowRecord& window, Outbox& outbox);
 };
 
 }  // namespace ovra::sim

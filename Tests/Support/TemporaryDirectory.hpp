@@ -9,16 +9,15 @@
 
 namespace ovra::test {
 
-// A fresh private directory (mode 0700) under the tests' output folder, removed afterwards.
-// Its path is short, as sockets inside it need.
+// A fresh private directory (mode 0700) in the system's temporary folder, removed afterwards.
+// Not in the build tree: a socket path must fit in 108 bytes wherever the checkout lies.
 class TemporaryDirectory {
 public:
     TemporaryDirectory() {
-        const char* output = std::getenv("OVRA_TEST_OUTPUT");
-        std::filesystem::path base = output && *output ? output : "/tmp";
         std::error_code error;
-        std::filesystem::create_directories(base, error);
-        std::string pattern = (base / "tmp-XXXXXX").string();
+        std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        if (error) base = "/tmp";
+        std::string pattern = (base / "ovra-test-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TemporaryDirectory() {

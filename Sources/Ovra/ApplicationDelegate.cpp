@@ -1,7 +1,6 @@
 #include "Ovra/ApplicationDelegate.hpp"
 
 #include "CommandInterface/CommandChannel.hpp"
-#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 
@@ -39,7 +38,7 @@ void ApplicationDelegate::applicationWillTerminate() {
     engine.stop();
     // The last frame writes should reach the other applications before the process ends.
     engine.applicationRequests.waitUntilSent(terminationDrainTimeout);
-    EngineLog::shared()->drain(terminationDrainTimeout);
+    // The engine log drains itself (at most 2 s) when the process exits.
 }
 
 void ApplicationDelegate::terminate() {

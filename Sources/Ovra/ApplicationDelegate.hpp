@@ -38,7 +38,7 @@ public:
 
     static constexpr const char* statusItemSymbolName = "rectangle.split.3x1";
     static constexpr const char* statusItemDescription = "Ovra";
-    // How long quitting waits for the last frame writes and log lines.
+    // How long quitting waits for the last frame writes.
     static constexpr double terminationDrainTimeout = 2.0;
 
     ApplicationDelegate(ApplicationServices services, ApplicationHooks hooks);
@@ -47,8 +47,8 @@ public:
     ApplicationDelegate& operator=(const ApplicationDelegate&) = delete;
 
     void applicationDidFinishLaunching();
-    // Stops the engine in order and waits, at most 2 s each, for the request queues and the
-    // log. Runs once; later calls do nothing.
+    // Stops the engine in order and waits, at most 2 s, for the request queues to send their
+    // last frames. Runs once; later calls do nothing.
     void applicationWillTerminate();
     void open(const std::vector<std::string>& urls);
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }

@@ -20,6 +20,13 @@
 
 namespace ovra::test {
 
+// A request queue that runs each job as it is given, so that waiting for the queues to drain
+// (at quit) returns at once instead of waiting for a main loop that the wait itself blocks.
+class ImmediateRequestQueue final : public platform::SerialQueue {
+public:
+    void async(std::function<void()> job) override { job(); }
+};
+
 // The application controller on the simulated desktop, all on virtual time: the real engine,
 // hot keys, trackpad, notification center (in a folder of its own) and updater.
 class ApplicationScene : public ::testing::Test {
@@ -29,31 +36,35 @@ public:
         desktop.addDisplay({"Built-in Display", Rect(0, 0, 1440, 900), std::nullopt});
     }
 
+    ApplicationServices makeServices() {
+        EngineServices engine{mainLoop,
+                              clock,
+                              desktop.accessibility(),
+                              desktop.windowList(),
+                              desktop.displayList(),
+                              desktop.workspace(),
+                              desktop.ownWindows(),
+                              desktop.pointer(),
+                              [this](const std::string&) -> std::shared_ptr<platform::SerialQueue> {
+                                  if (runsRequestsAtOnce) return std::make_shared<ImmediateRequestQueue>();
+                                  return std::make_shared<RunLoopRequestQueue>(mainLoop);
+                              },
+                              desktop.eventMonitors()};
+        return ApplicationServices{engine,
+                                   defaults,
+                                   hotKeys,
+                                   trackpad,
+                                   notifications,
+                                   screenCapture,
+                                   preferenceDomains,
+                                   [this](std::weak_ptr<const platform::UpdaterDelegate> delegate) {
+                                       updater = std::make_shared<sim::SimulatedSoftwareUpdater>(delegate);
+                                       return updater;
+                                   }};
+    }
+
     ApplicationController& controller() {
-        if (!controller_) {
-            EngineServices engine{mainLoop,
-                                  clock,
-                                  desktop.accessibility(),
-                                  desktop.windowList(),
-                                  desktop.displayList(),
-                                  desktop.workspace(),
-                                  desktop.ownWindows(),
-                                  desktop.pointer(),
-                                  [this](const std::string&) { return std::make_shared<RunLoopRequestQueue>(mainLoop); },
-                                  desktop.eventMonitors()};
-            ApplicationServices services{engine,
-                                         defaults,
-                                         hotKeys,
-                                         trackpad,
-                                         notifications,
-                                         screenCapture,
-                                         preferenceDomains,
-                                         [this](std::weak_ptr<const platform::UpdaterDelegate> delegate) {
-                                             updater = std::make_shared<sim::SimulatedSoftwareUpdater>(delegate);
-                                             return updater;
-                                         }};
-            controller_ = std::make_unique<ApplicationController>(std::move(services));
-        }
+        if (!controller_) controller_ = std::make_unique<ApplicationController>(makeServices());
         return *controller_;
     }
     void destroyController() { controller_.reset(); }
@@ -117,6 +128,7 @@ public:
         return std::nullopt;
     }
 
+    bool runsRequestsAtOnce = false;
     TemporaryDirectory directory;
     TemporaryDirectory notificationDirectory;
     RecordedEngineLog log;

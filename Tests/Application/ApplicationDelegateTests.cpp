@@ -123,6 +123,34 @@ TEST_F(ApplicationDelegateTests, QuitStopsTheEngineOnceThenEndsTheLoop) {
     EXPECT_EQ(quits, 1);
 }
 
+TEST_F(ApplicationDelegateTests, StatusMenuItemsReachTheApplication) {
+    finishLaunching();
+    auto& status = delegate().statusMenu();
+    status.menuNeedsUpdate();
+    auto item = [&](const std::string& title) -> const MenuItem& {
+        for (const auto& entry : status.menu().items) {
+            if (entry.title == title) return entry;
+        }
+        ADD_FAILURE() << "no item " << title;
+        static const MenuItem none;
+        return none;
+    };
+    EXPECT_TRUE(item("Settings…").activate());
+    EXPECT_EQ(delegate().settingsRequests(), 1);
+    EXPECT_TRUE(item("Quit Ovra").activate());
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(isRunning());
+}
+
+TEST_F(ApplicationDelegateTests, AddressesActOnTheRealWindowsDuringALesson) {
+    finishLaunching();
+    auto strip = std::make_shared<PracticeStrip>(3, 0.5, 0);
+    delegate().controller().setPracticeStrip(strip);
+    delegate().open({"ovra://toggle-management"});
+    EXPECT_FALSE(isRunning());
+    EXPECT_TRUE(strip->history()->empty());
+}
+
 TEST_F(ApplicationDelegateTests, TheTerminationSignalQuitsInOrder) {
     finishLaunching();
     ASSERT_TRUE(delegate().isTerminationSignalHandled());

@@ -409,9 +409,12 @@ void DesktopState::focusNextWindow(ApplicationRecord& application, std::uint32_t
     application.focusedWindow = 0;
 }
 
-void DesktopState::moveWindow(WindowRecord& window, Point origin, Outbox& outbox) {
+void DesktopState::moveWindow(WindowRecord& window, Point requested, Outbox& outbox) {
     if (window.isFullScreen) return;
     const Point before = window.frame.origin;
+    Point origin = requested;
+    // The window server keeps a title bar from going above the menu bar.
+    if (const auto top = lowestAllowedTop(Rect(requested, window.frame.size)); top && origin.y < *top) origin.y = *top;
     window.frame.origin = origin;
     if (before != origin) {
         postAccessibility(window.processIdentifier, window.element, platform::AXNotification::windowMoved, outbox);

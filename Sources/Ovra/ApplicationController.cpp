@@ -18,6 +18,8 @@ ApplicationController::ApplicationController(ApplicationServices services_)
       // bindings of commands that have none.
       store(services.defaults),
       swipeTracker(std::make_shared<SwipeTracker>(services.engine.clock)),
+      displayArrangement({services.engine.mainRunLoop, services.displayConfiguration, services.engine.displayList,
+                          services.pointerEventTaps, services.engine.pointer}),
       lifetime_(std::make_shared<ApplicationController*>(this)) {
     auto& accessibility = *services.engine.accessibility;
     hasAccessibilityPermission_.set(isTrusted());
@@ -148,7 +150,7 @@ void ApplicationController::runningStateDidChange() {
 
 void ApplicationController::updateDisplayArrangement() {
     // Never in effect while management is stopped, whatever the setting says.
-    isDisplayArrangementEnabled_ = engine_->isRunning && store.preferences().managesDisplayArrangement;
+    displayArrangement.setEnabled(engine_->isRunning && store.preferences().managesDisplayArrangement);
 }
 
 bool ApplicationController::isTrusted() const { return services.engine.accessibility->isProcessTrusted(false); }

@@ -16,6 +16,7 @@
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextTools.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
+#include "Ovra/System/DisplayArrangementController.hpp"
 #include "Ovra/System/SystemSetupMonitor.hpp"
 #include "Ovra/System/UpdateChannelDelegate.hpp"
 #include "Platform/Published.hpp"
@@ -49,6 +50,7 @@ public:
     ApplicationServices services;
     PreferencesStore store;
     std::shared_ptr<SwipeTracker> swipeTracker;
+    DisplayArrangementController displayArrangement;
 
 private:
     std::unique_ptr<WindowManagerEngine> engine_;
@@ -97,9 +99,8 @@ public:
     void setPracticeStrip(const std::shared_ptr<PracticeStrip>& strip);
     std::shared_ptr<PracticeStrip> practiceStrip() const { return practiceStrip_.lock(); }
 
-    // Whether the display arrangement should be in effect: management running and the setting
-    // on. The arrangement itself follows this once its controller is part of the application.
-    bool isDisplayArrangementEnabled() const { return isDisplayArrangementEnabled_; }
+    // Management running and the setting on.
+    bool isDisplayArrangementEnabled() const { return displayArrangement.isEnabled(); }
 
     // Whether the permission poll runs.
     bool isPollingAccessibilityPermission() const { return permissionTimer_ != nullptr; }
@@ -143,7 +144,6 @@ private:
     std::weak_ptr<PracticeStrip> practiceStrip_;
     bool hasPracticeStrip_ = false;
     std::optional<LatchedSwipe> latchedSwipe_;
-    bool isDisplayArrangementEnabled_ = false;
     std::vector<platform::Subscription> subscriptions_;
     std::shared_ptr<platform::Cancellable> permissionTimer_;
     std::vector<platform::Subscription> observations_;

@@ -5,9 +5,11 @@
 
 #include "Ovra/Engine/EngineServices.hpp"
 #include "Ovra/System/SystemSetupCheck.hpp"
+#include "Platform/DisplayConfiguration.hpp"
 #include "Platform/DistributedNotificationCenter.hpp"
 #include "Platform/GestureEventTap.hpp"
 #include "Platform/HotKeyService.hpp"
+#include "Platform/PointerEventTaps.hpp"
 #include "Platform/SoftwareUpdater.hpp"
 #include "Platform/UserDefaults.hpp"
 
@@ -21,6 +23,9 @@ struct ApplicationServices {
     std::shared_ptr<platform::UserDefaults> defaults;
     std::shared_ptr<platform::HotKeyService> hotKeys;
     std::shared_ptr<platform::EventTaps> eventTaps;
+    // What the temporary display arrangement changes and watches.
+    std::shared_ptr<platform::DisplayConfiguration> displayConfiguration;
+    std::shared_ptr<platform::PointerEventTaps> pointerEventTaps;
     platform::DistributedNotificationCenter& notifications;
     // What the setup checks read besides the accessibility permission.
     std::shared_ptr<const platform::ScreenCaptureAccess> screenCapture;

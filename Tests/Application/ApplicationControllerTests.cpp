@@ -112,6 +112,7 @@ TEST_F(ApplicationControllerTests, McpServerListensOnTheClampedPort) {
 }
 
 TEST_F(ApplicationControllerTests, DisplayArrangementOnlyWhileManagementRuns) {
+    desktop.addDisplay({"External Display", Rect(1440, 0, 1920, 1080), std::nullopt});
     desktop.setTrusted(false);
     launch();
     changeSettings([](Preferences& p) { p.managesDisplayArrangement = true; });
@@ -119,9 +120,11 @@ TEST_F(ApplicationControllerTests, DisplayArrangementOnlyWhileManagementRuns) {
     desktop.setTrusted(true);
     advance(1.0);
     EXPECT_TRUE(controller().isDisplayArrangementEnabled());
+    EXPECT_TRUE(controller().displayArrangement.isActive());
     controller().engine().perform(Command::toggleManagement);
     settle();
     EXPECT_FALSE(controller().isDisplayArrangementEnabled());
+    EXPECT_FALSE(controller().displayArrangement.isActive());
 }
 
 TEST_F(ApplicationControllerTests, ChoosingBetaChecksAtOnceButTheStoredChannelDoesNot) {

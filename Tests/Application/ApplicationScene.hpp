@@ -54,6 +54,8 @@ public:
                                    defaults,
                                    hotKeys,
                                    trackpad,
+                                   desktop.displayConfiguration(),
+                                   desktop.pointerEventTaps(),
                                    notifications,
                                    screenCapture,
                                    preferenceDomains,

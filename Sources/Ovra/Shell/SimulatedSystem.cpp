@@ -30,6 +30,8 @@ ApplicationServices SimulatedSystem::services() {
                                platform::UserDefaults::open(std::string(CommandChannel::bundleIdentifier)),
                                hotKeys_,
                                trackpad_,
+                               desktop_.displayConfiguration(),
+                               desktop_.pointerEventTaps(),
                                notifications_,
                                screenCapture_,
                                preferenceDomains_,

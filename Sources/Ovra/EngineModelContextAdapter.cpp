@@ -18,8 +18,12 @@ void EngineModelContextAdapter::whenLayoutSettles(double, std::function<void()> 
     if (done) done();
 }
 
-Json EngineModelContextAdapter::layoutDocument(const std::optional<StripKeys>&, bool) {
-    return Json{{"displays", Json::array()}, {"revision", engine_.layoutRevision}};
+Json EngineModelContextAdapter::layoutDocument(const std::optional<StripKeys>& strips, bool) {
+    Json document{{"displays", Json::array()}, {"isRunning", engine_.isRunning}, {"revision", engine_.layoutRevision}};
+    if (!strips) {
+        for (const char* list : {"floating", "minimized", "fullScreen"}) document[list] = Json::array();
+    }
+    return document;
 }
 
 std::vector<Json> EngineModelContextAdapter::windowSummaries(const std::string&) { return {}; }

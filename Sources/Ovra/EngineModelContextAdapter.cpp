@@ -1,32 +1,38 @@
 #include "Ovra/EngineModelContextAdapter.hpp"
 
-#include "Ovra/Engine/ArrangementError.hpp"
-
 namespace ovra {
 
-ModelContextEngine::StripKeys EngineModelContextAdapter::applyLayout(const LayoutRequest&) {
-    throw ArrangementError(unavailableChange);
+ModelContextEngine::StripKeys EngineModelContextAdapter::applyLayout(const LayoutRequest& request) {
+    StripKeys keys;
+    for (const auto& changed : engine_.applyLayout(request)) keys.insert(key(changed));
+    return keys;
 }
 
-std::optional<ModelContextEngine::StripKey> EngineModelContextAdapter::updateWindow(WindowIdentifier,
-                                                                                   const WindowChanges&) {
-    throw ArrangementError(unavailableChange);
+std::optional<ModelContextEngine::StripKey> EngineModelContextAdapter::updateWindow(WindowIdentifier window,
+                                                                                   const WindowChanges& changes) {
+    auto changed = engine_.updateWindow(window, changes);
+    if (!changed) return std::nullopt;
+    return key(*changed);
 }
 
-void EngineModelContextAdapter::whenLayoutSettles(double, std::function<void()> done) {
-    // Nothing was changed through this adapter, so nothing is left to settle.
-    if (done) done();
+void EngineModelContextAdapter::whenLayoutSettles(double within, std::function<void()> done) {
+    engine_.whenLayoutSettles(within, std::move(done));
 }
 
-Json EngineModelContextAdapter::layoutDocument(const std::optional<StripKeys>& strips, bool) {
-    Json document{{"displays", Json::array()}, {"isRunning", engine_.isRunning}, {"revision", engine_.layoutRevision}};
-    if (!strips) {
-        for (const char* list : {"floating", "minimized", "fullScreen"}) document[list] = Json::array();
+Json EngineModelContextAdapter::layoutDocument(const std::optional<StripKeys>& strips, bool includesFrames) {
+    std::optional<std::set<ovra::StripKey>> selection;
+    if (strips) {
+        selection.emplace();
+        for (const auto& selected : *strips) selection->insert({selected.displayUUID, selected.space, selected.workspace});
     }
-    return document;
+    return engine_.layoutDocument(selection, includesFrames).toJson();
 }
 
-std::vector<Json> EngineModelContextAdapter::windowSummaries(const std::string&) { return {}; }
+std::vector<Json> EngineModelContextAdapter::windowSummaries(const std::string& query) {
+    std::vector<Json> summaries;
+    for (const auto& window : engine_.windows(query)) summaries.push_back(engine_.windowSummary(*window).toJson());
+    return summaries;
+}
 
 std::optional<ModelContextEngine::StripKey> EngineModelContextAdapter::focusedStripKey() const {
     auto focused = engine_.focusedStripKey();

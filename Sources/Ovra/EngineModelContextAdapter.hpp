@@ -5,14 +5,9 @@
 
 namespace ovra {
 
-// The engine as the MCP tools see it. Running state, commands, the revision and the strip keys
-// come from the engine itself; the layout document, window search and layout changes need the
-// engine's client operations, and until the engine has them they answer as an engine with
-// nothing to show: no windows, and a refusal for every change.
+// The engine as the MCP tools see it: its own operations, with the strip keys converted.
 class EngineModelContextAdapter final : public ModelContextEngine {
 public:
-    static constexpr const char* unavailableChange = "Changing the layout is not available in this version of Ovra.";
-
     // The engine must outlive the adapter.
     explicit EngineModelContextAdapter(WindowManagerEngine& engine) : engine_(engine) {}
 
@@ -21,7 +16,7 @@ public:
     void stop() override { engine_.stop(); }
     void perform(const Command& command) override { engine_.perform(command); }
 
-    std::int64_t currentLayoutRevision() override { return engine_.layoutRevision; }
+    std::int64_t currentLayoutRevision() override { return engine_.currentLayoutRevision(); }
     StripKeys applyLayout(const LayoutRequest& request) override;
     std::optional<StripKey> updateWindow(WindowIdentifier window, const WindowChanges& changes) override;
     void whenLayoutSettles(double within, std::function<void()> done) override;

@@ -6,6 +6,16 @@ namespace ovra {
 void WindowManagerEngine::connectCollaborators() {
     // Every animation tick is a frame pass.
     animator.onUpdate = weakly([](WindowManagerEngine& engine) { engine.applyFrames(); });
+    connectOverlays();
+}
+
+void WindowManagerEngine::useOverlays(std::unique_ptr<OverlayCoordinating> coordinator) {
+    overlays->hideAll();
+    overlays = std::move(coordinator);
+    connectOverlays();
+}
+
+void WindowManagerEngine::connectOverlays() {
     overlays->onTabSelection = weakly([](WindowManagerEngine& engine, WindowIdentifier window) { engine.focus(window); });
     overlays->onMinimapColumnSelection =
         weakly([](WindowManagerEngine& engine, WindowIdentifier window) { engine.focusColumn(window); });

@@ -16,6 +16,7 @@
 #include "Platform/Simulated/SimulatedOwnWindows.hpp"
 #include "Platform/Simulated/SimulatedPointer.hpp"
 #include "Platform/Simulated/SimulatedPointerEventTaps.hpp"
+#include "Platform/Simulated/SimulatedScreenCapture.hpp"
 #include "Platform/Simulated/SimulatedWindowList.hpp"
 #include "Platform/Simulated/SimulatedWorkspace.hpp"
 
@@ -81,6 +82,7 @@ Desktop::Desktop(platform::RunLoop& mainRunLoop, DesktopOptions options)
     workspace_ = std::make_shared<SimulatedWorkspace>(state_);
     ownWindows_ = std::make_shared<SimulatedOwnWindows>(state_);
     pointer_ = std::make_shared<SimulatedPointer>(state_);
+    screenCapture_ = std::make_shared<SimulatedScreenCapture>(state_);
     eventMonitors_ = std::make_shared<SimulatedEventMonitors>(state_);
     displayConfiguration_ = std::make_shared<SimulatedDisplayConfiguration>(state_);
     pointerEventTaps_ = std::make_shared<SimulatedPointerEventTaps>(state_);
@@ -105,6 +107,7 @@ std::shared_ptr<platform::DisplayList> Desktop::displayList() const { return dis
 std::shared_ptr<platform::Workspace> Desktop::workspace() const { return workspace_; }
 std::shared_ptr<platform::OwnWindows> Desktop::ownWindows() const { return ownWindows_; }
 std::shared_ptr<platform::Pointer> Desktop::pointer() const { return pointer_; }
+std::shared_ptr<SimulatedScreenCapture> Desktop::screenCapture() const { return screenCapture_; }
 std::shared_ptr<platform::EventMonitors> Desktop::eventMonitors() const { return eventMonitors_; }
 
 // MARK: Displays

@@ -18,12 +18,14 @@
 #include "Platform/Pointer.hpp"
 #include "Platform/PointerEventTaps.hpp"
 #include "Platform/RunLoop.hpp"
+#include "Platform/Simulated/DesktopScene.hpp"
 #include "Platform/WindowList.hpp"
 #include "Platform/Workspace.hpp"
 
 namespace ovra::sim {
 
 struct DesktopState;
+class SimulatedScreenCapture;
 
 using SpaceID = std::uint64_t;
 
@@ -139,6 +141,8 @@ public:
     std::shared_ptr<platform::Workspace> workspace() const;
     std::shared_ptr<platform::OwnWindows> ownWindows() const;
     std::shared_ptr<platform::Pointer> pointer() const;
+    // Also the controls that make capture refuse or fail.
+    std::shared_ptr<SimulatedScreenCapture> screenCapture() const;
     std::shared_ptr<platform::EventMonitors> eventMonitors() const;
 
     // Displays. The first connected display is the primary one. Each gets one Space, a menu
@@ -307,6 +311,19 @@ public:
                                std::optional<platform::AXError> result);
     void setTrusted(bool trusted);
 
+    // What a person sees now, for the picture of the desktop.
+    DesktopScene scene() const;
+    // The pointer moves to `location` and the event goes where the window server sends it: a
+    // press to the frontmost window under the pointer that takes the mouse, drags and the
+    // release to the window that took the press, moves to the window under the pointer (with
+    // entered and exited as that changes). Only our own windows receive events here; true
+    // when one did. The pointer and the primary button change as with movePointer and
+    // setPressedButtons, so global monitors see the events that go to other applications.
+    bool sendMouseEvent(platform::OwnWindowMouseEvent::Kind kind, Point location);
+    // A key press for our key window while it is shown; false when there is none (the key
+    // then goes elsewhere).
+    bool sendKeyEvent(const platform::OwnWindowKeyEvent& event);
+
     // What the simulation saw, for tests.
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
@@ -321,6 +338,7 @@ private:
     std::shared_ptr<platform::Workspace> workspace_;
     std::shared_ptr<platform::OwnWindows> ownWindows_;
     std::shared_ptr<platform::Pointer> pointer_;
+    std::shared_ptr<SimulatedScreenCapture> screenCapture_;
     std::shared_ptr<platform::EventMonitors> eventMonitors_;
     std::shared_ptr<platform::DisplayConfiguration> displayConfiguration_;
     std::shared_ptr<platform::PointerEventTaps> pointerEventTaps_;

@@ -341,6 +341,11 @@ void DesktopState::removeWindow(std::uint32_t number, Outbox& outbox) {
                           outbox);
     }
     windows.erase(number);
+    mouseHandlers.erase(number);
+    if (mouseCaptureWindow == number) mouseCaptureWindow = 0;
+    if (hoveredOwnWindow == number) hoveredOwnWindow = 0;
+    keyHandlers.erase(number);
+    if (keyOwnWindow == number) keyOwnWindow = 0;
     zOrder.erase(std::remove(zOrder.begin(), zOrder.end(), number), zOrder.end());
     dockItems.erase(std::remove(dockItems.begin(), dockItems.end(), number), dockItems.end());
     for (auto identifier : {removed.element, removed.minimizeButton, removed.zoomButton, removed.tabGroupElement,

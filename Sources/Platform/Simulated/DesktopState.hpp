@@ -15,8 +15,10 @@
 #include "Foundation/Geometry.hpp"
 #include "Platform/Accessibility.hpp"
 #include "Platform/EventMonitors.hpp"
+#include "Platform/OwnWindows.hpp"
 #include "Platform/PointerEventTaps.hpp"
 #include "Platform/Simulated/Desktop.hpp"
+#include "Platform/Simulated/DesktopScene.hpp"
 #include "Platform/WindowList.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -92,6 +94,9 @@ struct WindowRecord {
     SpaceID space = 0;
     bool isOrderedIn = true;
     bool ignoresMouseEvents = false;
+    // Our own windows: how opaque they are and what they show.
+    double alpha = 1;
+    std::shared_ptr<const platform::PixelImage> content;
     std::uint64_t tabGroup = 0;
     bool isSelectedTab = false;
     bool refusesResize = false;
@@ -171,6 +176,15 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     Point pointerLocation;
     std::uint32_t pressedButtons = 0;
 
+    // Mouse routing to our own windows: their handlers, the window that took the last press
+    // (it receives the drags and the release) and the one under the pointer.
+    std::map<std::uint32_t, std::function<void(const platform::OwnWindowMouseEvent&)>> mouseHandlers;
+    std::uint32_t mouseCaptureWindow = 0;
+    std::uint32_t hoveredOwnWindow = 0;
+    // Our key window and the handlers of the keys it receives.
+    std::uint32_t keyOwnWindow = 0;
+    std::map<std::uint32_t, std::function<void(const platform::OwnWindowKeyEvent&)>> keyHandlers;
+
     std::map<std::uint64_t, ObserverRecord> observers;
     std::map<std::uint64_t, WorkspaceObserverRecord> workspaceObservers;
     std::map<std::uint64_t, std::function<void()>> screenObservers;
@@ -240,6 +254,10 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     std::size_t tabCount(std::uint64_t tabGroup) const;
     SpaceID defaultSpace(const Rect& frame) const;
     std::vector<platform::WindowListEntry> windowListEntries(std::uint32_t options) const;
+    // The window as a person sees it.
+    SceneWindow sceneWindow(const WindowRecord& window) const;
+    // On-screen windows front to back, higher layers first.
+    std::vector<const WindowRecord*> visibleWindowsFrontToBack() const;
 
     // Changes; each posts what a real application or the system would post.
     std::uint32_t addWindow(std::int32_t processIdentifier, const WindowSpec& spec, bool isOwn, Outbox& outbox);

@@ -162,10 +162,18 @@ TEST_F(ApplicationProcessTests, EveryTerminationSignalQuitsInOrderWithStatus0) {
 }
 
 TEST_F(ApplicationProcessTests, CommandsFromTheToolReachTheRunningInstance) {
+    const auto port = enableModelContextServer();
     auto application = startApplication();
     ASSERT_TRUE(waitForLog("Engine started"));
+    // The demo scene's focused window, once the engine has admitted it.
+    auto focused = layoutWhen(port, [](const Json& layout) { return layout.contains("focused_window"); });
+    ASSERT_TRUE(focused.has_value());
+    const auto before = (*focused)["focused_window"];
     EXPECT_EQ(runTool("focus-right"), 0);
-    // Read back through the engine log: stopping and starting are the commands it tells of.
+    EXPECT_TRUE(layoutWhen(port, [&](const Json& layout) {
+                    return layout.contains("focused_window") && layout["focused_window"] != before;
+                }).has_value());
+    // Stopping and starting are also told by the engine log.
     EXPECT_EQ(runTool("toggle-management"), 0);
     EXPECT_TRUE(waitForLog("Engine stopped"));
     EXPECT_EQ(runTool("toggle-management"), 0);

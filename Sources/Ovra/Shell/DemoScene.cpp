@@ -43,7 +43,8 @@ void DemoScene::open(sim::Desktop& desktop) {
     dialog.isZoomButtonEnabled = false;
     desktop.createWindow(editor, dialog);
 
-    desktop.activateApplication(editor);
+    // The focus starts in the first column, so that the first focus-right shows what happens.
+    desktop.focusWindow(page);
 }
 
 }  // namespace ovra

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "CommandInterface/CommandChannel.hpp"
+#include "Ovra/Interface/OverlayCoordinator.hpp"
 #include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
@@ -28,6 +29,9 @@ ApplicationController::ApplicationController(ApplicationServices services_)
     accessibility.setMessagingTimeout(accessibilityMessagingTimeout);
 
     engine_ = std::make_unique<WindowManagerEngine>(store, services.engine);
+    engine_->useOverlays(std::make_unique<OverlayCoordinator>(
+        OverlayCoordinator::Services{*services.engine.ownWindows, *services.engine.displayList,
+                                     *services.engine.workspace, services.engine.mainRunLoop}));
     setupMonitor_ = std::make_unique<SystemSetupMonitor>(
         store,
         SystemSetupCheck::Environment{services.engine.accessibility, services.screenCapture, services.preferenceDomains,

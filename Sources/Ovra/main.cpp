@@ -1,5 +1,5 @@
 // The Ovra application: one instance a user, on the simulated desktop, until it is told to quit.
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <string>
@@ -64,8 +64,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // No window of our own yet: the desktop is driven through `ovra` and MCP.
-    QCoreApplication application(argc, argv);
+    // Headless, the overlay panels are still drawn (offscreen): the desktop is driven through
+    // `ovra` and MCP.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     QtRunLoop runLoop;
     platform::DistributedNotificationCenter notifications(runLoop);
     SimulatedSystem system(runLoop, notifications);

@@ -2,6 +2,7 @@
 
 #include "Application/ApplicationScene.hpp"
 #include "CommandInterface/CommandChannel.hpp"
+#include "Ovra/Interface/OverlayCoordinator.hpp"
 
 namespace ovra::test {
 namespace {
@@ -38,6 +39,18 @@ TEST_F(ApplicationControllerTests, LaunchWithThePermissionStartsTheEngineAndTheG
     ASSERT_NE(controller().swipeMonitor(), nullptr);
     EXPECT_TRUE(controller().swipeMonitor()->isRunning());
     EXPECT_EQ(controller().hotkeys().registrationCount() > 2, true);
+}
+
+TEST_F(ApplicationControllerTests, TheEngineDrawsWithTheRealOverlayPanels) {
+    const auto window = openWindow("Window A", Rect(0, 30, 700, 800));
+    desktop.focusWindow(window);
+    changeSettings([](Preferences& p) { p.focusBorderEnabled = true; });
+    launch();
+    advance(2.0);
+    auto* overlays = dynamic_cast<OverlayCoordinator*>(controller().engine().overlays.get());
+    ASSERT_NE(overlays, nullptr);
+    EXPECT_TRUE(overlays->border().has_value());
+    EXPECT_TRUE(overlays->borderPanel().isVisible());
 }
 
 TEST_F(ApplicationControllerTests, PermissionGrantedAndRevokedWhileRunning) {

@@ -15,6 +15,7 @@
 #include "Platform/Simulated/SimulatedSoftwareUpdater.hpp"
 #include "Platform/Simulated/SimulatedTrackpad.hpp"
 #include "Support/EngineFixture.hpp"
+#include "Support/GuiApplication.hpp"
 #include "Support/RecordedEngineLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
@@ -32,6 +33,8 @@ public:
 class ApplicationScene : public ::testing::Test {
 public:
     ApplicationScene() {
+        // The overlay panels draw text.
+        ensureGuiApplication();
         defaults = platform::UserDefaults::open("com.tolvanix.Ovra", directory.path());
         desktop.addDisplay({"Built-in Display", Rect(0, 0, 1440, 900), std::nullopt});
     }

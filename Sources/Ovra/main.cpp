@@ -1,7 +1,10 @@
 // The Ovra application: one instance a user, on the simulated desktop, until it is told to quit.
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "CommandInterface/CommandChannel.hpp"
 #include "Ovra/ApplicationDelegate.hpp"
 #include "Ovra/Shell/DemoScene.hpp"
+#include "Ovra/Shell/DesktopWindow.hpp"
 #include "Ovra/Shell/QtRunLoop.hpp"
 #include "Ovra/Shell/SimulatedSystem.hpp"
 #include "Ovra/System/UrlSchemeRegistration.hpp"
@@ -66,8 +70,15 @@ int main(int argc, char** argv) {
 
     // Headless, the overlay panels are still drawn (offscreen): the desktop is driven through
     // `ovra` and MCP.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const bool headless = arguments.headless || !hasDisplay;
+    std::unique_ptr<QGuiApplication> application;
+    if (headless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QApplication>(argc, argv);
+    }
     QtRunLoop runLoop;
     platform::DistributedNotificationCenter notifications(runLoop);
     SimulatedSystem system(runLoop, notifications);
@@ -80,6 +91,16 @@ int main(int argc, char** argv) {
     ApplicationDelegate delegate(system.services(), ApplicationHooks{[&runLoop] { runLoop.stop(); }, nullptr});
     delegate.applicationDidFinishLaunching();
     delegate.open(arguments.urls);
+
+    std::unique_ptr<DesktopWindow> window;
+    if (!headless) {
+        window = std::make_unique<DesktopWindow>(DesktopWindow::Services{
+            system.desktop(), system.hotKeys(), system.trackpad(), [&delegate]() -> const Menu& {
+                delegate.statusMenu().menuNeedsUpdate();
+                return delegate.statusMenu().menu();
+            }});
+        window->show();
+    }
     runLoop.run();
     return 0;
 }

@@ -1,0 +1,193 @@
+#include "Ovra/ApplicationController.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "CommandInterface/CommandChannel.hpp"
+#include "Ovra/Interface/OverlayCoordinator.hpp"
+#include "Ovra/System/EngineLog.hpp"
+
+namespace ovra {
+
+std::uint16_t ApplicationController::clampedPort(std::int64_t port) {
+    return static_cast<std::uint16_t>(std::clamp<std::int64_t>(port, 1024, 65535));
+}
+
+ApplicationController::ApplicationController(ApplicationServices services_)
+    : services(std::move(services_)),
+      // The store loads the remembered widths and the stored settings, then adds the built-in
+      // bindings of commands that have none.
+      store(services.defaults),
+      swipeTracker(std::make_shared<SwipeTracker>(services.engine.clock)),
+      displayArrangement({services.engine.mainRunLoop, services.displayConfiguration, services.engine.displayList,
+                          services.pointerEventTaps, services.engine.pointer}),
+      lifetime_(std::make_shared<ApplicationController*>(this)) {
+    auto& accessibility = *services.engine.accessibility;
+    hasAccessibilityPermission_.set(isTrusted());
+
+    // Every later accessibility call to another application waits at most this long.
+    accessibility.setMessagingTimeout(accessibilityMessagingTimeout);
+
+    engine_ = std::make_unique<WindowManagerEngine>(store, services.engine);
+    engine_->useOverlays(std::make_unique<OverlayCoordinator>(
+        OverlayCoordinator::Services{*services.engine.ownWindows, *services.engine.displayList,
+                                     *services.engine.workspace, services.engine.mainRunLoop}));
+    setupMonitor_ = std::make_unique<SystemSetupMonitor>(
+        store,
+        SystemSetupCheck::Environment{services.engine.accessibility, services.screenCapture, services.preferenceDomains,
+                                      services.engine.workspace},
+        services.notifications, services.engine.mainRunLoop);
+    modelContextEngine_ = std::make_unique<EngineModelContextAdapter>(*engine_);
+    modelContextTools_ = std::make_unique<ModelContextTools>(*modelContextEngine_, store);
+    modelContextServer_ = std::make_unique<ModelContextServer>(services.engine.mainRunLoop, *modelContextTools_);
+    updateChannelDelegate_ = std::make_shared<UpdateChannelDelegate>(store);
+    updater_ = services.makeUpdater(updateChannelDelegate_);
+    hotkeys_ = std::make_unique<HotkeyCenter>(services.hotKeys,
+                                              weakly([](ApplicationController& self, Command command) {
+                                                  self.handleHotkey(command);
+                                              }));
+
+    engine_->onRunningStateChange = weakly([](ApplicationController& self) { self.runningStateDidChange(); });
+    swipeTracker->onScroll = weakly(
+        [](ApplicationController& self, double fraction, double velocity) { self.handleScroll(fraction, velocity); });
+    swipeTracker->onEnd = weakly([](ApplicationController& self) { self.handleSwipeEnd(); });
+    engine_->recentSpaceSwipeDirection = [controller = std::weak_ptr<ApplicationController*>(lifetime_)] {
+        auto locked = controller.lock();
+        return locked ? (*locked)->recentSpaceSwipeDirection() : std::nullopt;
+    };
+
+    subscribeToSettings();
+    observeCommands();
+}
+
+ApplicationController::~ApplicationController() {
+    // Nothing handed out may reach a half-destroyed controller.
+    lifetime_.reset();
+    if (permissionTimer_) permissionTimer_->cancel();
+}
+
+void ApplicationController::subscribeToSettings() {
+    auto& loop = services.engine.mainRunLoop;
+    auto settings = store.preferencesPublisher();
+
+    subscriptions_.push_back(settings.map([](const Preferences& p) { return p.swipeFingerCount; })
+                                 .removeDuplicates()
+                                 .receiveOn(loop)
+                                 .sink(weakly([](ApplicationController& self, std::int64_t count) {
+                                     self.setSwipeFingerCount(count);
+                                 })));
+    subscriptions_.push_back(settings.map([](const Preferences& p) { return p.managesDisplayArrangement; })
+                                 .removeDuplicates()
+                                 .receiveOn(loop)
+                                 .sink(weakly([](ApplicationController& self, bool) {
+                                     self.updateDisplayArrangement();
+                                 })));
+    // Only later changes to beta ask for a check; the channel at launch asks for none.
+    subscriptions_.push_back(UpdateChannelDelegate::checkWhenBetaIsChosen(store, loop, updater_));
+    subscriptions_.push_back(settings.map([](const Preferences& p) { return p.bindings; })
+                                 .removeDuplicates()
+                                 .receiveOn(loop)
+                                 .sink(weakly([](ApplicationController& self, const auto&) {
+                                     self.registerHotkeys();
+                                 })));
+    subscriptions_.push_back(
+        settings
+            .map([](const Preferences& p) {
+                return std::pair<bool, std::uint16_t>(p.modelContextServerEnabled,
+                                                      clampedPort(p.modelContextServerPort));
+            })
+            .removeDuplicates()
+            .receiveOn(loop)
+            .sink(weakly([](ApplicationController& self, const std::pair<bool, std::uint16_t>& configuration) {
+                self.modelContextServer_->applyConfiguration(configuration.first, configuration.second);
+            })));
+}
+
+void ApplicationController::observeCommands() {
+    // Commands from the command-line tool always reach the engine, never the practice strip.
+    observations_.push_back(CommandChannel::observe(
+        services.notifications,
+        weakly([](ApplicationController& self, const Command& command) { self.engine_->perform(command); })));
+}
+
+void ApplicationController::start() {
+    swipeTracker->fingerCount = store.preferences().swipeFingerCount;
+    registerHotkeys();
+    if (*hasAccessibilityPermission_) {
+        applySwipeMonitorRule();
+        engine_->start();
+    } else {
+        pollAccessibilityPermission();
+    }
+    observations_.push_back(services.notifications.observe(
+        accessibilityChangeNotification,
+        weakly([](ApplicationController& self, const std::optional<std::string>&) {
+            self.accessibilityPermissionsDidChange();
+        })));
+}
+
+void ApplicationController::setRecordingShortcut(bool recording) {
+    isRecordingShortcut_.set(recording);
+    registerHotkeys();
+}
+
+ApplicationController::ShortcutRecording::~ShortcutRecording() {
+    if (auto controller = controller_.lock()) (*controller)->setRecordingShortcut(false);
+}
+
+std::unique_ptr<ApplicationController::ShortcutRecording> ApplicationController::beginShortcutRecording() {
+    setRecordingShortcut(true);
+    return std::unique_ptr<ShortcutRecording>(new ShortcutRecording(lifetime_));
+}
+
+void ApplicationController::setPracticeStrip(const std::shared_ptr<PracticeStrip>& strip) {
+    practiceStrip_ = strip;
+    hasPracticeStrip_ = strip != nullptr;
+    registerHotkeys();
+}
+
+void ApplicationController::runningStateDidChange() {
+    isRunning_.set(engine_->isRunning);
+    registerHotkeys();
+    updateDisplayArrangement();
+}
+
+void ApplicationController::updateDisplayArrangement() {
+    // Never in effect while management is stopped, whatever the setting says.
+    displayArrangement.setEnabled(engine_->isRunning && store.preferences().managesDisplayArrangement);
+}
+
+bool ApplicationController::isTrusted() const { return services.engine.accessibility->isProcessTrusted(false); }
+
+void ApplicationController::pollAccessibilityPermission() {
+    if (permissionTimer_) permissionTimer_->cancel();
+    permissionTimer_ = services.engine.mainRunLoop.scheduleTimer(
+        permissionPollInterval, true, platform::TimerModes::common,
+        weakly([](ApplicationController& self) { self.checkAccessibilityPermission(); }));
+}
+
+void ApplicationController::accessibilityPermissionsDidChange() {
+    checkAccessibilityPermission();
+    // The system may answer the old state for a moment after it tells of the change.
+    services.engine.mainRunLoop.postAfter(
+        permissionPollInterval, weakly([](ApplicationController& self) { self.checkAccessibilityPermission(); }));
+}
+
+void ApplicationController::checkAccessibilityPermission() {
+    const bool trusted = isTrusted();
+    if (trusted == *hasAccessibilityPermission_) return;
+    hasAccessibilityPermission_.set(trusted);
+    EngineLog::record(trusted ? "Accessibility permission granted" : "Accessibility permission revoked");
+    if (trusted) {
+        if (permissionTimer_) permissionTimer_->cancel();
+        permissionTimer_.reset();
+        applySwipeMonitorRule();
+        engine_->start();
+    } else {
+        engine_->stop();
+        applySwipeMonitorRule();
+        pollAccessibilityPermission();
+    }
+}
+
+}  // namespace ovra

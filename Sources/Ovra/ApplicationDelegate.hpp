@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Ovra/ApplicationController.hpp"
+#include "Ovra/Interface/Menu.hpp"
+#include "Ovra/Interface/StatusMenu.hpp"
+#include "Ovra/Interface/StatusMenuHost.hpp"
+#include "Platform/TerminationSignalSource.hpp"
+
+namespace ovra {
+
+// What the process does with the application: it starts it, quits it and opens files for it.
+// The entry point gives the real ones; tests record.
+struct ApplicationHooks {
+    // Ends the event loop; called once, after the application has finished terminating.
+    std::function<void()> quit;
+    // Opens the engine log for the status menu; none uses the desktop's default application.
+    StatusMenu::FileOpener openFile;
+};
+
+// The application object's delegate: builds the controller, installs the main menu, the status
+// item and the termination signal once launching has finished, starts the controller, runs
+// ovra:// URLs and stops the engine in order when the application terminates. It is the status
+// menu's host. Main thread only.
+class ApplicationDelegate final : public StatusMenuHost {
+public:
+    // The status item as it is shown: a symbol, its description and the status menu.
+    struct StatusItem {
+        std::string symbolName;
+        std::string accessibilityDescription;
+        const Menu* menu = nullptr;
+    };
+
+    static constexpr const char* statusItemSymbolName = "rectangle.split.3x1";
+    static constexpr const char* statusItemDescription = "Ovra";
+    // How long quitting waits for the last frame writes.
+    static constexpr double terminationDrainTimeout = 2.0;
+
+    ApplicationDelegate(ApplicationServices services, ApplicationHooks hooks);
+    ~ApplicationDelegate() override;
+    ApplicationDelegate(const ApplicationDelegate&) = delete;
+    ApplicationDelegate& operator=(const ApplicationDelegate&) = delete;
+
+    void applicationDidFinishLaunching();
+    // Stops the engine in order and waits, at most 2 s, for the request queues to send their
+    // last frames. Runs once; later calls do nothing.
+    void applicationWillTerminate();
+    void open(const std::vector<std::string>& urls);
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+
+    static Menu makeMainMenu();
+    // Whether launching opens the guided start: until it was completed once, and whenever the
+    // permission is missing.
+    static bool opensGuidedStart(bool hasCompletedGuidedStart, bool isTrusted);
+
+    ApplicationController& controller() { return *controller_; }
+    const std::optional<Menu>& mainMenu() const { return mainMenu_; }
+    const std::optional<StatusItem>& statusItem() const { return statusItem_; }
+    // Created on first use.
+    StatusMenu& statusMenu();
+    bool isTerminationSignalHandled() const { return terminationSignal_ && terminationSignal_->isActive(); }
+    // How often the guided start was asked for; it opens once its window exists.
+    int guidedStartRequests() const { return guidedStartRequests_; }
+    int settingsRequests() const { return settingsRequests_; }
+
+    // ---- StatusMenuHost ----
+    bool isEngineRunning() const override;
+    std::map<Command, std::vector<KeyCombination>> commandBindings() const override;
+    bool isTrustedForAccessibility() const override;
+    void perform(Command command) override;
+    void startEngine() override;
+    void stopEngine() override;
+    void showSettings() override;
+    void showGuidedStart() override;
+    void checkForUpdates() override;
+    // Quits as "Quit Ovra" does: terminating in order, then ending the event loop.
+    void terminate() override;
+
+private:
+    void stopEngineOnTerminationSignal();
+
+    std::unique_ptr<ApplicationController> controller_;
+    ApplicationHooks hooks_;
+    std::unique_ptr<StatusMenu> statusMenu_;
+    std::optional<StatusItem> statusItem_;
+    std::optional<Menu> mainMenu_;
+    std::unique_ptr<platform::TerminationSignalSource> terminationSignal_;
+    bool hasTerminated_ = false;
+    bool isQuitting_ = false;
+    int guidedStartRequests_ = 0;
+    int settingsRequests_ = 0;
+};
+
+}  // namespace ovra

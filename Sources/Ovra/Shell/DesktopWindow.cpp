@@ -1,0 +1,146 @@
+#include "Ovra/Shell/DesktopWindow.hpp"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <chrono>
+
+#include "Ovra/Input/HotkeyCenter.hpp"
+#include "Ovra/Interface/Settings/KeyCodeTable.hpp"
+#include "Platform/Simulated/View/DesktopPainter.hpp"
+
+namespace ovra {
+
+namespace {
+
+void addItems(QMenu& menu, const Menu& model) {
+    for (const auto& item : model.items) {
+        switch (item.kind) {
+        case MenuItem::Kind::separator: menu.addSeparator(); break;
+        case MenuItem::Kind::sectionHeader: menu.addSection(QString::fromStdString(item.title)); break;
+        case MenuItem::Kind::item:
+            if (item.submenu) {
+                addItems(*menu.addMenu(QString::fromStdString(item.title)), *item.submenu);
+                break;
+            }
+            QAction* action = menu.addAction(QString::fromStdString(item.title));
+            action->setEnabled(item.isEnabled);
+            // The item is copied: the model may be rebuilt while the menu is open.
+            QObject::connect(action, &QAction::triggered, [item] { item.activate(); });
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+DesktopWindow::DesktopWindow(Services services) : services_(std::move(services)) {
+    setWindowTitle("Ovra — simulated desktop");
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    resize(1280, 520);
+    // About 30 pictures a second, so animations show as they run.
+    repaint_.setInterval(33);
+    connect(&repaint_, &QTimer::timeout, this, [this] { update(); });
+    repaint_.start();
+    swipeEnd_.setSingleShot(true);
+    swipeEnd_.setInterval(scrollEndMilliseconds);
+    connect(&swipeEnd_, &QTimer::timeout, this, [this] { endSwipe(); });
+}
+
+DesktopWindow::Mapping DesktopWindow::mapping() const {
+    const auto scene = services_.desktop.scene();
+    if (scene.displays.empty()) return {};
+    Rect bounds = scene.displays.front().frame;
+    for (const auto& display : scene.displays) bounds = bounds.unionWith(display.frame);
+    const double scale = std::min(width() / std::max(bounds.width(), 1.0), height() / std::max(bounds.height(), 1.0));
+    return {bounds, scale > 0 ? scale : 1};
+}
+
+Point DesktopWindow::desktopPoint(const QPointF& widgetPoint) const {
+    const auto map = mapping();
+    return Point{map.bounds.minX() + widgetPoint.x() / map.scale, map.bounds.minY() + widgetPoint.y() / map.scale};
+}
+
+void DesktopWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(32, 32, 36));
+    const auto map = mapping();
+    sim::view::DesktopPainter::Options options;
+    options.scale = map.scale * devicePixelRatioF();
+    options.drawsPointer = true;
+    QImage picture = sim::view::DesktopPainter::paint(services_.desktop.scene(), options);
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    painter.drawImage(QPointF(0, 0), picture);
+}
+
+void DesktopWindow::keyPressEvent(QKeyEvent* event) {
+    const auto keyCode = KeyCodeTable::keyCode(event->key(), event->modifiers() & Qt::KeypadModifier);
+    if (!keyCode || event->isAutoRepeat()) return QWidget::keyPressEvent(event);
+    const auto modifiers = HotkeyCenter::carbonModifiers(KeyCodeTable::modifierFlags(event->modifiers()));
+    // A combination that is no hot key would reach the frontmost application, which draws none.
+    if (services_.hotKeys.press(*keyCode, modifiers)) services_.hotKeys.release(*keyCode, modifiers);
+}
+
+double DesktopWindow::timestamp() const {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+static std::vector<Point> fingersAt(double x) {
+    std::vector<Point> fingers;
+    for (int finger = 0; finger < DesktopWindow::swipeFingers; ++finger) fingers.push_back({x + 0.04 * finger, 0.5});
+    return fingers;
+}
+
+void DesktopWindow::wheelEvent(QWheelEvent* event) {
+    const QPoint pixels = event->pixelDelta().isNull() ? event->angleDelta() : event->pixelDelta();
+    if (std::abs(pixels.x()) <= std::abs(pixels.y()) && !swipeX_) return QWidget::wheelEvent(event);
+    if (!swipeX_) {
+        swipeX_ = 0.5;
+        services_.trackpad.touch(fingersAt(*swipeX_), platform::TouchPhase::began, timestamp());
+    }
+    // Content follows the fingers: scrolling right moves them to the left.
+    *swipeX_ = std::clamp(*swipeX_ + pixels.x() / pixelsPerTrackpadWidth, 0.0, 0.9);
+    services_.trackpad.touch(fingersAt(*swipeX_), platform::TouchPhase::moved, timestamp());
+    if (event->phase() == Qt::ScrollEnd) {
+        endSwipe();
+    } else {
+        swipeEnd_.start();
+    }
+    event->accept();
+}
+
+void DesktopWindow::endSwipe() {
+    swipeEnd_.stop();
+    if (!swipeX_) return;
+    services_.trackpad.touch(fingersAt(*swipeX_), platform::TouchPhase::ended, timestamp());
+    services_.trackpad.touch({}, platform::TouchPhase::ended, timestamp());
+    swipeX_.reset();
+}
+
+void DesktopWindow::showStatusMenu(const QPoint& at) {
+    if (!services_.statusMenu) return;
+    QMenu menu;
+    addItems(menu, services_.statusMenu());
+    menu.exec(mapToGlobal(at));
+}
+
+void DesktopWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) return showStatusMenu(event->position().toPoint());
+    services_.desktop.movePointer(desktopPoint(event->position()));
+    if (event->button() == Qt::LeftButton) services_.desktop.setPressedButtons(1);
+}
+
+void DesktopWindow::mouseReleaseEvent(QMouseEvent* event) {
+    services_.desktop.movePointer(desktopPoint(event->position()));
+    if (event->button() == Qt::LeftButton) services_.desktop.setPressedButtons(0);
+}
+
+void DesktopWindow::mouseMoveEvent(QMouseEvent* event) { services_.desktop.movePointer(desktopPoint(event->position())); }
+
+}  // namespace ovra

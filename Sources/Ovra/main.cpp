@@ -1,0 +1,106 @@
+// The Ovra application: one instance a user, on the simulated desktop, until it is told to quit.
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CommandInterface/CommandChannel.hpp"
+#include "Ovra/ApplicationDelegate.hpp"
+#include "Ovra/Shell/DemoScene.hpp"
+#include "Ovra/Shell/DesktopWindow.hpp"
+#include "Ovra/Shell/QtRunLoop.hpp"
+#include "Ovra/Shell/SimulatedSystem.hpp"
+#include "Ovra/System/UrlSchemeRegistration.hpp"
+#include "Platform/DistributedNotificationCenter.hpp"
+#include "Platform/RunningApplicationLock.hpp"
+
+namespace {
+
+using namespace ovra;
+
+struct Arguments {
+    std::vector<std::string> urls;
+    bool headless = false;
+};
+
+Arguments readArguments(int argc, char** argv) {
+    Arguments arguments;
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == "--headless") {
+            arguments.headless = true;
+        } else if (argument.starts_with("ovra:")) {
+            arguments.urls.emplace_back(argument);
+        }
+    }
+    return arguments;
+}
+
+// The running instance does the work; this copy only hands its addresses over.
+void forwardToRunningInstance(const std::vector<std::string>& urls) {
+    for (const auto& url : urls) {
+        if (auto command = CommandChannel::commandFromURL(url)) CommandChannel::send(*command);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto arguments = readArguments(argc, argv);
+
+    // The identifier is fixed, so the check never depends on how the program was started, and
+    // the kernel's lock lets exactly one of two simultaneous launches win.
+    auto claim = platform::RunningApplicationLock::claim(std::string(CommandChannel::bundleIdentifier));
+    switch (claim.outcome) {
+    case platform::RunningApplicationLock::ClaimOutcome::claimed: break;
+    case platform::RunningApplicationLock::ClaimOutcome::alreadyRunning:
+        forwardToRunningInstance(arguments.urls);
+        return 0;
+    case platform::RunningApplicationLock::ClaimOutcome::cannotCheck:
+        std::fprintf(stderr,
+                     "Ovra: cannot tell whether Ovra is already running: the runtime folder "
+                     "($XDG_RUNTIME_DIR) is not usable. Not starting.\n");
+        return 1;
+    }
+
+    // Headless, the overlay panels are still drawn (offscreen): the desktop is driven through
+    // `ovra` and MCP.
+    const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const bool headless = arguments.headless || !hasDisplay;
+    std::unique_ptr<QGuiApplication> application;
+    if (headless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    QtRunLoop runLoop;
+    platform::DistributedNotificationCenter notifications(runLoop);
+    SimulatedSystem system(runLoop, notifications);
+    DemoScene::open(system.desktop());
+
+    if (auto failure = UrlSchemeRegistration::install(QCoreApplication::applicationFilePath().toStdString())) {
+        std::fprintf(stderr, "Ovra: the ovra:// addresses are not registered: %s\n", failure->c_str());
+    }
+
+    ApplicationDelegate delegate(system.services(), ApplicationHooks{[&runLoop] { runLoop.stop(); }, nullptr});
+    delegate.applicationDidFinishLaunching();
+    delegate.open(arguments.urls);
+
+    std::unique_ptr<DesktopWindow> window;
+    if (!headless) {
+        window = std::make_unique<DesktopWindow>(DesktopWindow::Services{
+            system.desktop(), system.hotKeys(), system.trackpad(), [&delegate]() -> const Menu& {
+                delegate.statusMenu().menuNeedsUpdate();
+                return delegate.statusMenu().menu();
+            }});
+        window->show();
+    }
+    runLoop.run();
+    return 0;
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLayout>
+
+#include "Application/ApplicationScene.hpp"
+#include "Ovra/Interface/Settings/KeyCodeTable.hpp"
+#include "Ovra/Shell/DesktopWindow.hpp"
+#include "Settings/WidgetTesting.hpp"
+
+// Fontconfig keeps a buffer of its configuration parse for the life of the process when a
+// widget window first lays out text; that is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace ovra::test {
+namespace {
+
+// Widgets need the widget application, made before anything makes a plain GUI one.
+struct WidgetApplication {
+    WidgetApplication() { qtApplication(); }
+};
+
+class DesktopWindowTests : public ::testing::Test, public WidgetApplication {
+protected:
+    struct Scene : ApplicationScene {
+        void TestBody() override {}
+    };
+
+    void SetUp() override {
+        left = scene.openWindow("Window A", Rect(0, 30, 700, 800));
+        right = scene.openWindow("Window B", Rect(700, 30, 700, 800));
+        scene.desktop.focusWindow(left);
+        scene.changeSettings([](Preferences& p) { p.focusBorderEnabled = true; });
+        scene.launch();
+        scene.advance(2.0);
+        window = std::make_unique<DesktopWindow>(
+            DesktopWindow::Services{scene.desktop, *scene.hotKeys, *scene.trackpad, nullptr});
+        window->resize(1440, 900);
+    }
+
+    // The Qt key event of the command's binding on the letter key.
+    void pressBinding(const Command& command, int qtKey) {
+        const auto code = KeyCodeTable::keyCode(qtKey);
+        const auto bindings = scene.controller().store.preferences().commandBindings();
+        for (const auto& combination : bindings.at(command)) {
+            if (combination.keyCode != code) continue;
+            Qt::KeyboardModifiers modifiers;
+            if (combination.modifiers & ModifierFlags::control) modifiers |= Qt::ControlModifier;
+            if (combination.modifiers & ModifierFlags::option) modifiers |= Qt::AltModifier;
+            if (combination.modifiers & ModifierFlags::shift) modifiers |= Qt::ShiftModifier;
+            if (combination.modifiers & ModifierFlags::command) modifiers |= Qt::MetaModifier;
+            pressKey(window.get(), qtKey, modifiers);
+            return;
+        }
+        ADD_FAILURE() << "no binding on that key";
+    }
+
+    Scene scene;
+    std::unique_ptr<DesktopWindow> window;
+    std::uint32_t left = 0;
+    std::uint32_t right = 0;
+};
+
+TEST_F(DesktopWindowTests, KeysMoveTheFocusAndThePictureShowsTheBorderThere) {
+    pressBinding(Command::focusRight, Qt::Key_L);
+    scene.advance(2.0);
+    EXPECT_EQ(scene.frontmostWindowNumber(), right);
+    const QImage picture = snapshot(*window, "desktop-window-after-focus-right");
+    ASSERT_FALSE(picture.isNull());
+    // The focus border (the setting's blue) runs just outside the focused window's left edge.
+    const auto frame = scene.desktop.window(right)->frame;
+    const double scale = picture.width() / 1440.0;
+    const QColor edge = picture.pixelColor(static_cast<int>((frame.minX() - 1) * scale),
+                                           static_cast<int>(frame.midY() * scale));
+    EXPECT_GT(edge.blue(), edge.red() + 60) << edge.name().toStdString();
+}
+
+TEST_F(DesktopWindowTests, ClicksBecomePointerEvents) {
+    const QPointF at(300, 400);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &press);
+    const auto pointer = scene.desktop.scene().pointer;
+    const auto expected = window->desktopPoint(at);
+    EXPECT_DOUBLE_EQ(pointer.x, expected.x);
+    EXPECT_DOUBLE_EQ(pointer.y, expected.y);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &release);
+}
+
+}  // namespace
+}  // namespace ovra::test

@@ -11,10 +11,16 @@ void WindowManagerEngine::connectCollaborators() {
         weakly([](WindowManagerEngine& engine, WindowIdentifier window) { engine.focusColumn(window); });
     overlays->onMinimapColumnMove = weakly(
         [](WindowManagerEngine& engine, WindowIdentifier window, int index) { engine.moveColumn(window, index); });
+    overview->onSelection = weakly([](WindowManagerEngine& engine, WindowIdentifier window) { engine.focus(window); });
+    overview->onColumnMove = weakly(
+        [](WindowManagerEngine& engine, WindowIdentifier window, int index) { engine.moveColumn(window, index); });
 }
 
 void WindowManagerEngine::resetAnimator() { animator.reset(); }
 
-void WindowManagerEngine::hideOverlaysAndOverview() { overlays->hideAll(); }
+void WindowManagerEngine::hideOverlaysAndOverview() {
+    overlays->hideAll();
+    overview->hide();
+}
 
 }  // namespace ovra

@@ -30,13 +30,4 @@ void WindowManagerEngine::pointerButtonPressed() {}
 void WindowManagerEngine::focusDidMove(std::optional<WindowIdentifier>, std::optional<WindowIdentifier>) {}
 void WindowManagerEngine::scheduleStackingArrangement() {}
 
-// Pointer and trackpad interaction.
-void WindowManagerEngine::windowDidMove(const AccessibilityElement&) {}
-void WindowManagerEngine::windowDidResize(const AccessibilityElement&) {}
-void WindowManagerEngine::pointerButtonReleased() {}
-void WindowManagerEngine::pointerMoved() {}
-
-// Workspaces: the key's workspace is taken as the shown one.
-StripKey WindowManagerEngine::showWorkspace(const StripKey& key) { return key; }
-
 }  // namespace ovra

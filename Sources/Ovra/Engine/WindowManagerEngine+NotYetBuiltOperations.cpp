@@ -6,15 +6,6 @@
 
 namespace ovra {
 
-// Workspaces.
-void WindowManagerEngine::focusWorkspace(VerticalDirection) {}
-void WindowManagerEngine::moveColumnToWorkspace(VerticalDirection) {}
-void WindowManagerEngine::startWorkspaceSlide() {}
-void WindowManagerEngine::parkHiddenWorkspaces() {}
-
-// Overview.
-void WindowManagerEngine::toggleOverview() {}
-
 // Floating windows.
 void WindowManagerEngine::switchFocusBetweenFloatingAndTiled() {}
 

@@ -91,6 +91,7 @@ TEST_F(PointerInteractionTests, SamplesThatCannotBeUsedChangeNothing) {
     engine().scroll(nan, 1);
     engine().scroll(0.1, infinity);
     engine().scroll(1e308, 0);  // the offset itself would overflow
+    engine().scroll(0, 1e308);  // and so would the speed in points
     EXPECT_FALSE(session().scrollGesture);
     EXPECT_DOUBLE_EQ(shownOffset(), 0);
 
@@ -327,6 +328,33 @@ TEST_F(PointerInteractionTests, AMissedReleaseEndsTheDragAtTheNextEventSoNoWindo
     advance(1);
     EXPECT_EQ(dragged(), std::nullopt);
     EXPECT_EQ(frameOf(numbers[0]).minY(), 32) << "back in its place";
+}
+
+TEST_F(PointerInteractionTests, AClickThatFocusesAWindowScrollsOnlyAtTheRelease) {
+    const auto numbers = startWithWindows(3);
+    arrange({{numbers[0]}, {numbers[1]}}, numbers[0]);
+    session().strips.edit(activeStrip(), [&](Strip& strip) {
+        strip.insert(*identifier(numbers[2]), InsertionPosition::end(), ColumnWidth::proportion(0.5), false);
+        strip.viewOffset = 400;  // the third column shows from 1,040
+        return true;
+    });
+    engine().layout(false);
+    advance(1);
+
+    desktop.setPressedButtons(1);
+    desktop.focusWindow(numbers[2]);
+    advance(1);
+    EXPECT_EQ(focusedWindowOfStrip(), numbers[2]);
+    EXPECT_EQ(strip().viewOffset, 400) << "held: the strip stays under the pointer";
+    EXPECT_TRUE(session().revealsFocusedColumnAfterClick);
+
+    const double revealing =
+        StripGeometry(strip(), engine().configuration(shownOn()), shownOn().visibleFrame).viewOffsetRevealingFocusedColumn();
+    ASSERT_NE(revealing, 400);
+    desktop.setPressedButtons(0);
+    settle();
+    EXPECT_EQ(strip().viewOffset, revealing);
+    EXPECT_FALSE(session().revealsFocusedColumnAfterClick);
 }
 
 // ---- Focus follows the pointer ----

@@ -48,8 +48,9 @@ void WindowManagerEngine::scroll(double byViewportFraction, double velocity) {
     const double width = shownOn->visibleFrame.width();
     const double current = shownViewOffset(*key, *strip);
     const double value = current + byViewportFraction * width;
-    if (!std::isfinite(value)) return;
-    session->scrollGesture = EngineSession::ScrollGesture{*key, velocity * width};
+    const double pointsPerSecond = velocity * width;
+    if (!std::isfinite(value) || !std::isfinite(pointsPerSecond)) return;
+    session->scrollGesture = EngineSession::ScrollGesture{*key, pointsPerSecond};
     // At rest on the new value: the fingers move the strip, not an animation.
     animator.springs.insert_or_assign(*key, Spring{value, 0, value});
     session->revealsMinimapOnNextLayout = true;

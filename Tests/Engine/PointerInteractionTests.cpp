@@ -332,14 +332,8 @@ TEST_F(PointerInteractionTests, AMissedReleaseEndsTheDragAtTheNextEventSoNoWindo
 
 TEST_F(PointerInteractionTests, AClickThatFocusesAWindowScrollsOnlyAtTheRelease) {
     const auto numbers = startWithWindows(3);
-    arrange({{numbers[0]}, {numbers[1]}}, numbers[0]);
-    session().strips.edit(activeStrip(), [&](Strip& strip) {
-        strip.insert(*identifier(numbers[2]), InsertionPosition::end(), ColumnWidth::proportion(0.5), false);
-        strip.viewOffset = 400;  // the third column shows from 1,040
-        return true;
-    });
-    engine().layout(false);
-    advance(1);
+    // The third column shows from 1,040.
+    arrange({{numbers[0]}, {numbers[1]}, {numbers[2]}}, numbers[1], 400);
 
     desktop.setPressedButtons(1);
     desktop.focusWindow(numbers[2]);

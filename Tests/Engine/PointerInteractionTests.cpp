@@ -342,8 +342,8 @@ TEST_F(PointerInteractionTests, AClickThatFocusesAWindowScrollsOnlyAtTheRelease)
     EXPECT_EQ(strip().viewOffset, 400) << "held: the strip stays under the pointer";
     EXPECT_TRUE(session().revealsFocusedColumnAfterClick);
 
-    const double revealing =
-        StripGeometry(strip(), engine().configuration(shownOn()), shownOn().visibleFrame).viewOffsetRevealingFocusedColumn();
+    const StripGeometry geometry(strip(), engine().configuration(shownOn()), shownOn().visibleFrame);
+    const double revealing = geometry.viewOffsetRevealingFocusedColumn();
     ASSERT_NE(revealing, 400);
     desktop.setPressedButtons(0);
     settle();

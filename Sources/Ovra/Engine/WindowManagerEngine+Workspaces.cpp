@@ -158,7 +158,9 @@ void WindowManagerEngine::slideWorkspaces(const std::vector<WindowIdentifier>& d
         if (!window || !window->appliedFrame) continue;
         session->workspaceSlide.insert_or_assign(identifier, WorkspaceSlide::departure(window->appliedFrame->origin));
     }
-    for (const auto identifier : arriving) session->workspaceSlide.insert_or_assign(identifier, WorkspaceSlide::arrival());
+    for (const auto identifier : arriving) {
+        session->workspaceSlide.insert_or_assign(identifier, WorkspaceSlide::arrival());
+    }
 }
 
 void WindowManagerEngine::startWorkspaceSlide() {

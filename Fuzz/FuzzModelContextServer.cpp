@@ -16,16 +16,19 @@
 
 namespace {
 
+// The settings folder is made before the members that use it: they are built in order of
+// declaration, before any constructor body runs.
+std::string temporaryDirectory() {
+    char pattern[] = "/tmp/ovra-fuzz-XXXXXX";
+    return mkdtemp(pattern) ? pattern : "/tmp";
+}
+
 struct Harness {
-    Harness() {
-        char pattern[] = "/tmp/ovra-fuzz-XXXXXX";
-        directory = mkdtemp(pattern) ? pattern : "/tmp";
-    }
     ~Harness() {
         std::error_code ignored;
         if (directory != "/tmp") std::filesystem::remove_all(directory, ignored);
     }
-    std::string directory;
+    std::string directory = temporaryDirectory();
     ovra::platform::ManualRunLoop loop;
     ovra::test::ScriptedEngine engine;
     ovra::PreferencesStore store{ovra::platform::UserDefaults::open("ovra-fuzz", directory)};

@@ -1,9 +1,10 @@
-# ovra_library(NAME [FOLDERS f...] [LINKS l...])
-# A library made of every .cpp below the listed folders (default: the current folder).
+# ovra_library(NAME [FOLDERS f...] [EXCLUDE f...] [LINKS l...])
+# A library made of every .cpp below the listed folders (default: the current folder), except
+# those below the excluded folders (libraries of their own).
 # Headers are included from Sources/ as root. A folder with headers only yields an interface
 # library.
 function(ovra_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;LINKS" ${ARGN})
   if(NOT ARG_FOLDERS)
     set(ARG_FOLDERS .)
   endif()
@@ -11,6 +12,9 @@ function(ovra_library name)
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(folder IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${folder}/")
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})

@@ -147,6 +147,8 @@ TEST_F(OverviewRowTests, NothingIsShownWithoutRowsAndStoppingHidesTheOverview) {
 TEST_F(OverviewRowTests, ChoosingATileFocusesItsWindowAndDroppingMovesItsColumn) {
     const auto numbers = startWithWindows(3);
     arrange({{numbers[0]}, {numbers[1]}, {numbers[2]}}, numbers[0]);
+    engine().useOverview(std::make_unique<RecordingOverviewController>());
+    toggle();  // on the one handed in
     engine().overview->onColumnMove(*identifier(numbers[2]), 0);
     EXPECT_EQ(activeColumns(), (Columns{{numbers[2]}, {numbers[0]}, {numbers[1]}}));
     engine().overview->onSelection(*identifier(numbers[1]));

@@ -197,5 +197,17 @@ TEST_F(WindowMovesTests, TabClicksFocusTheirWindow) {
     EXPECT_EQ(focusedWindowOfStrip(), numbers[1]);
 }
 
+TEST_F(WindowMovesTests, OverlaysHandedInLaterAreWiredIntoTheEngine) {
+    const auto numbers = startWithWindows(3);
+    arrange({{numbers[0], numbers[1]}, {numbers[2]}}, numbers[2]);
+    auto replacement = std::make_unique<RecordingOverlayCoordinator>();
+    auto* panels = replacement.get();
+    engine().useOverlays(std::move(replacement));
+    panels->onTabSelection(*identifier(numbers[1]));
+    settle();
+    EXPECT_EQ(focusedWindowOfStrip(), numbers[1]);
+    EXPECT_NE(panels->last(), nullptr);  // the next pass reaches the new overlays
+}
+
 }  // namespace
 }  // namespace ovra::test

@@ -1,7 +1,6 @@
 // Operations whose behaviour arrives with later work (the layout archive, tab groups, minimise
-// transitions, floating windows and stacking, pointer interaction, workspaces, parking the
-// strips of disconnected displays). Until then each gives the answer that changes nothing, so
-// the callers behave as if there were nothing to do.
+// transitions, floating windows and stacking, pointer interaction, workspaces). Until then each
+// gives the answer that changes nothing, so the callers behave as if there were nothing to do.
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 
 namespace ovra {
@@ -10,10 +9,6 @@ namespace ovra {
 void WindowManagerEngine::archiveLayout() {}
 void WindowManagerEngine::restoreArchivedLayout() {}
 bool WindowManagerEngine::insertRestored(ManagedWindow&, const StripKey&, bool) { return false; }
-
-// Disconnected displays.
-void WindowManagerEngine::returnWindowsToReconnectedDisplays() {}
-void WindowManagerEngine::redistributeWindowsFromUnavailableDisplays() {}
 
 // Tab groups.
 bool WindowManagerEngine::takePlaceOfHiddenTab(ManagedWindow&, const Rect&) { return false; }

@@ -30,21 +30,12 @@ std::optional<StripKey> WindowManagerEngine::currentStripKey() const {
     return stripKeyUnderPointer();
 }
 
-WorkspaceStack WindowManagerEngine::workspaceStackOf(const SpaceKey& space) const {
-    const auto shown = session->shownWorkspaces.find(space);
-    std::set<int> occupied;
-    for (const auto& [key, strip] : session->strips.stripsByKey()) {
-        if (key.spaceKey() == space && !strip.isEmpty()) occupied.insert(key.workspace);
-    }
-    return WorkspaceStack(shown == session->shownWorkspaces.end() ? 0 : shown->second, std::move(occupied));
-}
-
 void WindowManagerEngine::focusWorkspace(VerticalDirection direction) {
     const auto current = currentStripKey();
     if (!current) return;
     const SpaceKey space = current->spaceKey();
     compactWorkspaces(space);
-    const WorkspaceStack stack = workspaceStackOf(space);
+    const WorkspaceStack stack = workspaceStack(space);
     const auto target = stack.workspace(direction, stack.shownWorkspace);
     if (!target) return;
 
@@ -74,7 +65,7 @@ void WindowManagerEngine::moveColumnToWorkspace(VerticalDirection direction) {
     if (!moved) return;
     const auto activeWindow = moved->activeWindow();
     if (!activeWindow) return;
-    const WorkspaceStack stack = workspaceStackOf(space);
+    const WorkspaceStack stack = workspaceStack(space);
     const auto target = stack.workspace(direction, source->workspace);
     if (!target) return;
 
@@ -110,7 +101,7 @@ StripKey WindowManagerEngine::showWorkspace(const StripKey& key) {
 }
 
 std::map<int, int> WindowManagerEngine::compactWorkspaces(const SpaceKey& space) {
-    WorkspaceStack stack = workspaceStackOf(space);
+    WorkspaceStack stack = workspaceStack(space);
     const std::map<int, int> map = stack.compact();
 
     std::vector<StripKey> keys;

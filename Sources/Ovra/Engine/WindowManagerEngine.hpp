@@ -28,9 +28,13 @@
 #include "LayoutEngine/VerticalDirection.hpp"
 #include "LayoutEngine/WorkspaceStack.hpp"
 #include "Ovra/Engine/ApplicationState.hpp"
+#include "Ovra/Engine/ArrangementError.hpp"
 #include "Ovra/Engine/EngineServices.hpp"
 #include "Ovra/Engine/EngineSession.hpp"
 #include "Ovra/Engine/FramePassBuffers.hpp"
+#include "Ovra/Engine/LayoutDocument.hpp"
+#include "Ovra/Engine/LayoutFingerprint.hpp"
+#include "Ovra/Engine/LayoutRequest.hpp"
 #include "Ovra/Engine/OverlayCoordinating.hpp"
 #include "Ovra/Engine/OverviewControlling.hpp"
 #include "Ovra/Engine/RecordingOverlayCoordinator.hpp"
@@ -39,6 +43,8 @@
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
+#include "Ovra/Engine/WindowChanges.hpp"
+#include "Ovra/Engine/WindowSummary.hpp"
 #include "Ovra/Preferences/Preferences.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Ovra/System/Display.hpp"
@@ -228,8 +234,12 @@ public:
 
     // ---- Engine operations: commands, layout pass, overlays, measurement ----
     ViewOffsetAnimator animator{services.mainRunLoop};
-    // Shows nothing yet and remembers what it was given, until the overlay panels exist.
+    // Remembers what it was given and shows nothing, until the application hands the engine its
+    // panels through `useOverlays`.
     std::unique_ptr<OverlayCoordinating> overlays = std::make_unique<RecordingOverlayCoordinator>();
+    // Replaces the overlays (the previous ones are hidden) and wires their clicks and drags back
+    // into the engine.
+    void useOverlays(std::unique_ptr<OverlayCoordinating> coordinator);
     // Whether each display has Spaces of its own (the system setting); a window mostly on its
     // display then only shows there, which parking relies on.
     bool displaysHaveSeparateSpaces = true;
@@ -261,6 +271,31 @@ public:
     void parkHiddenWorkspaces();
     void prepareMinimizedWindows();
 
+    // ---- Client surface: layout revision, window search, layout requests, window changes and
+    // the layout document (what the MCP server calls) ----
+    static constexpr double settlingRecheckInterval = 0.05;
+    // The arrangement the revision last counted; kept across stops, like the revision.
+    std::optional<LayoutFingerprint> arrangementAtLastRevision;
+
+    // Advances first when the arrangement differs from the one the last read counted.
+    int currentLayoutRevision();
+    // Every managed window whose search text holds each space-separated term, by identifier.
+    std::vector<std::shared_ptr<ManagedWindow>> windows(const std::string& matching) const;
+    // Runs `completion` once on the main thread: when a measurement that completed after the
+    // call asked for no frame again, when the engine does not run, or at the deadline.
+    void whenLayoutSettles(double within, std::function<void()> completion);
+    // Checks the whole request, then applies it; the keys of the strips it changed. Throws
+    // ArrangementError, having changed nothing.
+    std::set<StripKey> applyLayout(const LayoutRequest& request);
+    // The key of the window's strip afterwards, else the one before, else none. Throws
+    // ArrangementError; only a floating change made before the last check stays.
+    std::optional<StripKey> updateWindow(WindowIdentifier identifier, const WindowChanges& changes);
+    // With a selection: only those strips and their displays, without the three window lists.
+    LayoutDocument layoutDocument(const std::optional<std::set<StripKey>>& strips, bool includesFrames);
+    WindowSummary windowSummary(const ManagedWindow& window) const;
+    // The workspaces of one Space: the shown one and those whose strips hold windows.
+    WorkspaceStack workspaceStack(const SpaceKey& space) const;
+
     // ---- Pointer and trackpad, workspaces and the overview ----
     // A window that moved or changed size by more than this with the button down is the user's.
     static constexpr double pointerGestureTolerance = 2.0;
@@ -270,8 +305,11 @@ public:
     static constexpr double departureDuration = 0.2;
     static constexpr double arrivalDelay = 0.2;
     static constexpr double arrivalDuration = 0.28;
-    // Shown until a panel is handed in, and what tests read.
+    // Shows nothing and remembers what it was given, until the application hands in the overview
+    // panel through `useOverview`.
     std::unique_ptr<OverviewControlling> overview = std::make_unique<RecordingOverviewController>();
+    // Replaces the overview (the previous one is hidden) and wires its choices back to the engine.
+    void useOverview(std::unique_ptr<OverviewControlling> controller);
 
     // One swipe sample, in widths of the display's visible frame (and widths per second).
     void scroll(double byViewportFraction, double velocity);
@@ -323,6 +361,7 @@ private:
 
     // Builds and wires the collaborators of the layout pass (animator, overlays, overview).
     void connectCollaborators();
+    void connectOverlays();
     void resetAnimator();
     void hideOverlaysAndOverview();
 
@@ -340,7 +379,26 @@ private:
     bool isDisplayDisabled(const std::string& uuid) const;
     bool isPrimaryButtonDown() const;
 
+    // ---- Client surface (private) ----
+    LayoutFingerprint layoutFingerprint() const;
+    void checkSettling(double deadline, int baseline, std::function<void()> completion);
+    LayoutRequest substitutingVisibleTabs(const LayoutRequest& request) const;
+    StripKey resolveStripKey(const LayoutRequest::StripRequest& request) const;
+    void checkColumns(const StripKey& key, const std::vector<ColumnArrangement>& columns);
+    void checkCanJoin(const ManagedWindow& window, const StripKey& key);
+    void validate(const ColumnWidth& width, const Display& display) const;
+    void validateTileable(const ManagedWindow& window) const;
+    static std::string list(const std::vector<WindowIdentifier>& identifiers);
+    std::optional<std::string> applicationName(const ManagedWindow& window) const;
+    LayoutDocument::Window windowReport(const ManagedWindow& window) const;
+    std::optional<LayoutDocument::Display> displayReport(const Display& display,
+                                                         const std::optional<std::set<StripKey>>& selection,
+                                                         bool includesFrames) const;
+    std::optional<LayoutDocument::Strip> stripReport(const StripKey& key, const Display& display,
+                                                     bool includesFrames) const;
+
     // ---- Pointer and trackpad, workspaces and the overview (private) ----
+    void connectOverview();
     void revealFocusedColumnAfterClick();
     void finishResizing(ManagedWindow& window);
     void finishDragging(ManagedWindow& window);
@@ -348,7 +406,6 @@ private:
     // A release the monitors missed: the gesture ends as at a release, so no window stays held.
     void endPointerGestureIfButtonIsUp();
     std::optional<StripKey> currentStripKey() const;
-    WorkspaceStack workspaceStackOf(const SpaceKey& space) const;
     std::map<int, int> compactWorkspaces(const SpaceKey& space);
     void slideWorkspaces(const std::vector<WindowIdentifier>& departing, const std::vector<WindowIdentifier>& arriving);
     std::optional<Rect> bottomFrame(const Rect& frame, const Display& on) const;

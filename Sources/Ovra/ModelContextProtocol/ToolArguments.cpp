@@ -201,9 +201,9 @@ WindowChanges ToolArguments::windowChanges() const {
     changes.floating = boolean("floating");
     changes.width = width("width");
     changes.heightShare = number("height_share");
-    changes.fullWidth = boolean("full_width");
-    changes.tabbed = boolean("tabbed");
-    changes.columnPosition = integer("column");
+    changes.isFullWidth = boolean("full_width");
+    changes.isTabbed = boolean("tabbed");
+    changes.column = integer("column");
     changes.focus = boolean("focus").value_or(false);
     return changes;
 }

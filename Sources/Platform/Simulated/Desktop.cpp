@@ -10,10 +10,13 @@
 #include "Foundation/Clamp.hpp"
 #include "Platform/Simulated/DesktopState.hpp"
 #include "Platform/Simulated/SimulatedAccessibility.hpp"
+#include "Platform/Simulated/SimulatedDisplayConfiguration.hpp"
 #include "Platform/Simulated/SimulatedDisplayList.hpp"
 #include "Platform/Simulated/SimulatedEventMonitors.hpp"
 #include "Platform/Simulated/SimulatedOwnWindows.hpp"
 #include "Platform/Simulated/SimulatedPointer.hpp"
+#include "Platform/Simulated/SimulatedPointerEventTaps.hpp"
+#include "Platform/Simulated/SimulatedScreenCapture.hpp"
 #include "Platform/Simulated/SimulatedWindowList.hpp"
 #include "Platform/Simulated/SimulatedWorkspace.hpp"
 
@@ -79,7 +82,10 @@ Desktop::Desktop(platform::RunLoop& mainRunLoop, DesktopOptions options)
     workspace_ = std::make_shared<SimulatedWorkspace>(state_);
     ownWindows_ = std::make_shared<SimulatedOwnWindows>(state_);
     pointer_ = std::make_shared<SimulatedPointer>(state_);
+    screenCapture_ = std::make_shared<SimulatedScreenCapture>(state_);
     eventMonitors_ = std::make_shared<SimulatedEventMonitors>(state_);
+    displayConfiguration_ = std::make_shared<SimulatedDisplayConfiguration>(state_);
+    pointerEventTaps_ = std::make_shared<SimulatedPointerEventTaps>(state_);
 
     std::lock_guard lock(state_->mutex);
     state_->accessibility = accessibility_;
@@ -101,6 +107,7 @@ std::shared_ptr<platform::DisplayList> Desktop::displayList() const { return dis
 std::shared_ptr<platform::Workspace> Desktop::workspace() const { return workspace_; }
 std::shared_ptr<platform::OwnWindows> Desktop::ownWindows() const { return ownWindows_; }
 std::shared_ptr<platform::Pointer> Desktop::pointer() const { return pointer_; }
+std::shared_ptr<SimulatedScreenCapture> Desktop::screenCapture() const { return screenCapture_; }
 std::shared_ptr<platform::EventMonitors> Desktop::eventMonitors() const { return eventMonitors_; }
 
 // MARK: Displays
@@ -115,6 +122,7 @@ std::uint32_t Desktop::addDisplay(const DisplaySpec& spec) {
         display.uuid = spec.uuid.value_or(madeUpUUID(number));
         display.name = spec.name;
         display.frame = spec.frame;
+        display.permanentOrigin = spec.frame.origin;
         const SpaceID space = state.nextSpace++;
         state.spaces[space] = SpaceRecord{number, 0, 0};
         display.spaces = {space};
@@ -136,6 +144,9 @@ void Desktop::removeDisplay(std::uint32_t displayNumber) {
         const DisplayRecord removed = *found;
         state.displays.erase(found);
         if (state.dockDisplay == displayNumber) state.dockDisplay.reset();
+        for (auto& display : state.displays) {
+            if (display.mirrorOf == displayNumber) display.mirrorOf = 0;
+        }
         const DisplayRecord* target = state.primaryDisplay();
         for (auto& [number, window] : state.windows) {
             if (std::find(removed.spaces.begin(), removed.spaces.end(), window.space) == removed.spaces.end()) continue;
@@ -149,9 +160,14 @@ void Desktop::removeDisplay(std::uint32_t displayNumber) {
             const Rect to = target->frame;
             const double x = window.frame.minX() - removed.frame.minX() + to.minX();
             const double y = window.frame.minY() - removed.frame.minY() + to.minY();
+            const Point before = window.frame.origin;
             window.frame.origin = {raisedThenLowered(x, to.minX(), to.maxX() - window.frame.width()),
                                    raisedThenLowered(y, to.minY(), to.maxY() - window.frame.height())};
             window.space = target->activeSpace;
+            if (!window.isOwn && window.frame.origin != before) {
+                state.postAccessibility(window.processIdentifier, window.element, platform::AXNotification::windowMoved,
+                                        outbox);
+            }
         }
         for (SpaceID space : removed.spaces) state.spaces.erase(space);
         state.postScreenParametersChanged(outbox);
@@ -162,7 +178,10 @@ void Desktop::setDisplayFrame(std::uint32_t displayNumber, const Rect& frame) {
     change(*state_, [&](Outbox& outbox) {
         DisplayRecord* display = state_->findDisplay(displayNumber);
         if (!display) return;
-        display->frame = frame;
+        // The user's own arrangement: the windows on the display move with it.
+        state_->moveDisplay(*display, frame.origin, outbox);
+        display->frame.size = frame.size;
+        display->permanentOrigin = frame.origin;
         state_->postScreenParametersChanged(outbox);
     });
 }
@@ -195,7 +214,11 @@ SpaceID Desktop::addSpace(std::uint32_t displayNumber) {
 }
 
 void Desktop::switchToSpace(SpaceID space) {
-    change(*state_, [&](Outbox& outbox) { state_->switchToSpace(space, outbox); });
+    change(*state_, [&](Outbox& outbox) {
+        if (!state_->spaces.count(space) || state_->isSpaceActive(space)) return;
+        state_->switchToSpace(space, outbox);
+        state_->lastSpaceSwipe.reset();
+    });
 }
 
 std::optional<SpaceID> Desktop::activeSpace(std::uint32_t displayNumber) const {

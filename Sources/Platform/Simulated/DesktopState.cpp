@@ -341,6 +341,11 @@ void DesktopState::removeWindow(std::uint32_t number, Outbox& outbox) {
                           outbox);
     }
     windows.erase(number);
+    mouseHandlers.erase(number);
+    if (mouseCaptureWindow == number) mouseCaptureWindow = 0;
+    if (hoveredOwnWindow == number) hoveredOwnWindow = 0;
+    keyHandlers.erase(number);
+    if (keyOwnWindow == number) keyOwnWindow = 0;
     zOrder.erase(std::remove(zOrder.begin(), zOrder.end(), number), zOrder.end());
     dockItems.erase(std::remove(dockItems.begin(), dockItems.end(), number), dockItems.end());
     for (auto identifier : {removed.element, removed.minimizeButton, removed.zoomButton, removed.tabGroupElement,
@@ -409,9 +414,12 @@ void DesktopState::focusNextWindow(ApplicationRecord& application, std::uint32_t
     application.focusedWindow = 0;
 }
 
-void DesktopState::moveWindow(WindowRecord& window, Point origin, Outbox& outbox) {
+void DesktopState::moveWindow(WindowRecord& window, Point requested, Outbox& outbox) {
     if (window.isFullScreen) return;
     const Point before = window.frame.origin;
+    Point origin = requested;
+    // The window server keeps a title bar from going above the menu bar.
+    if (const auto top = lowestAllowedTop(Rect(requested, window.frame.size)); top && origin.y < *top) origin.y = *top;
     window.frame.origin = origin;
     if (before != origin) {
         postAccessibility(window.processIdentifier, window.element, platform::AXNotification::windowMoved, outbox);

@@ -15,7 +15,10 @@
 #include "Foundation/Geometry.hpp"
 #include "Platform/Accessibility.hpp"
 #include "Platform/EventMonitors.hpp"
+#include "Platform/OwnWindows.hpp"
+#include "Platform/PointerEventTaps.hpp"
 #include "Platform/Simulated/Desktop.hpp"
+#include "Platform/Simulated/DesktopScene.hpp"
 #include "Platform/WindowList.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -42,6 +45,11 @@ struct DisplayRecord {
     SpaceID activeSpace = 0;
     std::uint32_t menuBarWindow = 0;
     std::uint32_t desktopWindow = 0;
+    // Where the user's own arrangement puts it; a display configuration of an application
+    // moves `frame` alone, and restoring the permanent configuration brings this back.
+    Point permanentOrigin;
+    // The display whose picture it shows (0: none).
+    std::uint32_t mirrorOf = 0;
 };
 
 struct SpaceRecord {
@@ -86,6 +94,9 @@ struct WindowRecord {
     SpaceID space = 0;
     bool isOrderedIn = true;
     bool ignoresMouseEvents = false;
+    // Our own windows: how opaque they are and what they show.
+    double alpha = 1;
+    std::shared_ptr<const platform::PixelImage> content;
     std::uint64_t tabGroup = 0;
     bool isSelectedTab = false;
     bool refusesResize = false;
@@ -109,6 +120,14 @@ struct ObserverRecord {
 struct EventMonitorRecord {
     platform::MouseEventKind kind = platform::MouseEventKind::mouseMoved;
     platform::EventMonitors::Handler handler;
+};
+
+struct PointerTapRecord {
+    std::uint64_t mask = 0;
+    platform::PointerEventTaps::Callback callback;
+    bool isEnabled = false;
+    bool isScheduled = false;
+    bool isValid = true;
 };
 
 struct WorkspaceObserverRecord {
@@ -157,6 +176,15 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     Point pointerLocation;
     std::uint32_t pressedButtons = 0;
 
+    // Mouse routing to our own windows: their handlers, the window that took the last press
+    // (it receives the drags and the release) and the one under the pointer.
+    std::map<std::uint32_t, std::function<void(const platform::OwnWindowMouseEvent&)>> mouseHandlers;
+    std::uint32_t mouseCaptureWindow = 0;
+    std::uint32_t hoveredOwnWindow = 0;
+    // Our key window and the handlers of the keys it receives.
+    std::uint32_t keyOwnWindow = 0;
+    std::map<std::uint32_t, std::function<void(const platform::OwnWindowKeyEvent&)>> keyHandlers;
+
     std::map<std::uint64_t, ObserverRecord> observers;
     std::map<std::uint64_t, WorkspaceObserverRecord> workspaceObservers;
     std::map<std::uint64_t, std::function<void()>> screenObservers;
@@ -169,6 +197,25 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     std::map<std::uint64_t, EventMonitorRecord> eventMonitors;
     bool eventMonitorsAvailable = true;
     std::vector<Point> pointerWarps;
+
+    // Displays, Spaces and the pointer tap as the window server has them (Desktop+Displays.cpp,
+    // DesktopState+Displays.cpp, DesktopState+PointerTaps.cpp).
+    bool displaysHaveSeparateSpaces = true;
+    std::optional<SpaceSwipe> lastSpaceSwipe;
+    bool failsActiveDisplayList = false;
+    bool failsBeginConfiguration = false;
+    std::int32_t completeConfigurationError = 0;
+    std::vector<CompletedDisplayConfiguration> completedConfigurations;
+    std::size_t permanentRestorations = 0;
+    std::map<std::uint64_t, PointerTapRecord> pointerTaps;
+    std::uint64_t nextPointerTap = 1;
+    bool refusesPointerTaps = false;
+    bool makesEventSources = true;
+    std::optional<double> warpSuppressionInterval;
+    std::size_t mouseCursorAssociations = 0;
+    // The latest, at most `keptPointerEventCount`.
+    std::vector<platform::PointerEvent> passedOnPointerEvents;
+    static constexpr std::size_t keptPointerEventCount = 64;
 
     std::uint64_t nextElement = 100;
     std::uint64_t nextSpace = 1;
@@ -207,6 +254,10 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     std::size_t tabCount(std::uint64_t tabGroup) const;
     SpaceID defaultSpace(const Rect& frame) const;
     std::vector<platform::WindowListEntry> windowListEntries(std::uint32_t options) const;
+    // The window as a person sees it.
+    SceneWindow sceneWindow(const WindowRecord& window) const;
+    // On-screen windows front to back, higher layers first.
+    std::vector<const WindowRecord*> visibleWindowsFrontToBack() const;
 
     // Changes; each posts what a real application or the system would post.
     std::uint32_t addWindow(std::int32_t processIdentifier, const WindowSpec& spec, bool isOwn, Outbox& outbox);
@@ -258,10 +309,24 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     // The Space of the application's focused window comes forward when it is not shown.
     void showSpaceOfFocusedWindow(const ApplicationRecord& application, Outbox& outbox);
     void movePointer(Point location, Outbox& outbox);
+    // The user moved the mouse by `motion`; the window server put the pointer at `location`.
+    void movePointer(Point location, Point motion, Outbox& outbox);
     void setPressedButtons(std::uint32_t buttons, Outbox& outbox);
     void postMouseEvent(platform::MouseEventKind kind, Outbox& outbox);
     // Whether the frontmost window at the point is one of this process's that takes clicks.
     bool isOverOwnWindow(Point point) const;
+
+    // Displays and the pointer tap (DesktopState+Displays.cpp, DesktopState+PointerTaps.cpp).
+    // The display moves to `origin`, and the windows on its Spaces move with it.
+    void moveDisplay(DisplayRecord& display, Point origin, Outbox& outbox);
+    // The Space's windows go to another Space of its display (the active one, else the first
+    // left); when it was shown, that one is shown instead.
+    void removeSpaceMovingWindows(SpaceID space, Outbox& outbox);
+    // The highest origin a title bar may have at `frame` (below the menu bar of the display
+    // it would be on); none when no display's menu bar is in the way.
+    std::optional<double> lowestAllowedTop(const Rect& frame) const;
+    // The window server moved the pointer from `before` to `location` for the user's motion.
+    void postPointerTapEvent(Point location, Point delta, Outbox& outbox);
 };
 
 }  // namespace ovra::sim

@@ -1,0 +1,24 @@
+#include "Ovra/Interface/AnimatedValue.hpp"
+
+#include <algorithm>
+
+namespace ovra {
+
+double timingProgress(TimingCurve curve, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    switch (curve) {
+        case TimingCurve::linear: return t;
+        case TimingCurve::easeOut: return 1 - (1 - t) * (1 - t);
+        case TimingCurve::easeInEaseOut: return t * t * (3 - 2 * t);
+    }
+    return t;
+}
+
+double interpolate(double from, double to, double progress) { return from + (to - from) * progress; }
+
+Rect interpolate(const Rect& from, const Rect& to, double progress) {
+    return Rect(interpolate(from.minX(), to.minX(), progress), interpolate(from.minY(), to.minY(), progress),
+                interpolate(from.width(), to.width(), progress), interpolate(from.height(), to.height(), progress));
+}
+
+}  // namespace ovra

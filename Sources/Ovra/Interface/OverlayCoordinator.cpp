@@ -1,0 +1,109 @@
+#include "Ovra/Interface/OverlayCoordinator.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace ovra {
+
+namespace {
+
+// Black at the given alpha, premultiplied; the panel's frame stretches it.
+std::shared_ptr<const platform::PixelImage> veil(double opacity) {
+    const double alpha = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 0.0;
+    const auto value = static_cast<std::uint32_t>(std::lround(alpha * 255));
+    return std::make_shared<platform::PixelImage>(4, 4, value << 24);
+}
+
+}  // namespace
+
+OverlayCoordinator::OverlayCoordinator(Services services)
+    : services_(services),
+      icons_(services.workspace),
+      borderPanel_(panelServices(), platform::WindowLayer::normal, true) {
+    minimap_ = std::make_unique<MinimapPanel>(panelServices(), services_.runLoop,
+                                              [this](std::int32_t process) { return icons_.icon(process); });
+    std::weak_ptr<int> alive = lifetime_;
+    minimap_->onColumnSelection = [this, alive](WindowIdentifier window) {
+        if (!alive.expired() && onMinimapColumnSelection) onMinimapColumnSelection(window);
+    };
+    minimap_->onColumnMove = [this, alive](WindowIdentifier window, int index) {
+        if (!alive.expired() && onMinimapColumnMove) onMinimapColumnMove(window, index);
+    };
+}
+
+OverlayCoordinator::~OverlayCoordinator() = default;
+
+void OverlayCoordinator::present(const OverlayPresentation& presentation, const Preferences& preferences) {
+    presentBorder(presentation.focus, preferences);
+    presentDimming(preferences.dimmingEnabled ? presentation.dimmed : std::vector<WindowOutline>{},
+                   preferences.dimmingOpacity);
+    presentTabBars(presentation.tabBars);
+    if (preferences.minimapEnabled && presentation.minimap) {
+        minimap_->present(*presentation.minimap, presentation.revealsMinimap);
+    }
+}
+
+void OverlayCoordinator::presentBorder(const std::optional<WindowOutline>& outline, const Preferences& preferences) {
+    std::optional<FocusBorder> border;
+    if (preferences.focusBorderEnabled && outline) {
+        border = FocusBorder::around(outline->frame, preferences.focusBorderWidth, preferences.focusBorderColor);
+    }
+    if (!border) {
+        // The anchor is kept; the next placement re-orders the panel because it is hidden.
+        borderPanel_.orderOut();
+        return;
+    }
+    borderPanel_.place(border->panelFrame, outline->windowNumber);
+    // A border that only moved keeps its picture.
+    const bool sameStroke = border_ && border_->panelFrame.size == border->panelFrame.size &&
+                            border_->path == border->path && border_->cornerRadius == border->cornerRadius &&
+                            border_->lineWidth == border->lineWidth && border_->color == border->color;
+    if (!sameStroke) borderPanel_.setContent(border->draw());
+    border_ = border;
+}
+
+void OverlayCoordinator::presentDimming(const std::vector<WindowOutline>& outlines, double opacity) {
+    while (dimmingPanels_.size() < outlines.size()) {
+        dimmingPanels_.push_back(std::make_unique<OverlayPanel>(panelServices(), platform::WindowLayer::normal, true));
+        dimmingOpacities_.push_back(-1);
+    }
+    while (dimmingPanels_.size() > outlines.size()) {
+        dimmingPanels_.back()->orderOut();
+        dimmingPanels_.pop_back();
+        dimmingOpacities_.pop_back();
+    }
+    for (std::size_t index = 0; index < outlines.size(); ++index) {
+        OverlayPanel& panel = *dimmingPanels_[index];
+        // Set on every pass, so a changed setting applies at once.
+        if (dimmingOpacities_[index] != opacity) {
+            panel.setContent(veil(opacity));
+            dimmingOpacities_[index] = opacity;
+        }
+        panel.place(outlines[index].frame, outlines[index].windowNumber);
+    }
+}
+
+void OverlayCoordinator::presentTabBars(const std::vector<TabBarPresentation>& bars) {
+    while (tabBarPanels_.size() < bars.size()) tabBarPanels_.push_back(std::make_unique<TabBarPanel>(panelServices()));
+    while (tabBarPanels_.size() > bars.size()) {
+        tabBarPanels_.back()->orderOut();
+        tabBarPanels_.pop_back();
+    }
+    std::weak_ptr<int> alive = lifetime_;
+    auto select = [this, alive](WindowIdentifier window) {
+        if (alive.expired() || !onTabSelection) return;
+        auto callback = onTabSelection;
+        callback(window);
+    };
+    for (std::size_t index = 0; index < bars.size(); ++index) tabBarPanels_[index]->show(bars[index], select);
+}
+
+void OverlayCoordinator::hideAll() {
+    borderPanel_.orderOut();
+    for (auto& panel : dimmingPanels_) panel->orderOut();
+    for (auto& panel : tabBarPanels_) panel->orderOut();
+    minimap_->hide();
+}
+
+}  // namespace ovra

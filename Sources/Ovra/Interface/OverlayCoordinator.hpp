@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Ovra/Engine/OverlayCoordinating.hpp"
+#include "Ovra/Interface/ApplicationIcons.hpp"
+#include "Ovra/Interface/FocusBorder.hpp"
+#include "Ovra/Interface/MinimapPanel.hpp"
+#include "Ovra/Interface/OverlayPanel.hpp"
+#include "Ovra/Interface/TabBarPanel.hpp"
+#include "Platform/RunLoop.hpp"
+#include "Platform/Workspace.hpp"
+
+namespace ovra {
+
+// Owns the panels the engine draws over other applications' windows: the focus border, a
+// pool of dimming panels, a pool of tab-bar panels and the minimap. The engine hands it one
+// presentation per layout pass and asks it to hide everything when management stops. Main
+// thread only; nothing is shown before the first pass.
+class OverlayCoordinator final : public OverlayCoordinating {
+public:
+    // The platform services it draws with; they outlive it.
+    struct Services {
+        platform::OwnWindows& ownWindows;
+        const platform::DisplayList& displays;
+        const platform::Workspace& workspace;
+        platform::RunLoop& runLoop;
+    };
+
+    explicit OverlayCoordinator(Services services);
+    ~OverlayCoordinator() override;
+
+    void present(const OverlayPresentation& presentation, const Preferences& preferences) override;
+    void hideAll() override;
+
+    // The minimap's callbacks stay with the minimap, which this coordinator owns.
+    MinimapPanel& minimap() { return *minimap_; }
+
+    // The panels, for tests and the picture of the desktop; whether one shows is its own
+    // visibility.
+    const OverlayPanel& borderPanel() const { return borderPanel_; }
+    // The border last drawn into the border panel.
+    const std::optional<FocusBorder>& border() const { return border_; }
+    const std::vector<std::unique_ptr<OverlayPanel>>& dimmingPanels() const { return dimmingPanels_; }
+    const std::vector<std::unique_ptr<TabBarPanel>>& tabBarPanels() const { return tabBarPanels_; }
+
+private:
+    void presentBorder(const std::optional<WindowOutline>& outline, const Preferences& preferences);
+    void presentDimming(const std::vector<WindowOutline>& outlines, double opacity);
+    void presentTabBars(const std::vector<TabBarPresentation>& bars);
+
+    OverlayPanel::Services panelServices() const { return {services_.ownWindows, services_.displays}; }
+
+    Services services_;
+    ApplicationIcons icons_;
+    OverlayPanel borderPanel_;
+    std::optional<FocusBorder> border_;
+    std::vector<std::unique_ptr<OverlayPanel>> dimmingPanels_;
+    std::vector<double> dimmingOpacities_;
+    std::vector<std::unique_ptr<TabBarPanel>> tabBarPanels_;
+    std::unique_ptr<MinimapPanel> minimap_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+}  // namespace ovra

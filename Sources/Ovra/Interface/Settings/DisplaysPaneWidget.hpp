@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+#include "Ovra/Interface/Settings/DisplaysPane.hpp"
+#include "Ovra/Interface/Settings/FormHost.hpp"
+
+namespace ovra {
+
+class DisplaysPaneWidget : public FormHost {
+public:
+    DisplaysPaneWidget(std::unique_ptr<DisplaysPane> pane, QWidget* parent = nullptr);
+    ~DisplaysPaneWidget() override;
+
+    DisplaysPane& model() { return *pane_; }
+
+private:
+    std::unique_ptr<DisplaysPane> pane_;
+};
+
+}  // namespace ovra

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "Ovra/Interface/Settings/ShortcutRecordingHost.hpp"
+#include "Ovra/Preferences/PreferencesStore.hpp"
+#include "Ovra/System/CommandLineTool.hpp"
+#include "Ovra/System/LoginItem.hpp"
+#include "Platform/DisplayList.hpp"
+#include "Platform/SoftwareUpdater.hpp"
+#include "Platform/Workspace.hpp"
+
+namespace ovra {
+
+// What the settings window's panes are built from; the application controller owns all of it
+// for the life of the process.
+struct SettingsEnvironment {
+    PreferencesStore& store;
+    platform::SoftwareUpdater& updater;
+    LoginItem& loginItem;
+    const CommandLineTool& commandLineTool;
+    // The bundle's short version text, empty when it has none.
+    std::string version;
+    platform::DisplayList& displayList;
+    const platform::Workspace& workspace;
+    ShortcutRecordingHost& recordingHost;
+};
+
+}  // namespace ovra

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Ovra/Interface/AnimatedValue.hpp"
+#include "Ovra/Interface/ApplicationIcons.hpp"
+#include "Ovra/Interface/OverlayPanel.hpp"
+#include "Ovra/Overview/OverviewPresentation.hpp"
+#include "Ovra/Overview/OverviewView.hpp"
+#include "Ovra/Overview/WindowThumbnailStream.hpp"
+#include "Platform/RunLoop.hpp"
+#include "Platform/ScreenCapture.hpp"
+#include "Platform/Workspace.hpp"
+
+namespace ovra {
+
+// The overview: every strip of one display at once, one row per strip, scaled to fit, with a
+// live thumbnail of each window. It fades in while the cards glide from the windows to their
+// places, starts capture once it shows, stops it when it hides, and hands the user's choice
+// (a window to focus, a column moved) to the engine. Main thread only.
+class OverviewController {
+public:
+    struct Services {
+        platform::OwnWindows& ownWindows;
+        const platform::DisplayList& displays;
+        const platform::Workspace& workspace;
+        platform::RunLoop& runLoop;
+        platform::ScreenCapture& screenCapture;
+        // Where thumbnail samples arrive; the shared thumbnail queue when none.
+        std::shared_ptr<platform::SerialQueue> thumbnailQueue;
+    };
+
+    static constexpr std::int64_t level = 101;
+    static constexpr double rowGap = 48;
+    static constexpr double edgeMargin = 60;
+    static constexpr double largestScale = 0.6;
+    static constexpr double fadeInDuration = 0.28;
+    static constexpr double fadeOutDuration = 0.15;
+    // The screen list tells no pixel density; thumbnails are captured for a Retina screen.
+    static constexpr double backingScaleFactor = 2;
+
+    explicit OverviewController(Services services);
+    ~OverviewController();
+
+    // A card was chosen (after the overview started hiding).
+    std::function<void(WindowIdentifier)> onSelection;
+    // A column was dropped at a new position of its strip; the overview stays open.
+    std::function<void(WindowIdentifier, int)> onColumnMove;
+
+    void show(const OverviewPresentation& presentation);
+    // Fades a visible overview out; nothing when it is not visible.
+    void hide();
+    // Until the fade-out completes.
+    bool isVisible() const { return panel_.isVisible(); }
+
+    // Where every card goes for a presentation, in the overview's coordinates, and the scale
+    // the strips are shown at.
+    struct Layout {
+        double scale = 0;
+        std::vector<OverviewView::TileLayout> tiles;
+    };
+    static Layout layout(const OverviewPresentation& presentation);
+
+    OverviewView& view() { return view_; }
+    const OverlayPanel& panel() const { return panel_; }
+    int presentationNumber() const { return presentationNumber_; }
+    bool hasRequestedCaptureAccess() const { return hasRequestedCaptureAccess_; }
+    const std::vector<std::shared_ptr<WindowThumbnailStream>>& streams() const { return streams_; }
+
+private:
+    void stopCapturing();
+    void startCapturing(const std::vector<OverviewView::TileLayout>& layouts);
+    void setNeedsDisplay();
+    void redraw();
+
+    Services services_;
+    ApplicationIcons icons_;
+    OverlayPanel panel_;
+    OverviewView view_;
+    AnimatedValue<double> alpha_;
+    std::vector<std::shared_ptr<WindowThumbnailStream>> streams_;
+    int presentationNumber_ = 0;
+    bool hasRequestedCaptureAccess_ = false;
+    bool redrawPending_ = false;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+}  // namespace ovra

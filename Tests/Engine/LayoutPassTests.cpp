@@ -55,6 +55,7 @@ TEST_F(LayoutPassTests, WindowsHeldByTheUserOrATransitionGetNoFrame) {
     const std::uint32_t a = numbers[0], b = numbers[1];
     arrange({{a}, {b, shell}}, a);
 
+    desktop.setPressedButtons(1);  // a drag lasts only while the button is down
     session().windowBeingDragged = identifier(b);
     managed(a)->transition = ManagedWindow::Transition{WindowTransition::minimizing, engine().now() + 0.5};
     setStrip([](Strip& strip) { strip.viewOffset = -50; });

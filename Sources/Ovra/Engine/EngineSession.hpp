@@ -25,6 +25,7 @@
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/Engine/Vacancy.hpp"
+#include "Ovra/Engine/WorkspaceSlide.hpp"
 #include "Platform/Published.hpp"
 #include "Platform/RunLoop.hpp"
 
@@ -71,6 +72,8 @@ public:
     std::vector<PendingArchivedWindow> pendingArchivedWindows;
     std::set<std::int32_t> processesRunningAtStart;
     bool isSlidingWorkspaces = false;
+    // Recorded by a change of the shown workspace; the next layout pass starts and empties them.
+    std::map<WindowIdentifier, WorkspaceSlide> workspaceSlide;
     std::optional<ExpectedTransition> expectedMinimize;
     std::optional<ExpectedTransition> expectedRestore;
     // Tiled windows the user drags or resizes: the layout pass leaves them alone.

@@ -7,6 +7,7 @@ void WindowManagerEngine::connectCollaborators() {
     // Every animation tick is a frame pass.
     animator.onUpdate = weakly([](WindowManagerEngine& engine) { engine.applyFrames(); });
     connectOverlays();
+    connectOverview();
 }
 
 void WindowManagerEngine::useOverlays(std::unique_ptr<OverlayCoordinating> coordinator) {
@@ -23,8 +24,23 @@ void WindowManagerEngine::connectOverlays() {
         [](WindowManagerEngine& engine, WindowIdentifier window, int index) { engine.moveColumn(window, index); });
 }
 
+void WindowManagerEngine::useOverview(std::unique_ptr<OverviewControlling> controller) {
+    overview->hide();
+    overview = std::move(controller);
+    connectOverview();
+}
+
+void WindowManagerEngine::connectOverview() {
+    overview->onSelection = weakly([](WindowManagerEngine& engine, WindowIdentifier window) { engine.focus(window); });
+    overview->onColumnMove = weakly(
+        [](WindowManagerEngine& engine, WindowIdentifier window, int index) { engine.moveColumn(window, index); });
+}
+
 void WindowManagerEngine::resetAnimator() { animator.reset(); }
 
-void WindowManagerEngine::hideOverlaysAndOverview() { overlays->hideAll(); }
+void WindowManagerEngine::hideOverlaysAndOverview() {
+    overlays->hideAll();
+    overview->hide();
+}
 
 }  // namespace ovra

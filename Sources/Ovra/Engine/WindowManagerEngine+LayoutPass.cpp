@@ -12,6 +12,7 @@ namespace ovra {
 
 void WindowManagerEngine::layout(bool animated) {
     if (!isRunning) return;
+    endPointerGestureIfButtonIsUp();
     const bool animates = animated && preferences().animationsEnabled;
     // A pace applies to exactly one pass.
     const std::optional<double> pace = std::exchange(session->paceOfNextLayout, std::nullopt);

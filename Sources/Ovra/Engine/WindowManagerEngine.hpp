@@ -38,7 +38,9 @@
 #include "Ovra/Engine/LayoutFingerprint.hpp"
 #include "Ovra/Engine/LayoutRequest.hpp"
 #include "Ovra/Engine/OverlayCoordinating.hpp"
+#include "Ovra/Engine/OverviewControlling.hpp"
 #include "Ovra/Engine/RecordingOverlayCoordinator.hpp"
+#include "Ovra/Engine/RecordingOverviewController.hpp"
 #include "Ovra/Engine/ViewOffsetAnimator.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
@@ -344,6 +346,27 @@ public:
     // The workspaces of one Space: the shown one and those whose strips hold windows.
     WorkspaceStack workspaceStack(const SpaceKey& space) const;
 
+    // ---- Pointer and trackpad, workspaces and the overview ----
+    // A window that moved or changed size by more than this with the button down is the user's.
+    static constexpr double pointerGestureTolerance = 2.0;
+    // A swipe settles where its last velocity would carry it in this time.
+    static constexpr double scrollProjection = 0.15;
+    // The workspace slide: departures fall, then arrivals rise.
+    static constexpr double departureDuration = 0.2;
+    static constexpr double arrivalDelay = 0.2;
+    static constexpr double arrivalDuration = 0.28;
+    // Shows nothing and remembers what it was given, until the application hands in the overview
+    // panel through `useOverview`.
+    std::unique_ptr<OverviewControlling> overview = std::make_unique<RecordingOverviewController>();
+    // Replaces the overview (the previous one is hidden) and wires its choices back to the engine.
+    void useOverview(std::unique_ptr<OverviewControlling> controller);
+
+    // One swipe sample, in widths of the display's visible frame (and widths per second).
+    void scroll(double byViewportFraction, double velocity);
+    void endScroll();
+    // The strips of the other workspaces of every active Space, in registry order.
+    std::vector<StripKey> hiddenWorkspaceStripKeys() const;
+
 private:
     // ---- Engine operations (private) ----
     void performOnCurrentStrip(const Command& command);
@@ -423,6 +446,22 @@ private:
                                                          bool includesFrames) const;
     std::optional<LayoutDocument::Strip> stripReport(const StripKey& key, const Display& display,
                                                      bool includesFrames) const;
+
+    // ---- Pointer and trackpad, workspaces and the overview (private) ----
+    void connectOverview();
+    void revealFocusedColumnAfterClick();
+    void finishResizing(ManagedWindow& window);
+    void finishDragging(ManagedWindow& window);
+    std::optional<int> columnIndex(Point at, const StripKey& in, const Display& on) const;
+    // A release the monitors missed: the gesture ends as at a release, so no window stays held.
+    void endPointerGestureIfButtonIsUp();
+    std::optional<StripKey> currentStripKey() const;
+    std::map<int, int> compactWorkspaces(const SpaceKey& space);
+    void slideWorkspaces(const std::vector<WindowIdentifier>& departing, const std::vector<WindowIdentifier>& arriving);
+    std::optional<Rect> bottomFrame(const Rect& frame, const Display& on) const;
+    std::optional<OverviewRow> overviewRow(const StripKey& key, const Display& on, bool isCurrent) const;
+    std::optional<OverviewRow> fullScreenRow(const StripKey& key, const std::vector<std::shared_ptr<ManagedWindow>>& of,
+                                             const Display& on) const;
 
     std::shared_ptr<WindowManagerEngine*> lifetime_;
     platform::Subscription preferencesSubscription_;

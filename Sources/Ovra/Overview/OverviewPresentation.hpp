@@ -15,6 +15,8 @@ struct OverviewPresentation {
     double columnGap = 0;
     // Top to bottom.
     std::vector<OverviewRow> rows;
+
+    friend bool operator==(const OverviewPresentation&, const OverviewPresentation&) = default;
 };
 
 }  // namespace ovra

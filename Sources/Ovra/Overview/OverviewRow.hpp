@@ -15,6 +15,8 @@ struct OverviewRow {
     std::vector<OverviewTile> tiles;
     // The strip's content width and its working area's height.
     Size contentSize;
+
+    friend bool operator==(const OverviewRow&, const OverviewRow&) = default;
 };
 
 }  // namespace ovra

@@ -25,6 +25,8 @@ struct OverviewTile {
     std::optional<Rect> displayFrame;
     // Its place in the row at scroll position 0, from the working area's top-left corner.
     Rect stripFrame;
+
+    friend bool operator==(const OverviewTile&, const OverviewTile&) = default;
 };
 
 }  // namespace ovra

@@ -22,14 +22,6 @@ int renumbered(int workspace, const std::map<int, int>& map) {
 
 }  // namespace
 
-std::optional<StripKey> WindowManagerEngine::currentStripKey() const {
-    if (const auto key = focusedStripKey()) {
-        const auto active = activeStripKeys();
-        if (std::find(active.begin(), active.end(), *key) != active.end()) return key;
-    }
-    return stripKeyUnderPointer();
-}
-
 void WindowManagerEngine::focusWorkspace(VerticalDirection direction) {
     const auto current = currentStripKey();
     if (!current) return;

@@ -455,7 +455,6 @@ private:
     std::optional<int> columnIndex(Point at, const StripKey& in, const Display& on) const;
     // A release the monitors missed: the gesture ends as at a release, so no window stays held.
     void endPointerGestureIfButtonIsUp();
-    std::optional<StripKey> currentStripKey() const;
     std::map<int, int> compactWorkspaces(const SpaceKey& space);
     void slideWorkspaces(const std::vector<WindowIdentifier>& departing, const std::vector<WindowIdentifier>& arriving);
     std::optional<Rect> bottomFrame(const Rect& frame, const Display& on) const;

@@ -33,9 +33,7 @@ void ApplicationController::handleScroll(double fraction, double velocity) {
         if (auto strip = latchedSwipe_->strip.lock()) strip->scroll(fraction);
         return;
     }
-    // The engine's interactive scrolling arrives with its pointer and trackpad operations;
-    // until then a swipe leaves the strip where it is.
-    (void)velocity;
+    engine_->scroll(fraction, velocity);
 }
 
 void ApplicationController::handleSwipeEnd() {
@@ -49,7 +47,7 @@ void ApplicationController::handleSwipeEnd() {
         if (auto strip = latched->strip.lock()) strip->settleAfterSwipe();
         return;
     }
-    // The engine's end of an interactive scroll comes with its scrolling, as above.
+    engine_->endScroll();
 }
 
 std::optional<HorizontalDirection> ApplicationController::recentSpaceSwipeDirection() const {

@@ -5,6 +5,7 @@
 
 #include "CommandInterface/CommandChannel.hpp"
 #include "Ovra/Interface/OverlayCoordinator.hpp"
+#include "Ovra/Overview/OverviewController.hpp"
 #include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
@@ -32,6 +33,11 @@ ApplicationController::ApplicationController(ApplicationServices services_)
     engine_->useOverlays(std::make_unique<OverlayCoordinator>(
         OverlayCoordinator::Services{*services.engine.ownWindows, *services.engine.displayList,
                                      *services.engine.workspace, services.engine.mainRunLoop}));
+    if (services.windowCapture) {
+        engine_->useOverview(std::make_unique<OverviewController>(OverviewController::Services{
+            *services.engine.ownWindows, *services.engine.displayList, *services.engine.workspace,
+            services.engine.mainRunLoop, *services.windowCapture, nullptr}));
+    }
     setupMonitor_ = std::make_unique<SystemSetupMonitor>(
         store,
         SystemSetupCheck::Environment{services.engine.accessibility, services.screenCapture, services.preferenceDomains,

@@ -10,6 +10,7 @@
 #include "Platform/GestureEventTap.hpp"
 #include "Platform/HotKeyService.hpp"
 #include "Platform/PointerEventTaps.hpp"
+#include "Platform/ScreenCapture.hpp"
 #include "Platform/SoftwareUpdater.hpp"
 #include "Platform/UserDefaults.hpp"
 
@@ -29,6 +30,8 @@ struct ApplicationServices {
     platform::DistributedNotificationCenter& notifications;
     // What the setup checks read besides the accessibility permission.
     std::shared_ptr<const platform::ScreenCaptureAccess> screenCapture;
+    // The live thumbnails of the overview; no overview is shown without it.
+    std::shared_ptr<platform::ScreenCapture> windowCapture;
     std::shared_ptr<platform::PreferenceDomains> preferenceDomains;
     // Makes the software updater with the delegate that chooses its channels.
     std::function<std::shared_ptr<platform::SoftwareUpdater>(std::weak_ptr<const platform::UpdaterDelegate>)>

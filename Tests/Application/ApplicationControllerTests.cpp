@@ -3,6 +3,7 @@
 #include "Application/ApplicationScene.hpp"
 #include "CommandInterface/CommandChannel.hpp"
 #include "Ovra/Interface/OverlayCoordinator.hpp"
+#include "Ovra/Overview/OverviewController.hpp"
 
 namespace ovra::test {
 namespace {
@@ -51,6 +52,21 @@ TEST_F(ApplicationControllerTests, TheEngineDrawsWithTheRealOverlayPanels) {
     ASSERT_NE(overlays, nullptr);
     EXPECT_TRUE(overlays->border().has_value());
     EXPECT_TRUE(overlays->borderPanel().isVisible());
+}
+
+TEST_F(ApplicationControllerTests, TheOverviewCommandOpensTheRealOverview) {
+    openWindow("Window A", Rect(0, 30, 700, 800));
+    launch();
+    advance(2.0);
+    auto* overview = dynamic_cast<OverviewController*>(controller().engine().overview.get());
+    ASSERT_NE(overview, nullptr);
+    controller().engine().perform(Command::toggleOverview);
+    advance(0.5);
+    EXPECT_TRUE(overview->isVisible());
+    EXPECT_FALSE(overview->view().tileViews().empty());
+    controller().engine().perform(Command::toggleOverview);
+    advance(0.5);
+    EXPECT_FALSE(overview->isVisible());
 }
 
 TEST_F(ApplicationControllerTests, PermissionGrantedAndRevokedWhileRunning) {

@@ -9,6 +9,7 @@
 #include "Ovra/ApplicationController.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
+#include "Platform/Simulated/SimulatedScreenCapture.hpp"
 #include "Platform/Simulated/SimulatedHotKeyService.hpp"
 #include "Platform/Simulated/SimulatedPreferenceDomains.hpp"
 #include "Platform/Simulated/SimulatedScreenCaptureAccess.hpp"
@@ -61,6 +62,7 @@ public:
                                    desktop.pointerEventTaps(),
                                    notifications,
                                    screenCapture,
+                                   desktop.screenCapture(),
                                    preferenceDomains,
                                    [this](std::weak_ptr<const platform::UpdaterDelegate> delegate) {
                                        updater = std::make_shared<sim::SimulatedSoftwareUpdater>(delegate);

@@ -44,6 +44,24 @@ TEST_F(SwipeRoutingTests, TheTargetIsLatchedForTheWholeGesture) {
     EXPECT_EQ(strip->strip()->viewOffset, expected.strip()->viewOffset);
 }
 
+TEST_F(SwipeRoutingTests, WithoutALessonASwipeScrollsTheStripUnderThePointer) {
+    for (const char* title : {"One", "Two", "Three"}) openWindow(title, Rect(100, 100, 900, 600));
+    launch();
+    advance(2);
+    auto& engine = controller().engine();
+    ASSERT_EQ(engine.session->windows.size(), 3u);
+    controller().swipeTracker->onScroll(0.5, 0.0);
+    const auto gesture = engine.session->scrollGesture;
+    ASSERT_TRUE(gesture.has_value());
+    const double scrolledTo = engine.animator.springs.at(gesture->key).value;
+    controller().swipeTracker->onEnd();
+    EXPECT_FALSE(engine.session->scrollGesture.has_value());
+    advance(2);
+    // Settled on a column edge near where the fingers left it, not back where it started.
+    EXPECT_NE(engine.session->strips.find(gesture->key)->viewOffset, 0.0);
+    EXPECT_NEAR(engine.session->strips.find(gesture->key)->viewOffset, scrolledTo, 400.0);
+}
+
 TEST_F(SwipeRoutingTests, FingerCountAndPermissionDecideTheGestureTap) {
     launch();
     EXPECT_TRUE(controller().swipeMonitor()->isRunning());

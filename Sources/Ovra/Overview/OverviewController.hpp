@@ -12,6 +12,7 @@
 #include "Ovra/Overview/WindowThumbnailStream.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/ScreenCapture.hpp"
+#include "Ovra/Engine/OverviewControlling.hpp"
 #include "Platform/Workspace.hpp"
 
 namespace ovra {
@@ -20,7 +21,7 @@ namespace ovra {
 // live thumbnail of each window. It fades in while the cards glide from the windows to their
 // places, starts capture once it shows, stops it when it hides, and hands the user's choice
 // (a window to focus, a column moved) to the engine. Main thread only.
-class OverviewController {
+class OverviewController final : public OverviewControlling {
 public:
     struct Services {
         platform::OwnWindows& ownWindows;
@@ -44,16 +45,13 @@ public:
     explicit OverviewController(Services services);
     ~OverviewController();
 
-    // A card was chosen (after the overview started hiding).
-    std::function<void(WindowIdentifier)> onSelection;
-    // A column was dropped at a new position of its strip; the overview stays open.
-    std::function<void(WindowIdentifier, int)> onColumnMove;
-
-    void show(const OverviewPresentation& presentation);
+    // A card chosen reaches `onSelection` after the overview started hiding; a column dropped
+    // at a new position of its strip reaches `onColumnMove`, and the overview stays open.
+    void show(const OverviewPresentation& presentation) override;
     // Fades a visible overview out; nothing when it is not visible.
-    void hide();
+    void hide() override;
     // Until the fade-out completes.
-    bool isVisible() const { return panel_.isVisible(); }
+    bool isVisible() const override { return panel_.isVisible(); }
 
     // Where every card goes for a presentation, in the overview's coordinates, and the scale
     // the strips are shown at.

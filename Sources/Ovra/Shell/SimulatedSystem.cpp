@@ -1,6 +1,8 @@
 #include "Ovra/Shell/SimulatedSystem.hpp"
 
 #include "CommandInterface/CommandChannel.hpp"
+#include "Platform/Simulated/SimulatedScreenCapture.hpp"
+#include "Platform/Simulated/View/DesktopPainter.hpp"
 
 namespace ovra {
 
@@ -13,7 +15,10 @@ SimulatedSystem::SimulatedSystem(platform::RunLoop& mainRunLoop, platform::Distr
       hotKeys_(std::make_shared<sim::SimulatedHotKeyService>(mainRunLoop)),
       trackpad_(std::make_shared<sim::SimulatedTrackpad>()),
       screenCapture_(std::make_shared<sim::SimulatedScreenCaptureAccess>(true)),
-      preferenceDomains_(std::make_shared<sim::SimulatedPreferenceDomains>()) {}
+      preferenceDomains_(std::make_shared<sim::SimulatedPreferenceDomains>()) {
+    // The overview's thumbnails show the windows as the desktop picture draws them.
+    desktop_.screenCapture()->setRenderer(sim::view::DesktopPainter::renderWindow);
+}
 
 ApplicationServices SimulatedSystem::services() {
     EngineServices engine{mainRunLoop_,
@@ -34,6 +39,7 @@ ApplicationServices SimulatedSystem::services() {
                                desktop_.pointerEventTaps(),
                                notifications_,
                                screenCapture_,
+                               desktop_.screenCapture(),
                                preferenceDomains_,
                                [](std::weak_ptr<const platform::UpdaterDelegate> delegate) {
                                    return std::make_shared<sim::SimulatedSoftwareUpdater>(std::move(delegate));

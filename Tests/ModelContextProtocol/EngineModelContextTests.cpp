@@ -201,6 +201,20 @@ TEST_F(EngineModelContextTests, aChangeIsAnsweredOnceTheLayoutSettlesWithinTwoSe
     valid("get_settings", answers[2]);
 }
 
+TEST_F(EngineModelContextTests, aWindowThatKeepsItsWidthIsAnsweredWithTheWidthItTook) {
+    desktop.setRefusesResize(windows[0], true);
+    call("update_window", R"({"window_id": )" + idText(windows[0]) + R"(, "width": {"points": 500}})");
+    // The first measurement asks for the frame again, so the wait goes on past it.
+    advance(0.7);
+    EXPECT_TRUE(answers.empty());
+    advance(ModelContextTools::settleLimit - 0.7);
+    ASSERT_EQ(answers.size(), 1u);
+    const auto document = valid("update_window", answers.back());
+    const auto& column = document["displays"][0]["strips"][0]["columns"][0];
+    EXPECT_EQ(column["width"], (Json{{"points", 500}}));
+    EXPECT_EQ(column["actual_width"], 708);
+}
+
 TEST_F(EngineModelContextTests, whileManagementIsStoppedChangesAreRefusedAndTheDocumentSaysSo) {
     valid("set_management", settled("set_management", R"({"enabled": false})"));
     const std::string stopped = "Window management is stopped. Call set_management to start it.";

@@ -222,6 +222,14 @@ TEST_F(EngineModelContextTests, whileManagementIsStoppedChangesAreRefusedAndTheD
     EXPECT_EQ(call("update_window", R"({"window_id": )" + idText(windows[0]) + "}")->text, stopped);
     const auto document = valid("get_layout", *call("get_layout"));
     EXPECT_EQ(document["is_running"], false);
+
+    // Without the Accessibility permission the engine cannot start, and the tool says why.
+    desktop.setTrusted(false);
+    const auto refused = call("set_management", R"({"enabled": true})");
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->isError);
+    EXPECT_EQ(refused->text, "Window management could not start. Check the Accessibility permission.");
+    EXPECT_FALSE(engine().isRunning);
 }
 
 }  // namespace

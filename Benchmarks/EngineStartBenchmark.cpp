@@ -68,6 +68,8 @@ struct Scene {
                                   desktop.displayList(), desktop.workspace(), desktop.ownWindows(), desktop.pointer(),
                                   [](const std::string&) { return std::make_shared<platform::ManualSerialQueue>(); },
                                   desktop.eventMonitors()});
+        // The layout archive stays in the scratch folder too.
+        engine->layoutArchiveFile = scratchFolder() / "layout.json";
     }
 
     static sim::DesktopOptions options() {

@@ -229,9 +229,9 @@ TEST_F(ElementTest, setFrameWritesSizePositionSizeWhenResizing) {
               (Writes{{"AXSize", size}, {"AXPosition", position}, {"AXSize", size}}));
     EXPECT_EQ(sim.desktop.window(window)->frame, frame);
 
-    EXPECT_EQ(writes(requestsFrom([&] { element.setFrame(Rect(10, 20, 1, 1), false); })),
-              (Writes{{"AXPosition", AXValue::point({10, 20})}}));
-    EXPECT_EQ(sim.desktop.window(window)->frame, Rect(10, 20, 640, 480));
+    EXPECT_EQ(writes(requestsFrom([&] { element.setFrame(Rect(10, 40, 1, 1), false); })),
+              (Writes{{"AXPosition", AXValue::point({10, 40})}}));
+    EXPECT_EQ(sim.desktop.window(window)->frame, Rect(10, 40, 640, 480));
 
     // Values that are not finite never reach the application.
     EXPECT_EQ(writes(requestsFrom([&] { element.setFrame(Rect(nan, 0, 640, 480), true); })),

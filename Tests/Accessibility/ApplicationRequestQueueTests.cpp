@@ -48,14 +48,14 @@ using Writes = std::vector<std::string>;
 
 TEST_F(RequestQueueTest, aBurstOfFrameWritesBecomesOneWriteOfTheNewestFrame) {
     sim.desktop.clearRequests();
-    queue.setFrame(Rect(10, 10, 500, 400), element, false);
-    queue.setFrame(Rect(20, 10, 600, 400), element, true);
-    queue.setFrame(Rect(30, 10, 700, 400), element, false);
+    queue.setFrame(Rect(10, 30, 500, 400), element, false);
+    queue.setFrame(Rect(20, 30, 600, 400), element, true);
+    queue.setFrame(Rect(30, 30, 700, 400), element, false);
     EXPECT_EQ(serial->pendingCount(), 1u);  // one job per burst, not per frame
     serial->runAll();
     // The resize of the second request is kept: a pending resize is never downgraded.
-    EXPECT_EQ(writes(), (Writes{"AXSize 700x400", "AXPosition 30,10", "AXSize 700x400"}));
-    EXPECT_EQ(sim.desktop.window(window)->frame, Rect(30, 10, 700, 400));
+    EXPECT_EQ(writes(), (Writes{"AXSize 700x400", "AXPosition 30,30", "AXSize 700x400"}));
+    EXPECT_EQ(sim.desktop.window(window)->frame, Rect(30, 30, 700, 400));
 }
 
 TEST_F(RequestQueueTest, aSendBetweenFramesOfOneBurstRunsAfterTheFrameWrite) {

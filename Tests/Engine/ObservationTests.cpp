@@ -144,7 +144,10 @@ TEST_F(ObservationTests, reconciliationReadsTitles) {
 }
 
 TEST_F(ObservationTests, aTiledWindowOffScreenInTwoReconciliationsBecomesABackgroundTab) {
+    // The old tab leaves the screen too late for the new one to take its slot at once.
+    desktop.setTabSwitchLag(editor, 1.0);
     start();
+    advance(0.2);
     const auto tab = desktop.addTab(drafts, window("Second tab", Rect(200, 100, 600, 500)));
     advance(2);  // first reconciliation: the hidden tab stays tiled
     const auto hidden = managed(drafts);

@@ -105,6 +105,8 @@ public:
                                     [this](const std::string& label) { return makeQueue(label); },
                                     desktop.eventMonitors()};
             engine_ = std::make_unique<WindowManagerEngine>(*store, std::move(services));
+            // Each scene keeps its layout archive to itself.
+            engine_->layoutArchiveFile = directory.path() / "Ovra" / "layout.json";
         }
         return *engine_;
     }

@@ -20,6 +20,7 @@
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
 #include "Ovra/Accessibility/ApplicationObserver.hpp"
 #include "Ovra/Engine/DisconnectedDisplay.hpp"
+#include "Ovra/Engine/LayoutArchive.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
@@ -65,6 +66,9 @@ public:
     std::map<SpaceKey, int> shownWorkspaces;
     std::map<std::string, DisconnectedDisplay> disconnectedDisplays;
     std::map<WindowIdentifier, ArchivedPosition> archivedPositions;
+    // Entries of the archive read at start that no live window has claimed yet, in file order;
+    // every save writes them back.
+    std::vector<PendingArchivedWindow> pendingArchivedWindows;
     std::set<std::int32_t> processesRunningAtStart;
     bool isSlidingWorkspaces = false;
     std::optional<ExpectedTransition> expectedMinimize;

@@ -174,11 +174,16 @@ bool WindowManagerEngine::takePlaceOfTabSibling(ManagedWindow& window) {
     const auto frame = window.element.frame();
     if (!frame) return false;
     // A replacement for a just-closed window takes its slot, oldest vacancy first.
-    for (auto vacancy = session->vacancies.begin(); vacancy != session->vacancies.end(); ++vacancy) {
-        if (vacancy->window->processIdentifier != window.processIdentifier) continue;
-        if (!framesMatch(vacancy->frame, *frame, vacancyFrameTolerance)) continue;
+    for (auto vacancy = session->vacancies.begin(); vacancy != session->vacancies.end();) {
+        if (vacancy->window->processIdentifier != window.processIdentifier ||
+            !framesMatch(vacancy->frame, *frame, vacancyFrameTolerance)) {
+            ++vacancy;
+            continue;
+        }
         const auto closed = vacancy->window;
-        session->vacancies.erase(vacancy);
+        vacancy = session->vacancies.erase(vacancy);
+        // A slot whose strip has gone meanwhile cannot be taken: the window is placed as usual.
+        if (!session->strips.key(closed->identifier)) continue;
         substitute(window, *closed);
         return true;
     }

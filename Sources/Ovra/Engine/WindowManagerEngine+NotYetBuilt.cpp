@@ -1,39 +1,15 @@
-// Operations whose behaviour arrives with later work (the layout archive, tab groups, minimise
-// transitions, floating windows and stacking, pointer interaction, workspaces, parking the
-// strips of disconnected displays). Until then each gives the answer that changes nothing, so
-// the callers behave as if there were nothing to do.
+// Operations whose behaviour arrives with later work (pointer interaction and workspaces).
+// Until then each gives the answer that changes nothing, so the callers behave as if there
+// were nothing to do.
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 
 namespace ovra {
 
-// Layout archive.
-void WindowManagerEngine::archiveLayout() {}
-void WindowManagerEngine::restoreArchivedLayout() {}
-bool WindowManagerEngine::insertRestored(ManagedWindow&, const StripKey&, bool) { return false; }
-
-// Disconnected displays.
-void WindowManagerEngine::returnWindowsToReconnectedDisplays() {}
-void WindowManagerEngine::redistributeWindowsFromUnavailableDisplays() {}
-
-// Tab groups.
-bool WindowManagerEngine::takePlaceOfHiddenTab(ManagedWindow&, const Rect&) { return false; }
-bool WindowManagerEngine::waitsForTabSiblingToLeaveScreen(ManagedWindow&) { return false; }
-std::shared_ptr<ManagedWindow> WindowManagerEngine::visibleTab(const ManagedWindow&) const { return nullptr; }
-void WindowManagerEngine::noticeNewlyVisibleTab(const AccessibilityElement&, std::int32_t) {}
-
-// Minimise and restore transitions.
-void WindowManagerEngine::watchForRestores() {}
-void WindowManagerEngine::transitionDidEnd(const AccessibilityElement&, bool) {}
-void WindowManagerEngine::pointerButtonPressed() {}
-
-// Floating windows and stacking.
-void WindowManagerEngine::focusDidMove(std::optional<WindowIdentifier>, std::optional<WindowIdentifier>) {}
-void WindowManagerEngine::scheduleStackingArrangement() {}
-
 // Pointer and trackpad interaction.
 void WindowManagerEngine::windowDidMove(const AccessibilityElement&) {}
 void WindowManagerEngine::windowDidResize(const AccessibilityElement&) {}
-void WindowManagerEngine::pointerButtonReleased() {}
+// Of a release, only what the minimise and restore transitions need runs yet.
+void WindowManagerEngine::pointerButtonReleased() { pointerButtonReleasedForTransitions(); }
 void WindowManagerEngine::pointerMoved() {}
 
 // Workspaces: the key's workspace is taken as the shown one.

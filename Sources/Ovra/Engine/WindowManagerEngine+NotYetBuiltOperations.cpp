@@ -1,7 +1,7 @@
-// Operations of the workspaces, the overview, floating-window focus and minimise transitions
-// that the commands and the layout pass call, and whose behaviour arrives with later work. Until
-// then each does nothing, which is what their callers expect when there is nothing to do: no
-// hidden workspace to park or slide, no overview to show, no minimised window to prepare.
+// Operations of the workspaces and the overview that the commands and the layout pass call, and
+// whose behaviour arrives with later work. Until then each does nothing, which is what their
+// callers expect when there is nothing to do: no hidden workspace to park or slide, no overview
+// to show.
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 
 namespace ovra {
@@ -14,11 +14,5 @@ void WindowManagerEngine::parkHiddenWorkspaces() {}
 
 // Overview.
 void WindowManagerEngine::toggleOverview() {}
-
-// Floating windows.
-void WindowManagerEngine::switchFocusBetweenFloatingAndTiled() {}
-
-// Minimise transitions.
-void WindowManagerEngine::prepareMinimizedWindows() {}
 
 }  // namespace ovra

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "Ovra/Engine/EngineServices.hpp"
 #include "Ovra/Engine/EngineSession.hpp"
 #include "Ovra/Engine/FramePassBuffers.hpp"
+#include "Ovra/Engine/LayoutArchive.hpp"
 #include "Ovra/Engine/LayoutDocument.hpp"
 #include "Ovra/Engine/LayoutFingerprint.hpp"
 #include "Ovra/Engine/LayoutRequest.hpp"
@@ -199,18 +201,66 @@ public:
     void focusDidChange(const std::optional<FocusTracker::Settling>& settling);
 
     // ---- Archived layout ----
+    // Where the layout archive is read and written; tests point it elsewhere.
+    std::filesystem::path layoutArchiveFile = LayoutArchive::fileURL();
     void restoreArchivedLayout();
     // True when the window was put where the archived layout had it.
     bool insertRestored(ManagedWindow& window, const StripKey& shownIn, bool focus);
+    // Finds, removes and answers the pending entry of a live window, recording its position.
+    std::optional<PendingArchivedWindow> takePendingArchivedWindow(const ManagedWindow& window, bool matchesTitle);
 
     // ---- Minimise and restore transitions ----
+    static constexpr double transitionLength = 1.2;
+    static constexpr double transitionPace = 0.5;
+    // Between press and release, in x and in y, inclusive.
+    static constexpr double clickTolerance = 12.0;
+    static constexpr Size titleBarControlsSize{100, 50};
+    // A window must have been minimised longer than this to be restorable.
+    static constexpr double restorableAfter = 1.0;
+    static constexpr double restoreWatchLength = 0.6;
+    static constexpr double restoreWatchInterval = 1.0 / 60.0;
     void watchForRestores();
     void transitionDidEnd(const AccessibilityElement& element, bool isMinimized);
     void pointerButtonPressed();
+    void pointerButtonReleasedForTransitions();
+    bool isRestorable(const ManagedWindow& window) const;
+    // Outside the visible frame of the display under the point, but not above it (the menu bar).
+    bool isInDockArea(Point point) const;
+    struct PlaceOnStrip {
+        StripKey key;
+        InsertionPosition position;
+    };
+    // Where a returning window goes.
+    std::optional<PlaceOnStrip> placeOnStrip(const ManagedWindow& window) const;
+    std::shared_ptr<ManagedWindow> tiledWindowWithTitleBarControls(Point point) const;
+    std::shared_ptr<ManagedWindow> minimizedWindowForDockItem(Point point) const;
+    void beginRestoring(ManagedWindow& window);
+    void cancelExpectedRestoreIfAbandoned(Point pointer);
 
     // ---- Floating windows and stacking ----
+    static constexpr double stackingDelay = 0.1;
+    static constexpr double raiseInterval = 0.04;
     void focusDidMove(std::optional<WindowIdentifier> from, std::optional<WindowIdentifier> to);
     void scheduleStackingArrangement();
+    void arrangeStacking();
+    // In no strip, and floating by override, rule or nature.
+    bool isFloatingWindow(const ManagedWindow& window) const;
+    // The focused strip's key when it is active, else the active strip under the pointer.
+    std::optional<StripKey> currentStripKey() const;
+    struct FloatingWindowOnScreen {
+        std::shared_ptr<ManagedWindow> window;
+        // The window server's bounds.
+        Rect frame;
+    };
+    // Front to back.
+    std::vector<FloatingWindowOnScreen> floatingWindowsOnScreen() const;
+    // The visible part of every active window of every active strip.
+    std::map<WindowIdentifier, Rect> tiledFramesInView() const;
+    std::set<WindowIdentifier> coveredWindows(const ManagedWindow& by, const Rect& frame,
+                                              const std::map<WindowIdentifier, Rect>& among,
+                                              bool usingStackingOrder) const;
+    void raiseInOrder(const std::vector<std::shared_ptr<ManagedWindow>>& windows);
+    std::shared_ptr<ManagedWindow> floatingWindowToFocus() const;
 
     // ---- Pointer and trackpad ----
     void windowDidMove(const AccessibilityElement& element);

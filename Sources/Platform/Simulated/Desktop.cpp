@@ -10,10 +10,12 @@
 #include "Foundation/Clamp.hpp"
 #include "Platform/Simulated/DesktopState.hpp"
 #include "Platform/Simulated/SimulatedAccessibility.hpp"
+#include "Platform/Simulated/SimulatedDisplayConfiguration.hpp"
 #include "Platform/Simulated/SimulatedDisplayList.hpp"
 #include "Platform/Simulated/SimulatedEventMonitors.hpp"
 #include "Platform/Simulated/SimulatedOwnWindows.hpp"
 #include "Platform/Simulated/SimulatedPointer.hpp"
+#include "Platform/Simulated/SimulatedPointerEventTaps.hpp"
 #include "Platform/Simulated/SimulatedScreenCapture.hpp"
 #include "Platform/Simulated/SimulatedWindowList.hpp"
 #include "Platform/Simulated/SimulatedWorkspace.hpp"
@@ -82,6 +84,8 @@ Desktop::Desktop(platform::RunLoop& mainRunLoop, DesktopOptions options)
     pointer_ = std::make_shared<SimulatedPointer>(state_);
     screenCapture_ = std::make_shared<SimulatedScreenCapture>(state_);
     eventMonitors_ = std::make_shared<SimulatedEventMonitors>(state_);
+    displayConfiguration_ = std::make_shared<SimulatedDisplayConfiguration>(state_);
+    pointerEventTaps_ = std::make_shared<SimulatedPointerEventTaps>(state_);
 
     std::lock_guard lock(state_->mutex);
     state_->accessibility = accessibility_;
@@ -118,6 +122,7 @@ std::uint32_t Desktop::addDisplay(const DisplaySpec& spec) {
         display.uuid = spec.uuid.value_or(madeUpUUID(number));
         display.name = spec.name;
         display.frame = spec.frame;
+        display.permanentOrigin = spec.frame.origin;
         const SpaceID space = state.nextSpace++;
         state.spaces[space] = SpaceRecord{number, 0, 0};
         display.spaces = {space};
@@ -139,6 +144,9 @@ void Desktop::removeDisplay(std::uint32_t displayNumber) {
         const DisplayRecord removed = *found;
         state.displays.erase(found);
         if (state.dockDisplay == displayNumber) state.dockDisplay.reset();
+        for (auto& display : state.displays) {
+            if (display.mirrorOf == displayNumber) display.mirrorOf = 0;
+        }
         const DisplayRecord* target = state.primaryDisplay();
         for (auto& [number, window] : state.windows) {
             if (std::find(removed.spaces.begin(), removed.spaces.end(), window.space) == removed.spaces.end()) continue;
@@ -152,9 +160,14 @@ void Desktop::removeDisplay(std::uint32_t displayNumber) {
             const Rect to = target->frame;
             const double x = window.frame.minX() - removed.frame.minX() + to.minX();
             const double y = window.frame.minY() - removed.frame.minY() + to.minY();
+            const Point before = window.frame.origin;
             window.frame.origin = {raisedThenLowered(x, to.minX(), to.maxX() - window.frame.width()),
                                    raisedThenLowered(y, to.minY(), to.maxY() - window.frame.height())};
             window.space = target->activeSpace;
+            if (!window.isOwn && window.frame.origin != before) {
+                state.postAccessibility(window.processIdentifier, window.element, platform::AXNotification::windowMoved,
+                                        outbox);
+            }
         }
         for (SpaceID space : removed.spaces) state.spaces.erase(space);
         state.postScreenParametersChanged(outbox);
@@ -165,7 +178,10 @@ void Desktop::setDisplayFrame(std::uint32_t displayNumber, const Rect& frame) {
     change(*state_, [&](Outbox& outbox) {
         DisplayRecord* display = state_->findDisplay(displayNumber);
         if (!display) return;
-        display->frame = frame;
+        // The user's own arrangement: the windows on the display move with it.
+        state_->moveDisplay(*display, frame.origin, outbox);
+        display->frame.size = frame.size;
+        display->permanentOrigin = frame.origin;
         state_->postScreenParametersChanged(outbox);
     });
 }
@@ -198,7 +214,11 @@ SpaceID Desktop::addSpace(std::uint32_t displayNumber) {
 }
 
 void Desktop::switchToSpace(SpaceID space) {
-    change(*state_, [&](Outbox& outbox) { state_->switchToSpace(space, outbox); });
+    change(*state_, [&](Outbox& outbox) {
+        if (!state_->spaces.count(space) || state_->isSpaceActive(space)) return;
+        state_->switchToSpace(space, outbox);
+        state_->lastSpaceSwipe.reset();
+    });
 }
 
 std::optional<SpaceID> Desktop::activeSpace(std::uint32_t displayNumber) const {
@@ -335,11 +355,16 @@ std::uint32_t Desktop::addTab(std::uint32_t windowNumber, const WindowSpec& spec
         tabSpec.frame = existing->frame;
         tabSpec.space = existing->space;
         const std::int32_t processIdentifier = existing->processIdentifier;
+        // The tab shown so far (the window itself when it had no tabs yet).
+        std::uint32_t shown = existing->tabGroup == 0 ? windowNumber : 0;
         if (existing->tabGroup == 0) existing->tabGroup = state.nextTabGroup++;
         const std::uint64_t group = existing->tabGroup;
         for (auto& [other, window] : state.windows) {
-            if (window.tabGroup == group) window.isSelectedTab = false;
+            if (window.tabGroup != group) continue;
+            if (window.isSelectedTab) shown = other;
+            window.isSelectedTab = false;
         }
+        if (WindowRecord* leaving = state.findWindow(shown)) state.leaveScreenAsTab(*leaving, outbox);
         const std::uint32_t number = state.addWindow(processIdentifier, tabSpec, false, outbox);
         if (WindowRecord* tab = state.findWindow(number)) {
             tab->tabGroup = group;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,10 +11,12 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Platform/Accessibility.hpp"
+#include "Platform/DisplayConfiguration.hpp"
 #include "Platform/DisplayList.hpp"
 #include "Platform/EventMonitors.hpp"
 #include "Platform/OwnWindows.hpp"
 #include "Platform/Pointer.hpp"
+#include "Platform/PointerEventTaps.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/Simulated/DesktopScene.hpp"
 #include "Platform/WindowList.hpp"
@@ -27,6 +30,17 @@ class SimulatedScreenCapture;
 using SpaceID = std::uint64_t;
 
 enum class DockPosition { bottom, left, right };
+
+// The side on which the Space a swipe brought forward lies.
+enum class SpaceSwipe { left, right };
+
+// One display configuration that took effect: the option and the origins it set.
+struct CompletedDisplayConfiguration {
+    platform::DisplayConfigurationOption option = platform::DisplayConfigurationOption::forThisApplicationOnly;
+    std::map<std::uint32_t, Point> origins;
+
+    friend bool operator==(const CompletedDisplayConfiguration&, const CompletedDisplayConfiguration&) = default;
+};
 
 struct DesktopOptions {
     // How a simulated application "takes its time": called outside every lock with the
@@ -134,14 +148,17 @@ public:
     // Displays. The first connected display is the primary one. Each gets one Space, a menu
     // bar and, on the Dock's display, the Dock. Every change posts the screen-parameter change.
     std::uint32_t addDisplay(const DisplaySpec& spec);
-    // Its windows move to the primary display's active Space, keeping their offset.
+    // Its windows move to the primary display's active Space, keeping their offset as far as
+    // they fit, each move posted.
     void removeDisplay(std::uint32_t displayNumber);
+    // The user's own arrangement and resolution: the windows on the display move with its
+    // origin (each move posted), which becomes its permanent origin.
     void setDisplayFrame(std::uint32_t displayNumber, const Rect& frame);
     // The Dock's display (the primary one by default) and its edge.
     void setDock(std::optional<std::uint32_t> displayNumber, DockPosition position);
     std::optional<Rect> visibleFrame(std::uint32_t displayNumber) const;
 
-    // Spaces. Switching posts the active-Space change.
+    // Spaces. Switching posts the active-Space change; a plain switch forgets the last swipe.
     SpaceID addSpace(std::uint32_t displayNumber);
     void switchToSpace(SpaceID space);
     std::optional<SpaceID> activeSpace(std::uint32_t displayNumber) const;
@@ -217,6 +234,51 @@ public:
     // A window that stops joining all Spaces stays on the active Space of its display.
     void setJoinsAllSpaces(std::uint32_t windowNumber, bool joins);
 
+    // Displays, Spaces and the pointer as the window server has them (Desktop+Displays.cpp).
+    // The window server's display configuration and its pointer taps.
+    std::shared_ptr<platform::DisplayConfiguration> displayConfiguration() const;
+    std::shared_ptr<platform::PointerEventTaps> pointerEventTaps() const;
+    std::optional<Rect> displayFrame(std::uint32_t displayNumber) const;
+    // A new resolution: the origin stays, the size changes (the screen-parameter change posted).
+    void setDisplaySize(std::uint32_t displayNumber, Size size);
+    // The screen list in this order (the first is the primary display); unknown numbers are
+    // ignored and displays left out keep their order after the others.
+    void reorderDisplays(const std::vector<std::uint32_t>& order);
+    // The display shows the picture of `of` (none: its own again).
+    void setMirrored(std::uint32_t displayNumber, std::optional<std::uint32_t> of);
+    // Failure injection of the display configuration: listing the active displays fails,
+    // beginning a configuration fails, completing one answers this error (0: success).
+    void setActiveDisplayListFails(bool fails);
+    void setBeginConfigurationFails(bool fails);
+    void setCompleteConfigurationError(std::int32_t error);
+    std::vector<CompletedDisplayConfiguration> completedDisplayConfigurations() const;
+    std::size_t permanentConfigurationRestorations() const;
+    // The system setting "Displays have separate Spaces" (on by default). With it a window
+    // shows only on the display that holds most of it; without it on every display it touches.
+    void setDisplaysHaveSeparateSpaces(bool separate);
+    bool displaysHaveSeparateSpaces() const;
+    std::vector<std::uint32_t> displaysShowing(std::uint32_t windowNumber) const;
+    // The Space goes away (as when the user removes it in Mission Control): its windows move
+    // to another Space of its display, which is shown instead when it was shown.
+    void removeSpace(SpaceID space);
+    // A switch by a swipe, remembered as the last switch's swipe; a plain switch forgets it.
+    void swipeToSpace(SpaceID space, SpaceSwipe swipe);
+    std::optional<SpaceSwipe> lastSpaceSwipe() const;
+    // The user moves the mouse by `motion`: the window server moves the pointer there when a
+    // display is there, else to the nearest point of the display it was on, and the pointer
+    // taps see the event (mouse moved, or a drag of the pressed button) with the motion.
+    void movePointerBy(Point motion);
+    // The system turns every pointer tap off (for a slow tap, or by user input) and tells each.
+    void disablePointerTaps(bool byUserInput);
+    // Tap creation fails while set.
+    void setRefusesPointerTaps(bool refuses);
+    void setMakesEventSources(bool makes);
+    std::size_t enabledPointerTapCount() const;
+    // The latest pointer events (up to 64) as the taps passed them on, in order.
+    std::vector<platform::PointerEvent> passedOnPointerEvents() const;
+    std::optional<double> warpSuppressionInterval() const;
+    std::size_t mouseCursorAssociationCount() const;
+
     // Misbehaviour, the way real applications do it.
     void setMinimumSize(std::uint32_t windowNumber, std::optional<Size> size);
     void setMaximumSize(std::uint32_t windowNumber, std::optional<Size> size);
@@ -249,6 +311,19 @@ public:
                                std::optional<platform::AXError> result);
     void setTrusted(bool trusted);
 
+    // Minimising and restoring by click, and tabs that take their time
+    // (Desktop+Transitions.cpp). A click (press and release on the same element) on a window's
+    // enabled minimise button minimises it; one on a minimised window's Dock item restores it
+    // and activates its application.
+    // While a sheet is open the window's minimise button says "AXEnabled" false and a click on
+    // it does nothing.
+    void setSheetOpen(std::uint32_t windowNumber, bool open);
+    // Minimising and restoring by click finish that long after the click.
+    void setMinimizeDuration(std::int32_t processIdentifier, double seconds);
+    // At a tab switch the new tab is on screen at once and the old one leaves only that much
+    // later.
+    void setTabSwitchLag(std::int32_t processIdentifier, double seconds);
+
     // What a person sees now, for the picture of the desktop.
     DesktopScene scene() const;
     // The pointer moves to `location` and the event goes where the window server sends it: a
@@ -278,6 +353,8 @@ private:
     std::shared_ptr<platform::Pointer> pointer_;
     std::shared_ptr<SimulatedScreenCapture> screenCapture_;
     std::shared_ptr<platform::EventMonitors> eventMonitors_;
+    std::shared_ptr<platform::DisplayConfiguration> displayConfiguration_;
+    std::shared_ptr<platform::PointerEventTaps> pointerEventTaps_;
 };
 
 }  // namespace ovra::sim

@@ -13,8 +13,14 @@ constexpr std::uint32_t primaryButton = 1;
 }  // namespace
 
 void DesktopState::movePointer(Point location, Outbox& outbox) {
+    movePointer(location, {location.x - pointerLocation.x, location.y - pointerLocation.y}, outbox);
+}
+
+void DesktopState::movePointer(Point location, Point motion, Outbox& outbox) {
     const Point before = pointerLocation;
     pointerLocation = location;
+    // The taps see the user's motion even where the pointer could not follow.
+    if (motion.x != 0 || motion.y != 0) postPointerTapEvent(location, motion, outbox);
     // With the primary button down the move is a drag, which no mouse-moved monitor sees.
     if (before != location && !(pressedButtons & primaryButton)) postMouseEvent(MouseEventKind::mouseMoved, outbox);
 }
@@ -23,7 +29,9 @@ void DesktopState::setPressedButtons(std::uint32_t buttons, Outbox& outbox) {
     const bool wasDown = pressedButtons & primaryButton;
     const bool isDown = buttons & primaryButton;
     pressedButtons = buttons;
-    if (wasDown != isDown) postMouseEvent(isDown ? MouseEventKind::leftMouseDown : MouseEventKind::leftMouseUp, outbox);
+    if (wasDown == isDown) return;
+    postMouseEvent(isDown ? MouseEventKind::leftMouseDown : MouseEventKind::leftMouseUp, outbox);
+    noticePrimaryButton(isDown, outbox);
 }
 
 bool DesktopState::isOverOwnWindow(Point point) const {

@@ -210,7 +210,7 @@ bool DesktopState::isOnScreen(const WindowRecord& window) const {
     if (!window.isOrderedIn || window.isMinimized) return false;
     auto application = applications.find(window.processIdentifier);
     if (application == applications.end() || application->second.info.isHidden) return false;
-    if (window.tabGroup != 0 && !window.isSelectedTab) return false;
+    if (window.tabGroup != 0 && !window.isSelectedTab && !window.isLeavingTab) return false;
     if (window.spec.joinsAllSpaces) return !displays.empty();
     return isSpaceActive(window.space);
 }
@@ -414,9 +414,12 @@ void DesktopState::focusNextWindow(ApplicationRecord& application, std::uint32_t
     application.focusedWindow = 0;
 }
 
-void DesktopState::moveWindow(WindowRecord& window, Point origin, Outbox& outbox) {
+void DesktopState::moveWindow(WindowRecord& window, Point requested, Outbox& outbox) {
     if (window.isFullScreen) return;
     const Point before = window.frame.origin;
+    Point origin = requested;
+    // The window server keeps a title bar from going above the menu bar.
+    if (const auto top = lowestAllowedTop(Rect(requested, window.frame.size)); top && origin.y < *top) origin.y = *top;
     window.frame.origin = origin;
     if (before != origin) {
         postAccessibility(window.processIdentifier, window.element, platform::AXNotification::windowMoved, outbox);
@@ -502,6 +505,7 @@ void DesktopState::selectTab(WindowRecord& window, Outbox& outbox) {
         if (other.tabGroup != window.tabGroup || !other.isSelectedTab) continue;
         other.isSelectedTab = false;
         window.frame = other.frame;
+        leaveScreenAsTab(other, outbox);
     }
     window.isSelectedTab = true;
     raise(window.number);
@@ -657,7 +661,8 @@ AXAttributeReply DesktopState::naturalAttribute(const ElementRecord& record, con
             if (attribute == A::role) return answer(AXValue::text("AXButton"));
             if (attribute == A::subrole) return answer(AXValue::text(isMinimize ? "AXMinimizeButton" : "AXZoomButton"));
             if (attribute == A::enabled) {
-                return answer(AXValue::boolean(isMinimize ? !window->isFullScreen : window->spec.isZoomButtonEnabled));
+                return answer(AXValue::boolean(isMinimize ? !window->isFullScreen && !window->hasSheet
+                                                          : window->spec.isZoomButtonEnabled));
             }
             auto frame = isMinimize ? minimizeButtonFrame(*window) : zoomButtonFrame(*window);
             if (attribute == A::position && frame) return answer(AXValue::point(frame->origin));

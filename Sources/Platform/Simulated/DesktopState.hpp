@@ -16,6 +16,7 @@
 #include "Platform/Accessibility.hpp"
 #include "Platform/EventMonitors.hpp"
 #include "Platform/OwnWindows.hpp"
+#include "Platform/PointerEventTaps.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/Simulated/DesktopScene.hpp"
 #include "Platform/WindowList.hpp"
@@ -44,6 +45,11 @@ struct DisplayRecord {
     SpaceID activeSpace = 0;
     std::uint32_t menuBarWindow = 0;
     std::uint32_t desktopWindow = 0;
+    // Where the user's own arrangement puts it; a display configuration of an application
+    // moves `frame` alone, and restoring the permanent configuration brings this back.
+    Point permanentOrigin;
+    // The display whose picture it shows (0: none).
+    std::uint32_t mirrorOf = 0;
 };
 
 struct SpaceRecord {
@@ -69,6 +75,9 @@ struct ApplicationRecord {
     double windowListDelay = 0;
     double focusRequestLag = 0;
     bool ignoresActivation = false;
+    // Seconds a click-started minimise or restore takes, and an old tab stays on screen.
+    double minimizeDuration = 0;
+    double tabSwitchLag = 0;
 };
 
 struct WindowRecord {
@@ -102,6 +111,9 @@ struct WindowRecord {
     int resizeSteps = 1;
     double resizeStepInterval = 0;
     std::uint64_t resizeGeneration = 0;
+    bool hasSheet = false;
+    // An unselected tab still on screen during a lagging tab switch.
+    bool isLeavingTab = false;
 };
 
 struct ObserverRecord {
@@ -114,6 +126,14 @@ struct ObserverRecord {
 struct EventMonitorRecord {
     platform::MouseEventKind kind = platform::MouseEventKind::mouseMoved;
     platform::EventMonitors::Handler handler;
+};
+
+struct PointerTapRecord {
+    std::uint64_t mask = 0;
+    platform::PointerEventTaps::Callback callback;
+    bool isEnabled = false;
+    bool isScheduled = false;
+    bool isValid = true;
 };
 
 struct WorkspaceObserverRecord {
@@ -183,6 +203,25 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     std::map<std::uint64_t, EventMonitorRecord> eventMonitors;
     bool eventMonitorsAvailable = true;
     std::vector<Point> pointerWarps;
+
+    // Displays, Spaces and the pointer tap as the window server has them (Desktop+Displays.cpp,
+    // DesktopState+Displays.cpp, DesktopState+PointerTaps.cpp).
+    bool displaysHaveSeparateSpaces = true;
+    std::optional<SpaceSwipe> lastSpaceSwipe;
+    bool failsActiveDisplayList = false;
+    bool failsBeginConfiguration = false;
+    std::int32_t completeConfigurationError = 0;
+    std::vector<CompletedDisplayConfiguration> completedConfigurations;
+    std::size_t permanentRestorations = 0;
+    std::map<std::uint64_t, PointerTapRecord> pointerTaps;
+    std::uint64_t nextPointerTap = 1;
+    bool refusesPointerTaps = false;
+    bool makesEventSources = true;
+    std::optional<double> warpSuppressionInterval;
+    std::size_t mouseCursorAssociations = 0;
+    // The latest, at most `keptPointerEventCount`.
+    std::vector<platform::PointerEvent> passedOnPointerEvents;
+    static constexpr std::size_t keptPointerEventCount = 64;
 
     std::uint64_t nextElement = 100;
     std::uint64_t nextSpace = 1;
@@ -276,10 +315,32 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     // The Space of the application's focused window comes forward when it is not shown.
     void showSpaceOfFocusedWindow(const ApplicationRecord& application, Outbox& outbox);
     void movePointer(Point location, Outbox& outbox);
+    // The user moved the mouse by `motion`; the window server put the pointer at `location`.
+    void movePointer(Point location, Point motion, Outbox& outbox);
     void setPressedButtons(std::uint32_t buttons, Outbox& outbox);
     void postMouseEvent(platform::MouseEventKind kind, Outbox& outbox);
     // Whether the frontmost window at the point is one of this process's that takes clicks.
     bool isOverOwnWindow(Point point) const;
+
+    // Displays and the pointer tap (DesktopState+Displays.cpp, DesktopState+PointerTaps.cpp).
+    // The display moves to `origin`, and the windows on its Spaces move with it.
+    void moveDisplay(DisplayRecord& display, Point origin, Outbox& outbox);
+    // The Space's windows go to another Space of its display (the active one, else the first
+    // left); when it was shown, that one is shown instead.
+    void removeSpaceMovingWindows(SpaceID space, Outbox& outbox);
+    // The highest origin a title bar may have at `frame` (below the menu bar of the display
+    // it would be on); none when no display's menu bar is in the way.
+    std::optional<double> lowestAllowedTop(const Rect& frame) const;
+    // The window server moved the pointer from `before` to `location` for the user's motion.
+    void postPointerTapEvent(Point location, Point delta, Outbox& outbox);
+
+    // Clicks on controls (DesktopState+Transitions.cpp). The element pressed, kept until the
+    // release: a click acts when both land on the same one.
+    std::optional<ElementRecord> pressedControl;
+    void noticePrimaryButton(bool isDown, Outbox& outbox);
+    std::optional<ElementRecord> controlAt(Point point) const;
+    // The old tab of a switch leaves the screen after the application's lag.
+    void leaveScreenAsTab(WindowRecord& window, Outbox& outbox);
 };
 
 }  // namespace ovra::sim

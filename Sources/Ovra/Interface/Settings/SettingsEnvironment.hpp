@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "Ovra/Interface/GuidedStart/SetupActions.hpp"
 #include "Ovra/Interface/Settings/ShortcutRecordingHost.hpp"
+#include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Ovra/System/CommandLineTool.hpp"
 #include "Ovra/System/LoginItem.hpp"
+#include "Ovra/System/SystemSetupMonitor.hpp"
 #include "Platform/DisplayList.hpp"
 #include "Platform/SoftwareUpdater.hpp"
 #include "Platform/Workspace.hpp"
@@ -24,6 +27,10 @@ struct SettingsEnvironment {
     platform::DisplayList& displayList;
     const platform::Workspace& workspace;
     ShortcutRecordingHost& recordingHost;
+    // The MCP server and Mac setup panes stay empty without these.
+    const ModelContextServer* modelContextServer = nullptr;
+    SystemSetupMonitor* setupMonitor = nullptr;
+    SetupActions* setupActions = nullptr;
 };
 
 }  // namespace ovra

@@ -11,6 +11,8 @@
 #include "Ovra/Interface/Settings/FormBuilder.hpp"
 #include "Ovra/Interface/Settings/GeneralPaneWidget.hpp"
 #include "Ovra/Interface/Settings/LayoutPaneWidget.hpp"
+#include "Ovra/Interface/Settings/MacSetupPaneWidget.hpp"
+#include "Ovra/Interface/Settings/ModelContextServerPaneWidget.hpp"
 #include "Ovra/Interface/Settings/RulesPaneWidget.hpp"
 #include "Ovra/Interface/Settings/ShortcutsPaneWidget.hpp"
 #include "Ovra/Interface/Settings/SymbolImage.hpp"
@@ -182,10 +184,12 @@ QWidget* SettingsWindow::makePane(SettingsView::Pane pane) {
     case SettingsView::Pane::rules:
         return new RulesPaneWidget(std::make_unique<RulesPane>(environment.store, environment.workspace), this);
     case SettingsView::Pane::modelContextServer:
+        if (!environment.modelContextServer) break;
+        return new ModelContextServerPaneWidget(std::make_unique<ModelContextServerPane>(
+            environment.store, *environment.modelContextServer, environment.commandLineTool));
     case SettingsView::Pane::setup:
-        // The MCP server and Mac setup panes come with the server and the setup monitor;
-        // until then they show nothing.
-        break;
+        if (!environment.setupMonitor || !environment.setupActions) break;
+        return new MacSetupPaneWidget(std::make_unique<MacSetupPane>(*environment.setupMonitor, *environment.setupActions));
     }
     auto* empty = new QWidget(this);
     empty->setObjectName("emptyPane");

@@ -1,0 +1,51 @@
+#include <algorithm>
+#include <optional>
+
+#include "Platform/Simulated/DesktopState.hpp"
+
+namespace ovra::sim {
+
+void DesktopState::moveDisplay(DisplayRecord& display, Point origin, Outbox& outbox) {
+    const Point before = display.frame.origin;
+    if (before == origin) return;
+    const double dx = origin.x - before.x;
+    const double dy = origin.y - before.y;
+    const Rect oldFrame = display.frame;
+    display.frame.origin = origin;
+    for (auto& [number, window] : windows) {
+        const bool onItsSpaces =
+            !window.spec.joinsAllSpaces &&
+            std::find(display.spaces.begin(), display.spaces.end(), window.space) != display.spaces.end();
+        const bool shownThere = window.spec.joinsAllSpaces && oldFrame.contains({window.frame.midX(), window.frame.midY()});
+        if (!onItsSpaces && !shownThere) continue;
+        window.frame.origin = {window.frame.minX() + dx, window.frame.minY() + dy};
+        if (!window.isOwn) {
+            postAccessibility(window.processIdentifier, window.element, platform::AXNotification::windowMoved, outbox);
+        }
+    }
+}
+
+void DesktopState::removeSpaceMovingWindows(SpaceID space, Outbox& outbox) {
+    auto found = spaces.find(space);
+    if (found == spaces.end() || found->second.fullScreenWindow != 0) return;
+    DisplayRecord* display = findDisplay(found->second.display);
+    if (!display || display->spaces.size() < 2) return;
+    const bool wasShown = display->activeSpace == space;
+    removeSpace(space);
+    const SpaceID destination = display->activeSpace;
+    for (auto& [number, window] : windows) {
+        if (window.space == space) window.space = destination;
+    }
+    if (wasShown) postWorkspace(platform::WorkspaceNotification::activeSpaceDidChange, std::nullopt, outbox);
+}
+
+std::optional<double> DesktopState::lowestAllowedTop(const Rect& frame) const {
+    // The display the title bar is on, else the one holding the window's middle when the title
+    // bar sticks out above it.
+    const DisplayRecord* display = displayContaining({frame.midX(), frame.minY()});
+    if (!display) display = displayContaining({frame.midX(), frame.midY()});
+    if (!display) return std::nullopt;
+    return menuBarFrame(*display).maxY();
+}
+
+}  // namespace ovra::sim

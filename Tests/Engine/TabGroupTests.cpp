@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "Support/EngineFixture.hpp"
+
+namespace ovra::test {
+namespace {
+
+using Columns = std::vector<std::vector<std::uint32_t>>;
+
+class TabGroupTests : public EngineFixture {
+protected:
+    TabGroupTests() {
+        browser = launch("com.example.Browser");
+        page = open(browser, "Page", Rect(100, 100, 600, 500));
+        other = open(browser, "Other", Rect(300, 100, 600, 500));
+        desktop.activateApplication(browser);
+        desktop.focusWindow(page);
+    }
+
+    // Started, with a moment for the first on-screen list to age.
+    void startAndSettle() {
+        start();
+        advance(0.2);
+        ASSERT_EQ(activeColumns(), (Columns{{page}, {other}}));
+    }
+    std::vector<ColumnWidth> widths() {
+        std::vector<ColumnWidth> result;
+        for (const auto& column : session().strips.find(activeStrip())->columns) result.push_back(column.width);
+        return result;
+    }
+
+    std::int32_t browser = 0;
+    std::uint32_t page = 0;
+    std::uint32_t other = 0;
+};
+
+TEST_F(TabGroupTests, tabsShareOneSlotAndSwitchingBackKeepsTheGroup) {
+    startAndSettle();
+    session().strips.edit(activeStrip(), [](Strip& strip) {
+        strip.setWidth(ColumnWidth::fixed(700), 0);
+        return true;
+    });
+    ASSERT_EQ(session().focus.focusedWindow, identifier(page));
+    const auto before = widths();
+
+    const auto second = desktop.addTab(page, window("Second", Rect()));
+    advance(0.1);
+    EXPECT_EQ(activeColumns(), (Columns{{second}, {other}}));
+    EXPECT_EQ(widths(), before);
+    EXPECT_TRUE(managed(page)->isBackgroundTab);
+    ASSERT_TRUE(managed(page)->tabGroup);
+    const auto group = *managed(page)->tabGroup;
+    EXPECT_EQ(managed(second)->tabGroup, group);
+    EXPECT_EQ(session().focus.focusedWindow, identifier(second));
+
+    desktop.selectTab(page);
+    advance(0.1);
+    EXPECT_EQ(activeColumns(), (Columns{{page}, {other}}));
+    EXPECT_EQ(widths(), before);
+    EXPECT_FALSE(managed(page)->isBackgroundTab);
+    EXPECT_TRUE(managed(second)->isBackgroundTab);
+    EXPECT_EQ(managed(page)->tabGroup, group);
+    EXPECT_EQ(managed(second)->tabGroup, group);
+    EXPECT_EQ(session().focus.focusedWindow, identifier(page));
+}
+
+TEST_F(TabGroupTests, aNewTabWaitsForItsSiblingToLeaveTheScreen) {
+    struct Case {
+        double lag;
+        bool takesSlot;
+    };
+    // The sibling leaves within the re-checks, or never: six re-checks 0.05 s apart, then a
+    // column of its own.
+    for (const Case entry : {Case{0.12, true}, Case{100, false}}) {
+        SCOPED_TRACE(entry.lag);
+        EngineScene scene;
+        const auto browser = scene.launch("com.example.Browser");
+        const auto page = scene.open(browser, "Page", Rect(100, 100, 600, 500));
+        scene.desktop.activateApplication(browser);
+        scene.start();
+        scene.advance(0.2);
+        scene.desktop.setTabSwitchLag(browser, entry.lag);
+        const auto second = scene.desktop.addTab(page, window("Second", Rect()));
+        scene.settle();
+        ASSERT_TRUE(scene.managed(second));
+        EXPECT_FALSE(scene.engine().isTiled(*scene.managed(second)));
+        EXPECT_EQ(scene.managed(second)->tabSiblingChecks, 1);
+        scene.advance(0.27);
+        if (entry.takesSlot) {
+            EXPECT_EQ(scene.activeColumns(), (Columns{{second}}));
+            EXPECT_TRUE(scene.managed(page)->isBackgroundTab);
+        } else {
+            EXPECT_EQ(scene.activeColumns(), (Columns{{page}}));
+            EXPECT_EQ(scene.managed(second)->tabSiblingChecks, 6);
+            scene.advance(0.05);
+            EXPECT_EQ(scene.activeColumns(), (Columns{{page}, {second}}));
+        }
+        EXPECT_EQ(scene.managed(second)->tabSiblingChecks, 0);
+    }
+}
+
+TEST_F(TabGroupTests, aWindowWithoutTabsIsInsertedAtOnce) {
+    startAndSettle();
+    const auto third = open(browser, "Third", Rect(500, 100, 600, 500));
+    advance(0.05);
+    EXPECT_EQ(activeColumns(), (Columns{{page}, {third}, {other}}));
+    EXPECT_EQ(managed(third)->tabSiblingChecks, 0);
+}
+
+TEST_F(TabGroupTests, closingTheShownTabHandsTheSlotToItsSibling) {
+    startAndSettle();
+    const auto second = desktop.addTab(page, window("Second", Rect()));
+    advance(0.1);
+    ASSERT_EQ(activeColumns(), (Columns{{second}, {other}}));
+    desktop.closeWindow(second);
+    settle();
+    EXPECT_EQ(activeColumns(), (Columns{{page}, {other}}));
+    EXPECT_TRUE(session().vacancies.empty());
+    EXPECT_FALSE(managed(page)->isBackgroundTab);
+}
+
+TEST_F(TabGroupTests, aMovedWindowOfAnApplicationInTheBackgroundChangesNothing) {
+    const auto editor = launch("com.example.Editor");
+    const auto panel = open(editor, window("Panel", Rect(800, 300, 300, 300), "AXDialog"));
+    startAndSettle();
+    ASSERT_EQ(session().focus.focusedWindow, identifier(page));
+    desktop.setWindowFrame(panel, Rect(820, 300, 300, 300));
+    settle();
+    EXPECT_EQ(session().focus.focusedWindow, identifier(page));
+    EXPECT_EQ(activeColumns(), (Columns{{page}, {other}}));
+}
+
+TEST_F(TabGroupTests, aReplacementForASlotWhoseStripHasGoneIsPlacedAsUsual) {
+    startAndSettle();
+    auto closing = managed(other);
+    if (!closing->appliedFrame) closing->appliedFrame = desktop.window(other)->frame;
+    const Rect slot(closing->appliedFrame->origin, closing->measuredSize.value_or(closing->appliedFrame->size));
+    desktop.closeWindow(other);
+    settle();
+    ASSERT_EQ(session().vacancies.size(), 1u);
+    // The closed window's strip goes away before a replacement shows up.
+    engine().removeFromStrip(*closing);
+    const auto replacement = open(browser, "Replacement", slot);
+    advance(0.05);
+    ASSERT_TRUE(managed(replacement));
+    EXPECT_TRUE(engine().isTiled(*managed(replacement)));
+    EXPECT_TRUE(session().vacancies.empty());
+}
+
+}  // namespace
+}  // namespace ovra::test

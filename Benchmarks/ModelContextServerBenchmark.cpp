@@ -87,6 +87,7 @@ public:
                                 [&loop](const std::string&) { return std::make_shared<LoopQueue>(loop); },
                                 desktop_.eventMonitors()};
         engine_ = std::make_unique<WindowManagerEngine>(store_, std::move(services));
+        engine_->layoutArchiveFile = directory / "layout.json";
         adapter_ = std::make_unique<EngineModelContext>(*engine_);
         engine_->start();
         // Runs the loop until every window is managed (at most 10 s).

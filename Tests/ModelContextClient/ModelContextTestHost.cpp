@@ -104,6 +104,7 @@ int serveRealEngine(const std::filesystem::path& directory) {
                                 [&loop](const std::string&) { return std::make_shared<MainLoopQueue>(loop); },
                                 desktop.eventMonitors()};
         WindowManagerEngine engine(store, std::move(services));
+        engine.layoutArchiveFile = directory / "layout.json";
         engine.start();
         if (!engine.isRunning) {
             std::fprintf(stderr, "The engine did not start.\n");

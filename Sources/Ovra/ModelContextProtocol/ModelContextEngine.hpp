@@ -17,7 +17,7 @@
 namespace ovra {
 
 // What the MCP tools need of the window-manager engine, named after the engine's own
-// operations. The application adapts the engine to it; tests script it.
+// operations. EngineModelContext adapts the real engine to it; tests may script it.
 class ModelContextEngine {
 public:
     // The engine's own key of one strip: display UUID, Space and 0-based workspace.

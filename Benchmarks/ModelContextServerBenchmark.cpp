@@ -1,7 +1,8 @@
 // Ovra's MCP server against the peer a user would otherwise run, a minimal server written with
 // the official TypeScript SDK (ModelContextPeerServer.mjs), both on loopback and driven by the
 // same load generator: concurrent clients, one request per connection, for ping and for a
-// tools/call whose result is the get_layout document of 50 windows. Prints requests per second
+// tools/call whose result is the get_layout document of 50 windows (the real engine's, managing
+// a simulated desktop). Prints requests per second
 // and p50/p99 latency of each and their ratios.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -27,8 +28,14 @@
 #include <thread>
 #include <vector>
 
+#include "Ovra/Engine/WindowManagerEngine.hpp"
+#include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
+#include "Ovra/System/EngineLog.hpp"
+#include "Platform/Clock.hpp"
 #include "Platform/PollRunLoop.hpp"
+#include "Platform/SerialQueue.hpp"
+#include "Platform/Simulated/Desktop.hpp"
 #include "Platform/UserDefaults.hpp"
 
 namespace ovra {
@@ -39,42 +46,74 @@ constexpr int workers = 8;
 constexpr int requestsPerRun = 3000;
 constexpr int warmUpRequests = 200;
 
-// The engine side of get_layout: one display, 25 columns of two windows each.
-class BenchmarkEngine final : public ModelContextEngine {
+// An application's request queue that runs its jobs on the server's loop, in order.
+class LoopQueue final : public platform::SerialQueue {
 public:
-    bool isRunning() const override { return true; }
-    void start() override {}
-    void stop() override {}
-    void perform(const Command&) override {}
-    std::int64_t currentLayoutRevision() override { return 12; }
-    StripKeys applyLayout(const LayoutRequest&) override { return {}; }
-    std::optional<StripKey> updateWindow(WindowIdentifier, const WindowChanges&) override { return std::nullopt; }
-    void whenLayoutSettles(double, std::function<void()> done) override { done(); }
-    std::vector<Json> windowSummaries(const std::string&) override { return {}; }
-    std::optional<StripKey> focusedStripKey() const override { return std::nullopt; }
-    StripKeys activeStripKeys() const override { return {}; }
-    std::optional<StripKey> stripKeyUnderPointer() const override { return std::nullopt; }
+    explicit LoopQueue(platform::RunLoop& loop) : loop_(loop) {}
+    void async(std::function<void()> job) override { loop_.post(std::move(job)); }
 
-    Json layoutDocument(const std::optional<StripKeys>&, bool) override {
-        Json columns = Json::array();
-        for (int column = 0; column < windowCount / 2; ++column) {
-            Json windows = Json::array();
-            for (int index = 0; index < 2; ++index) {
-                const int id = 1000 + column * 2 + index;
-                windows.push_back({{"id", id}, {"app", "Application " + std::to_string(id % 7)},
-                                   {"title", "Document " + std::to_string(id) + " — Edited"}, {"heightShare", 0.5},
-                                   {"isOnScreen", column < 3}});
-            }
-            columns.push_back({{"width", {{"proportion", 0.5}}}, {"fullWidth", false}, {"presentation", "stacked"},
-                               {"windows", std::move(windows)}});
+private:
+    platform::RunLoop& loop_;
+};
+
+// The real engine managing 50 windows of seven applications on one simulated display, each in
+// a column of its own. Built on the thread that runs `loop`.
+class SimulatedScene {
+public:
+    SimulatedScene(platform::PollRunLoop& loop, const std::filesystem::path& directory)
+        : desktop_(loop, options()), store_(platform::UserDefaults::open("ovra-bench", directory)) {
+        desktop_.addDisplay({"Built-in Retina Display", Rect(0, 0, 1512, 982), std::nullopt});
+        std::vector<std::int32_t> applications;
+        for (int index = 0; index < 7; ++index) {
+            const auto name = "Application " + std::to_string(index);
+            applications.push_back(desktop_.launchApplication(
+                {"com.example.application" + std::to_string(index), name, platform::ActivationPolicy::regular}));
         }
-        Json strip = {{"space", 9007199254740993ULL}, {"workspace", 1}, {"isShown", true}, {"focusedColumn", 1},
-                      {"columns", std::move(columns)}};
-        return {{"revision", 12}, {"isRunning", true}, {"focusedWindow", 1000},
-                {"displays", Json::array({{{"id", "37D8832A-2D66-02CA-B9F7-8F30A301B230"}, {"name", "Built-in Retina Display"},
-                                           {"isManaged", true}, {"strips", Json::array({std::move(strip)})}}})},
-                {"floating", Json::array()}, {"minimized", Json::array()}, {"fullScreen", Json::array()}};
+        for (int index = 0; index < windowCount; ++index) {
+            sim::WindowSpec spec;
+            spec.title = "Document " + std::to_string(1000 + index) + " — Edited";
+            spec.frame = Rect(100 + 10 * index, 100, 600, 500);
+            spec.subrole = "AXStandardWindow";
+            desktop_.createWindow(applications[static_cast<std::size_t>(index) % applications.size()], spec);
+        }
+        EngineServices services{loop,
+                                platform::SystemClock::shared(),
+                                desktop_.accessibility(),
+                                desktop_.windowList(),
+                                desktop_.displayList(),
+                                desktop_.workspace(),
+                                desktop_.ownWindows(),
+                                desktop_.pointer(),
+                                [&loop](const std::string&) { return std::make_shared<LoopQueue>(loop); },
+                                desktop_.eventMonitors()};
+        engine_ = std::make_unique<WindowManagerEngine>(store_, std::move(services));
+        engine_->layoutArchiveFile = directory / "layout.json";
+        adapter_ = std::make_unique<EngineModelContext>(*engine_);
+        engine_->start();
+        // Runs the loop until every window is managed (at most 10 s).
+        const double deadline = loop.clock().monotonicTime() + 10;
+        const auto check = loop.scheduleTimer(0.01, true, platform::TimerModes::common, [this, &loop, deadline] {
+            if (engine_->windows("").size() >= windowCount || loop.clock().monotonicTime() > deadline) loop.stop();
+        });
+        loop.run();
+        check->cancel();
     }
+
+    ModelContextEngine& engine() { return *adapter_; }
+    PreferencesStore& store() { return store_; }
+    std::size_t managedCount() const { return engine_->windows("").size(); }
+
+private:
+    static sim::DesktopOptions options() {
+        sim::DesktopOptions options;
+        options.wait = [](double) {};
+        return options;
+    }
+
+    sim::Desktop desktop_;
+    PreferencesStore store_;
+    std::unique_ptr<WindowManagerEngine> engine_;
+    std::unique_ptr<EngineModelContext> adapter_;
 };
 
 std::filesystem::path temporaryDirectory() {
@@ -89,9 +128,8 @@ public:
         std::promise<std::uint16_t> bound;
         auto port = bound.get_future();
         thread_ = std::thread([this, &bound] {
-            BenchmarkEngine engine;
-            PreferencesStore store(platform::UserDefaults::open("ovra-bench", directory_));
-            ModelContextTools tools(engine, store);
+            SimulatedScene scene(loop_, directory_);
+            ModelContextTools tools(scene.engine(), scene.store());
             ModelContextServer endpoint(loop_, tools);
             endpoint.applyConfiguration(true, 0);
             bound.set_value(endpoint.state().port);
@@ -110,11 +148,12 @@ public:
     // The text of get_layout, for the peer to answer with.
     static std::string layoutText() {
         const auto directory = temporaryDirectory();
-        BenchmarkEngine engine;
         std::string text;
         {
-            PreferencesStore store(platform::UserDefaults::open("ovra-bench", directory));
-            ModelContextTools tools(engine, store);
+            platform::PollRunLoop loop;
+            SimulatedScene scene(loop, directory);
+            if (scene.managedCount() < windowCount) std::fprintf(stderr, "Only %zu windows are managed.\n", scene.managedCount());
+            ModelContextTools tools(scene.engine(), scene.store());
             tools.call("get_layout", Json::object(), [&](ModelContextTools::Outcome outcome) { text = outcome.text; });
         }
         std::error_code ignored;
@@ -300,9 +339,16 @@ void printComparison() {
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
+    // The engine's log goes to a folder of the benchmark's own, not the user's logs.
+    const auto logs = ovra::temporaryDirectory();
+    ovra::EngineLog::replaceShared(std::make_shared<ovra::EngineLog>(logs / "engine.log", ovra::platform::SystemClock::shared(),
+                                                                     std::make_unique<ovra::platform::ManualSerialQueue>()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ovra::printComparison();
+    ovra::EngineLog::replaceShared(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(logs, ignored);
     return 0;
 }

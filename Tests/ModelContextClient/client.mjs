@@ -1,6 +1,7 @@
 // The official MCP SDK's client against Ovra's server over Streamable HTTP: initialise, list the
 // tools, and call each of them with valid and invalid arguments. The SDK checks every
-// structuredContent against the tool's outputSchema. Usage: node client.mjs HOST-PROGRAM
+// structuredContent against the tool's outputSchema. Usage: node client.mjs HOST-PROGRAM [--engine]
+// (--engine: the host runs the real engine on a simulated scene instead of the scripted one).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";
@@ -16,7 +17,8 @@ try {
   process.exit(77);
 }
 
-const host = spawn(process.argv[2], [], { stdio: ["pipe", "pipe", "inherit"] });
+const realEngine = process.argv[3] === "--engine";
+const host = spawn(process.argv[2], realEngine ? ["--engine"] : [], { stdio: ["pipe", "pipe", "inherit"] });
 const port = await new Promise((resolve, reject) => {
   createInterface({ input: host.stdout }).once("line", resolve);
   host.once("exit", (code) => reject(new Error(`the host exited with ${code}`)));
@@ -59,8 +61,9 @@ try {
     const result = await call("get_layout", {});
     assert.equal(result.isError, false);
     document = result.structuredContent;
-    assert.equal(document.revision, 7);
-    assert.equal(document.displays[0].strips[0].columns.length, 3);
+    // The real scene: Safari, two Terminal windows and Music, a column each.
+    assert.equal(document.revision, realEngine ? 1 : 7);
+    assert.equal(document.displays[0].strips[0].columns.length, realEngine ? 4 : 3);
     const framed = await call("get_layout", { include_frames: true });
     assert.ok(framed.structuredContent.displays[0].frame);
     const refused = await call("get_layout", { include_frames: "yes" });
@@ -72,27 +75,34 @@ try {
     // A whole document from get_layout goes back as it is.
     const result = await call("set_layout", document);
     assert.equal(result.isError, false, text(result));
-    assert.equal(result.structuredContent.revision, 8);
-    const stale = await call("set_layout", { revision: 1, displays: [] });
+    // The real engine counts only a changed arrangement, and this one is unchanged.
+    assert.equal(result.structuredContent.revision, realEngine ? document.revision : 8);
+    const old = document.revision - 1;
+    const stale = await call("set_layout", { revision: old, displays: [] });
     assert.equal(stale.isError, true);
-    assert.match(text(stale), /^The arrangement has changed since revision 1\. Nothing was changed\./);
+    assert.ok(text(stale).startsWith(`The arrangement has changed since revision ${old}. Nothing was changed.`), text(stale));
     const empty = await call("set_layout", { displays: [{ strips: [{ columns: [{ windows: [] }] }] }] });
     assert.equal(text(empty), "displays[0].strips[0].columns[0].windows must list at least one window.");
   });
 
+  const windows = () => document.displays[0].strips[0].columns.flatMap((column) => column.windows);
   await check("update_window", async () => {
-    const result = await call("update_window", { window_id: 101, width: { proportion: 0.5 } });
+    const first = windows()[0].id;
+    const result = await call("update_window", { window_id: first, width: { proportion: 0.5 } });
     assert.equal(result.isError, false, text(result));
     assert.equal(result.structuredContent.displays.length, 1);
     const unknown = await call("update_window", { window_id: 4242 });
     assert.equal(text(unknown), "There is no window with the ID 4242. Call get_layout for the current IDs.");
-    const stray = await call("update_window", { window_id: 101, colour: "red" });
+    const stray = await call("update_window", { window_id: first, colour: "red" });
     assert.equal(text(stray), "colour is not a known argument.");
   });
 
   await check("find_windows", async () => {
     const result = await call("find_windows", { query: "terminal" });
-    assert.deepEqual(result.structuredContent.windows.map((window) => window.id), [102, 103]);
+    const terminals = windows().filter((window) => window.app === "Terminal").map((window) => window.id);
+    terminals.sort((a, b) => a - b);
+    assert.equal(terminals.length, 2);
+    assert.deepEqual(result.structuredContent.windows.map((window) => window.id), terminals);
     assert.equal(text(await call("find_windows", { query: 5 })), "query must be a string.");
   });
 

@@ -90,5 +90,33 @@ TEST_F(ModelContextRelayServer, TheSdkStdioClientInitialisesListsAndCalls) {
     EXPECT_TRUE(seen["call"]["structuredContent"].is_object()) << seen.dump();
 }
 
+// The same stdio client through the relay to the server of the real engine, which manages a
+// simulated scene with two Terminal windows.
+TEST(ModelContextRelayEngine, TheSdkStdioClientFindsTheWindowsOfTheRealEngine) {
+    const std::filesystem::path clientFolder = OVRA_MODEL_CONTEXT_CLIENT_FOLDER;
+    if (!std::filesystem::exists(clientFolder / "node_modules" / "@modelcontextprotocol" / "sdk")) {
+        GTEST_SKIP() << "the pinned SDK is not installed: npm ci in " << clientFolder;
+    }
+    auto host = ToolProcess::program(OVRA_MODEL_CONTEXT_TEST_HOST, {"--engine"});
+    ASSERT_TRUE(host->started());
+    const auto port = host->readLine();
+    ASSERT_TRUE(port) << host->errors;
+    auto client = ToolProcess::program("node", {OVRA_RELAY_CLIENT_SCRIPT, clientFolder.string(), OVRA_TOOL,
+                                                "http://127.0.0.1:" + *port + "/mcp", "find_windows",
+                                                R"({"query": "terminal"})"});
+    ASSERT_TRUE(client->started());
+    const auto line = client->readLine(60);
+    EXPECT_EQ(client->finish(60), 0) << client->errors;
+    const auto seen = parseJson(line.value_or("")).value.value_or(Json());
+    EXPECT_EQ(seen["call"]["isError"], false) << line.value_or("");
+    const auto& windows = seen["call"]["structuredContent"]["windows"];
+    ASSERT_EQ(windows.size(), 2u) << line.value_or("");
+    EXPECT_EQ(windows[0]["app"], "Terminal");
+    EXPECT_EQ(windows[0]["title"], "zsh");
+    EXPECT_EQ(windows[1]["title"], "make \"all\" / test");
+    EXPECT_EQ(windows[1]["state"], "tiled");
+    EXPECT_EQ(host->finish(), 0);
+}
+
 }  // namespace
 }  // namespace ovra

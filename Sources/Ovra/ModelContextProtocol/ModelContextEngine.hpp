@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,22 +11,17 @@
 #include "Foundation/JsonParser.hpp"
 #include "LayoutEngine/WindowIdentifier.hpp"
 #include "Ovra/Engine/LayoutRequest.hpp"
+#include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/Engine/WindowChanges.hpp"
 
 namespace ovra {
 
 // What the MCP tools need of the window-manager engine, named after the engine's own
-// operations. The application adapts the engine to it; tests script it.
+// operations. EngineModelContext adapts the real engine to it; tests may script it.
 class ModelContextEngine {
 public:
-    // The key of one strip: display UUID, Space and 0-based workspace, as the engine keys its
-    // strips.
-    struct StripKey {
-        std::string displayUUID;
-        std::uint64_t space = 0;
-        int workspace = 0;
-        friend auto operator<=>(const StripKey&, const StripKey&) = default;
-    };
+    // The engine's own key of one strip: display UUID, Space and 0-based workspace.
+    using StripKey = ovra::StripKey;
     using StripKeys = std::set<StripKey>;
 
     virtual ~ModelContextEngine() = default;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LayoutEngine/ColumnPresentation.hpp"
+#include "Ovra/Engine/WindowSummary.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextTools.hpp"
 #include "Ovra/Preferences/Preferences.hpp"
 
@@ -111,9 +112,11 @@ const Json& display() {
 
 // The states of a window in a search, in the engine's declaration order.
 const std::vector<std::string>& windowStates() {
-    static const std::vector<std::string> states = {"tiled",          "tiled on another Space", "tiled in a hidden workspace",
-                                                    "background tab", "minimized",              "full screen",
-                                                    "floating",       "not managed"};
+    static const std::vector<std::string> states = [] {
+        std::vector<std::string> texts;
+        for (const auto state : WindowSummary::allStates) texts.push_back(WindowSummary::text(state));
+        return texts;
+    }();
     return states;
 }
 

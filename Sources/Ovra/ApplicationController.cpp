@@ -43,7 +43,7 @@ ApplicationController::ApplicationController(ApplicationServices services_)
         SystemSetupCheck::Environment{services.engine.accessibility, services.screenCapture, services.preferenceDomains,
                                       services.engine.workspace},
         services.notifications, services.engine.mainRunLoop);
-    modelContextEngine_ = std::make_unique<EngineModelContextAdapter>(*engine_);
+    modelContextEngine_ = std::make_unique<EngineModelContext>(*engine_);
     modelContextTools_ = std::make_unique<ModelContextTools>(*modelContextEngine_, store);
     modelContextServer_ = std::make_unique<ModelContextServer>(services.engine.mainRunLoop, *modelContextTools_);
     updateChannelDelegate_ = std::make_shared<UpdateChannelDelegate>(store);

@@ -7,7 +7,7 @@
 
 #include "LayoutEngine/HorizontalDirection.hpp"
 #include "Ovra/ApplicationServices.hpp"
-#include "Ovra/EngineModelContextAdapter.hpp"
+#include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/Input/GestureEventTapMonitor.hpp"
 #include "Ovra/Input/HotkeyCenter.hpp"
@@ -55,7 +55,7 @@ public:
 private:
     std::unique_ptr<WindowManagerEngine> engine_;
     std::unique_ptr<SystemSetupMonitor> setupMonitor_;
-    std::unique_ptr<EngineModelContextAdapter> modelContextEngine_;
+    std::unique_ptr<EngineModelContext> modelContextEngine_;
     std::unique_ptr<ModelContextTools> modelContextTools_;
     std::unique_ptr<ModelContextServer> modelContextServer_;
     std::shared_ptr<UpdateChannelDelegate> updateChannelDelegate_;

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -180,6 +182,50 @@ TEST_F(ApplicationProcessTests, CommandsFromTheToolReachTheRunningInstance) {
     EXPECT_TRUE(waitForLog("Engine started", 2));
     ::kill(*runningInstance(), SIGTERM);
     EXPECT_EQ(application->finish(20), 0);
+}
+
+// The windows of every strip, column by column, as get_layout reports them.
+Json columnsOf(const Json& layout) {
+    Json strips = Json::array();
+    for (const auto& display : layout.value("displays", Json::array())) {
+        for (const auto& strip : display.value("strips", Json::array())) {
+            Json columns = Json::array();
+            for (const auto& column : strip.value("columns", Json::array())) {
+                Json windows = Json::array();
+                for (const auto& window : column.value("windows", Json::array())) {
+                    windows.push_back(window.value("id", Json()));
+                }
+                columns.push_back(windows);
+            }
+            strips.push_back(columns);
+        }
+    }
+    return strips;
+}
+
+TEST_F(ApplicationProcessTests, QuittingWritesTheLayoutAndARestartRestoresIt) {
+    const auto port = enableModelContextServer();
+    auto application = startApplication();
+    ASSERT_TRUE(waitForLog("Engine started"));
+    auto settled = [](const Json& layout) { return layout.contains("focused_window"); };
+    const auto first = layoutWhen(port, settled);
+    ASSERT_TRUE(first.has_value());
+    // An arrangement of the user's own: the first column moved one place right.
+    EXPECT_EQ(runTool("focus-first"), 0);
+    EXPECT_EQ(runTool("move-right"), 0);
+    const auto moved =
+        layoutWhen(port, [&](const Json& layout) { return settled(layout) && columnsOf(layout) != columnsOf(*first); });
+    ASSERT_TRUE(moved.has_value()) << columnsOf(*first).dump();
+    ::kill(*runningInstance(), SIGTERM);
+    ASSERT_EQ(application->finish(20), 0);
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "data" / "Ovra" / "layout.json"));
+
+    auto restarted = startApplication();
+    ASSERT_TRUE(waitForLog("Engine started", 2));
+    const auto restored = layoutWhen(port, [&](const Json& layout) { return columnsOf(layout) == columnsOf(*moved); });
+    EXPECT_TRUE(restored.has_value()) << columnsOf(*moved).dump();
+    ::kill(*runningInstance(), SIGTERM);
+    EXPECT_EQ(restarted->finish(20), 0);
 }
 
 TEST_F(ApplicationProcessTests, ASecondStartForwardsItsAddressAndExits0) {

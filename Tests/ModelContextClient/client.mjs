@@ -1,9 +1,16 @@
 // The official MCP SDK's client against Ovra's server over Streamable HTTP: initialise, list the
 // tools, and call each of them with valid and invalid arguments. The SDK checks every
-// structuredContent against the tool's outputSchema. Usage: node client.mjs HOST-PROGRAM [--engine]
-// (--engine: the host runs the real engine on a simulated scene instead of the scripted one).
+// structuredContent against the tool's outputSchema.
+// Usage: node client.mjs HOST-PROGRAM [--engine]   the test host; --engine: the real engine on a
+//                                                  simulated scene instead of the scripted one
+//        node client.mjs OVRA --application        the application itself, headless, as a user
+//                                                  of its own (temporary XDG folders)
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createServer, connect } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { createInterface } from "node:readline";
 
 let sdk;
@@ -17,12 +24,56 @@ try {
   process.exit(77);
 }
 
-const realEngine = process.argv[3] === "--engine";
-const host = spawn(process.argv[2], realEngine ? ["--engine"] : [], { stdio: ["pipe", "pipe", "inherit"] });
-const port = await new Promise((resolve, reject) => {
-  createInterface({ input: host.stdout }).once("line", resolve);
-  host.once("exit", (code) => reject(new Error(`the host exited with ${code}`)));
+const application = process.argv[3] === "--application";
+const realEngine = application || process.argv[3] === "--engine";
+// What each scene has on its first display's strip, and which revision the first read shows.
+const scene = application
+  ? { columns: 2, revision: undefined } // the demo scene: a browser and an editor there
+  : realEngine ? { columns: 4, revision: 1 } : { columns: 3, revision: 7 };
+
+const freePort = () => new Promise((resolve) => {
+  const probe = createServer().listen(0, "127.0.0.1", () => {
+    const { port } = probe.address();
+    probe.close(() => resolve(port));
+  });
 });
+const accepts = (port) => new Promise((resolve) => {
+  const socket = connect(port, "127.0.0.1", () => { socket.destroy(); resolve(true); });
+  socket.once("error", () => resolve(false));
+});
+
+// The application with the MCP server switched on, as the settings window would store it.
+async function startApplication(program) {
+  const home = mkdtempSync(join(tmpdir(), "ovra-client-"));
+  const folders = {};
+  for (const name of ["run", "config", "data", "state"]) {
+    folders[name] = join(home, name);
+    mkdirSync(folders[name]);
+    chmodSync(folders[name], 0o700);
+  }
+  const port = await freePort();
+  const settings = JSON.stringify({ modelContextServerEnabled: true, modelContextServerPort: port });
+  writeFileSync(join(folders.config, "com.tolvanix.Ovra.json"),
+    JSON.stringify({ preferences: { data: Buffer.from(settings).toString("base64") } }), { mode: 0o600 });
+  const env = { ...process.env, XDG_RUNTIME_DIR: folders.run, XDG_CONFIG_HOME: folders.config,
+    XDG_DATA_HOME: folders.data, XDG_STATE_HOME: folders.state, QT_QPA_PLATFORM: "offscreen" };
+  const child = spawn(program, ["--headless"], { stdio: ["ignore", "ignore", "inherit"], env });
+  child.once("exit", () => rmSync(home, { recursive: true, force: true }));
+  for (let attempt = 0; attempt < 500 && !(await accepts(port)); attempt += 1) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  return { child, port, stop: () => child.kill("SIGTERM") };
+}
+async function startHost(program) {
+  const child = spawn(program, realEngine ? ["--engine"] : [], { stdio: ["pipe", "pipe", "inherit"] });
+  const port = await new Promise((resolve, reject) => {
+    createInterface({ input: child.stdout }).once("line", resolve);
+    child.once("exit", (code) => reject(new Error(`the host exited with ${code}`)));
+  });
+  return { child, port, stop: () => child.stdin.end() };
+}
+const host = application ? await startApplication(process.argv[2]) : await startHost(process.argv[2]);
+const port = host.port;
 
 const client = new sdk.Client({ name: "ovra-tests", version: "1.0.0" });
 let failures = 0;
@@ -41,6 +92,14 @@ const call = (name, args) => client.callTool({ name, arguments: args });
 
 try {
   await client.connect(new sdk.StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${port}/mcp`)));
+  if (application) {
+    // Until the engine has admitted the demo scene's windows.
+    for (let attempt = 0; attempt < 500; attempt += 1) {
+      const layout = (await call("get_layout", {})).structuredContent;
+      if (layout.displays[0]?.strips[0]?.columns.length === scene.columns) break;
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  }
 
   await check("initialize", async () => {
     assert.equal(client.getServerVersion().name, "ovra");
@@ -61,9 +120,9 @@ try {
     const result = await call("get_layout", {});
     assert.equal(result.isError, false);
     document = result.structuredContent;
-    // The real scene: Safari, two Terminal windows and Music, a column each.
-    assert.equal(document.revision, realEngine ? 1 : 7);
-    assert.equal(document.displays[0].strips[0].columns.length, realEngine ? 4 : 3);
+    // The engine's scene: Safari, two Terminal windows and Music, a column each.
+    if (scene.revision !== undefined) assert.equal(document.revision, scene.revision);
+    assert.equal(document.displays[0].strips[0].columns.length, scene.columns);
     const framed = await call("get_layout", { include_frames: true });
     assert.ok(framed.structuredContent.displays[0].frame);
     const refused = await call("get_layout", { include_frames: "yes" });
@@ -85,7 +144,8 @@ try {
     assert.equal(text(empty), "displays[0].strips[0].columns[0].windows must list at least one window.");
   });
 
-  const windows = () => document.displays[0].strips[0].columns.flatMap((column) => column.windows);
+  const windows = () => document.displays.flatMap((display) => display.strips)
+    .flatMap((strip) => strip.columns).flatMap((column) => column.windows);
   await check("update_window", async () => {
     const first = windows()[0].id;
     const result = await call("update_window", { window_id: first, width: { proportion: 0.5 } });
@@ -101,7 +161,7 @@ try {
     const result = await call("find_windows", { query: "terminal" });
     const terminals = windows().filter((window) => window.app === "Terminal").map((window) => window.id);
     terminals.sort((a, b) => a - b);
-    assert.equal(terminals.length, 2);
+    assert.equal(terminals.length, application ? 1 : 2);
     assert.deepEqual(result.structuredContent.windows.map((window) => window.id), terminals);
     assert.equal(text(await call("find_windows", { query: 5 })), "query must be a string.");
   });
@@ -139,7 +199,7 @@ try {
   });
 } finally {
   await client.close().catch(() => {});
-  host.stdin.end();
+  host.stop();
 }
 
 console.log(`${passed} passed, ${failures} failed`);

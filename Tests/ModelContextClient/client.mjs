@@ -58,11 +58,17 @@ async function startApplication(program) {
   const env = { ...process.env, XDG_RUNTIME_DIR: folders.run, XDG_CONFIG_HOME: folders.config,
     XDG_DATA_HOME: folders.data, XDG_STATE_HOME: folders.state, QT_QPA_PLATFORM: "offscreen" };
   const child = spawn(program, ["--headless"], { stdio: ["ignore", "ignore", "inherit"], env });
-  child.once("exit", () => rmSync(home, { recursive: true, force: true }));
+  const exited = new Promise((resolve) => child.once("exit", resolve));
   for (let attempt = 0; attempt < 500 && !(await accepts(port)); attempt += 1) {
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
-  return { child, port, stop: () => child.kill("SIGTERM") };
+  // Quits as a user would, and takes the user's folders along.
+  const stop = async () => {
+    child.kill("SIGTERM");
+    await exited;
+    rmSync(home, { recursive: true, force: true });
+  };
+  return { child, port, stop };
 }
 async function startHost(program) {
   const child = spawn(program, realEngine ? ["--engine"] : [], { stdio: ["pipe", "pipe", "inherit"] });
@@ -199,7 +205,7 @@ try {
   });
 } finally {
   await client.close().catch(() => {});
-  host.stop();
+  await host.stop();
 }
 
 console.log(`${passed} passed, ${failures} failed`);

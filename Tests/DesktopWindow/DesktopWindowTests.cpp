@@ -17,7 +17,7 @@ namespace {
 
 // Widgets need the widget application, made before anything makes a plain GUI one.
 struct WidgetApplication {
-    WidgetApplication() { qtApplication(); }
+    WidgetApplication() { widgetApplication(); }
 };
 
 class DesktopWindowTests : public ::testing::Test, public WidgetApplication {

@@ -24,7 +24,7 @@ QString labelText(QWidget& root, const char* name) {
 class GuidedStartWindowTests : public ::testing::Test, protected test::GuidedStartFixture {
 protected:
     GuidedStartWindowTests() {
-        test::guidedStartApplication();
+        test::widgetApplication();
         store.change([](Preferences& preferences) {
             preferences.bindings["focus-left"] = {KeyCombination{123, ModifierFlags::control | ModifierFlags::option}};
             preferences.bindings["focus-right"] = {KeyCombination{124, ModifierFlags::control | ModifierFlags::option}};
@@ -153,7 +153,7 @@ TEST_F(GuidedStartWindowTests, ClosingDuringALessonHandsBackTheHotKeysWithoutFin
 }
 
 TEST(PracticeStripViewTests, TheStripFitsItsAreaAndHalvesItsWindowsAt320Points) {
-    test::guidedStartApplication();
+    test::widgetApplication();
     platform::ManualRunLoop loop;
     PracticeStrip practice(5, 0.5, 0);
     PracticeStripView view(practice, loop, GuidedStartStyle{});
@@ -169,7 +169,7 @@ TEST(PracticeStripViewTests, TheStripFitsItsAreaAndHalvesItsWindowsAt320Points) 
 }
 
 TEST(PracticeStripViewTests, OnlyTheFocusedWindowIsMarkedAndAnUnknownWindowHasNoLabel) {
-    test::guidedStartApplication();
+    test::widgetApplication();
     platform::ManualRunLoop loop;
     PracticeStrip practice(7, 0.3, 1);
     practice.perform(Command::stackIntoLeftColumn);
@@ -191,7 +191,7 @@ TEST(PracticeStripViewTests, OnlyTheFocusedWindowIsMarkedAndAnUnknownWindowHasNo
 }
 
 TEST(PracticeStripViewTests, AMovedColumnSlidesToItsPlaceOnASpringAndASwipeMovesAllTogether) {
-    test::guidedStartApplication();
+    test::widgetApplication();
     platform::ManualRunLoop loop;
     PracticeStrip practice(4, 0.4, 2);
     PracticeStripView view(practice, loop, GuidedStartStyle{});
@@ -226,7 +226,7 @@ TEST(PracticeStripViewTests, AMovedColumnSlidesToItsPlaceOnASpringAndASwipeMoves
 }
 
 TEST(KeycapRowViewTests, CapsAreSquareForOneCharacterAndWiderForNames) {
-    test::guidedStartApplication();
+    test::widgetApplication();
     EXPECT_EQ(KeycapRowView::keycapSize("⌘"), QSizeF(28, 28));
     EXPECT_EQ(KeycapRowView::keycapSize("A"), QSizeF(28, 28));
     EXPECT_EQ(KeycapRowView::keycapSize("Tab").width(), 28 + 12);
@@ -243,7 +243,7 @@ TEST(KeycapRowViewTests, CapsAreSquareForOneCharacterAndWiderForNames) {
 }
 
 TEST(KeycapRowViewTests, TheLightFadesInOverAFractionOfASecond) {
-    test::guidedStartApplication();
+    test::widgetApplication();
     platform::ManualRunLoop loop;
     const KeyCombination combination{49, ModifierFlags::command};
     KeycapRowView view(KeycapRow{combination, false}, GuidedStartStyle{}, &loop);

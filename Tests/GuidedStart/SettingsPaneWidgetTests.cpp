@@ -21,7 +21,7 @@ namespace {
 
 class SettingsPaneWidgetTests : public ::testing::Test, protected test::SettingsPanesFixture {
 protected:
-    SettingsPaneWidgetTests() { test::guidedStartApplication(); }
+    SettingsPaneWidgetTests() { test::widgetApplication(); }
 
     std::unique_ptr<ModelContextServerPaneWidget> serverPane(FormStyle::Appearance appearance = FormStyle::Appearance::light) {
         auto host = std::make_unique<ModelContextServerPaneWidget>(

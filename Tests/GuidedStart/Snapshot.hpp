@@ -1,55 +1,17 @@
 #pragma once
 
-#include <QApplication>
 #include <QImage>
-#include <QLayout>
 #include <QWidget>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
+
+#include "Support/WidgetApplication.hpp"
 
 namespace ovra::test {
 
-// The one application object of these widget tests, on the offscreen platform.
-inline QApplication& guidedStartApplication() {
-    static int argc = 1;
-    static char name[] = "GuidedStartTests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        auto* created = new QApplication(argc, argv);
-        QFont font("DejaVu Sans");
-        font.setPixelSize(13);
-        QApplication::setFont(font);
-        return created;
-    }();
-    return *application;
-}
-
-// Draws the widget into a PNG under the build tree, for people to look at, and gives the
-// picture for a few pixel checks.
+// The pictures of these tests go to <test output>/guided-start.
 inline QImage snapshot(QWidget& widget, const std::string& name) {
-    // Shown, as in a window: hidden widgets do not pass layout changes up.
-    widget.show();
-    widget.ensurePolished();
-    // Nested layouts settle one level per pass after texts changed.
-    for (int pass = 0; pass < 4; ++pass) {
-        QApplication::sendPostedEvents();
-        if (widget.layout()) widget.layout()->activate();
-        QApplication::processEvents();
-    }
-    const QImage image = widget.grab().toImage();
-    const char* output = std::getenv("OVRA_TEST_OUTPUT");
-    const std::filesystem::path folder = std::filesystem::path(output && *output ? output : "/tmp") / "guided-start";
-    std::filesystem::create_directories(folder);
-    image.save(QString::fromStdString((folder / (name + ".png")).string()));
-    return image;
-}
-
-// The colour of a pixel, in points of the widget.
-inline QColor pixel(const QImage& image, int x, int y) {
-    const double ratio = image.devicePixelRatio();
-    return image.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+    return widgetSnapshot(widget, "guided-start", name);
 }
 
 }  // namespace ovra::test

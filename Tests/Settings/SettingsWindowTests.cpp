@@ -23,7 +23,7 @@ using Appearance = FormStyle::Appearance;
 
 class SettingsWindowTests : public ::testing::Test, protected test::SettingsFixture {
 protected:
-    SettingsWindowTests() { test::qtApplication(); }
+    SettingsWindowTests() { test::widgetApplication(); }
 
     SettingsEnvironment environment() {
         return SettingsEnvironment{*store,         updater, loginItem, commandLineTool, "1.4.2", *desktop.displayList(),

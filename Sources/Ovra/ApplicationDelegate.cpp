@@ -1,11 +1,36 @@
 #include "Ovra/ApplicationDelegate.hpp"
 
+#include <fstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
 #include "CommandInterface/CommandChannel.hpp"
+#include "Platform/XdgAutostartEntry.hpp"
 
 namespace ovra {
+namespace {
+
+// The program runs as Ovra.app/Contents/MacOS/Ovra.
+std::filesystem::path runningBundle() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return executable.parent_path().parent_path().parent_path();
+}
+
+std::shared_ptr<platform::LoginAgentService> autostartEntry(const std::filesystem::path& bundle) {
+    return std::make_shared<platform::XdgAutostartEntry>(bundle / "Contents/MacOS/Ovra");
+}
+
+}  // namespace
 
 ApplicationDelegate::ApplicationDelegate(ApplicationServices services, ApplicationHooks hooks)
-    : controller_(std::make_unique<ApplicationController>(std::move(services))), hooks_(std::move(hooks)) {}
+    : controller_(std::make_unique<ApplicationController>(std::move(services))),
+      hooks_(std::move(hooks)),
+      bundleLocation_(hooks_.bundleLocation ? *hooks_.bundleLocation : runningBundle()),
+      loginItem_(hooks_.loginAgent ? hooks_.loginAgent : autostartEntry(bundleLocation_)),
+      commandLineTool_(bundleLocation_, hooks_.commandLinkLocation) {}
 
 ApplicationDelegate::~ApplicationDelegate() = default;
 
@@ -79,7 +104,36 @@ Menu ApplicationDelegate::makeMainMenu() {
     return menu;
 }
 
+std::string ApplicationDelegate::bundleVersion(const std::filesystem::path& bundleLocation) {
+    std::ifstream file(bundleLocation / "Contents/Info.json");
+    if (!file) return {};
+    const auto information = nlohmann::json::parse(file, nullptr, false);
+    if (!information.is_object()) return {};
+    const auto version = information.find("CFBundleShortVersionString");
+    if (version == information.end() || !version->is_string()) return {};
+    return version->get<std::string>();
+}
+
+WindowPresenter& ApplicationDelegate::windows() {
+    if (windows_) return *windows_;
+    auto& controller = *controller_;
+    auto& system = controller.services;
+    setupActions_ = std::make_unique<SystemSetupActions>(system.engine.accessibility, system.screenCapture,
+                                                         system.engine.workspace, hooks_.terminateApplication);
+    controllerHost_ = std::make_unique<ApplicationControllerHost>(controller);
+    windows_ = std::make_unique<WindowPresenter>(
+        SettingsEnvironment{controller.store, controller.updater(), loginItem_, commandLineTool_,
+                            bundleVersion(bundleLocation_), *system.engine.displayList, *system.engine.workspace,
+                            *controllerHost_, &controller.modelContextServer(), &controller.setupMonitor(),
+                            setupActions_.get()},
+        GuidedStartEnvironment{controller.store, controller.setupMonitor(), *controllerHost_, *setupActions_,
+                               system.engine.mainRunLoop});
+    return *windows_;
+}
+
 StatusMenu& ApplicationDelegate::statusMenu() {
+    // The status menu opens the windows through the presenter, so it comes first.
+    windows();
     if (!statusMenu_) statusMenu_ = std::make_unique<StatusMenu>(*this, hooks_.openFile);
     return *statusMenu_;
 }
@@ -98,10 +152,8 @@ void ApplicationDelegate::perform(Command command) { controller_->engine().perfo
 void ApplicationDelegate::startEngine() { controller_->engine().start(); }
 void ApplicationDelegate::stopEngine() { controller_->engine().stop(); }
 
-// The settings window and the guided start come with the window presenter; until then a
-// request is counted and opens nothing.
-void ApplicationDelegate::showSettings() { ++settingsRequests_; }
-void ApplicationDelegate::showGuidedStart() { ++guidedStartRequests_; }
+void ApplicationDelegate::showSettings() { windows().showSettings(); }
+void ApplicationDelegate::showGuidedStart() { windows().showGuidedStart(); }
 
 void ApplicationDelegate::checkForUpdates() { controller_->updater().checkForUpdates(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -7,9 +8,15 @@
 #include <vector>
 
 #include "Ovra/ApplicationController.hpp"
+#include "Ovra/ApplicationControllerHost.hpp"
+#include "Ovra/Interface/GuidedStart/SystemSetupActions.hpp"
 #include "Ovra/Interface/Menu.hpp"
 #include "Ovra/Interface/StatusMenu.hpp"
 #include "Ovra/Interface/StatusMenuHost.hpp"
+#include "Ovra/Interface/WindowPresenter.hpp"
+#include "Ovra/System/CommandLineTool.hpp"
+#include "Ovra/System/LoginItem.hpp"
+#include "Platform/LoginAgentService.hpp"
 #include "Platform/TerminationSignalSource.hpp"
 
 namespace ovra {
@@ -21,6 +28,14 @@ struct ApplicationHooks {
     std::function<void()> quit;
     // Opens the engine log for the status menu; none uses the desktop's default application.
     StatusMenu::FileOpener openFile;
+    // The application bundle (Ovra.app); none means the bundle the running program is in.
+    std::optional<std::filesystem::path> bundleLocation;
+    // Where the command-line tool is linked.
+    std::filesystem::path commandLinkLocation = CommandLineTool::defaultLinkLocation;
+    // Starts the application at login; none uses the desktop's autostart entry.
+    std::shared_ptr<platform::LoginAgentService> loginAgent;
+    // Asks a running application to quit, for the Mac setup fixes; none quits nothing.
+    SystemSetupActions::ApplicationTerminator terminateApplication;
 };
 
 // The application object's delegate: builds the controller, installs the main menu, the status
@@ -64,9 +79,10 @@ public:
     // Created on first use.
     StatusMenu& statusMenu();
     bool isTerminationSignalHandled() const { return terminationSignal_ && terminationSignal_->isActive(); }
-    // How often the guided start was asked for; it opens once its window exists.
-    int guidedStartRequests() const { return guidedStartRequests_; }
-    int settingsRequests() const { return settingsRequests_; }
+    // The settings window and the guided start; created on first use.
+    WindowPresenter& windows();
+    // The bundle's short version text, empty when its Info.json has none.
+    static std::string bundleVersion(const std::filesystem::path& bundleLocation);
 
     // ---- StatusMenuHost ----
     bool isEngineRunning() const override;
@@ -86,14 +102,19 @@ private:
 
     std::unique_ptr<ApplicationController> controller_;
     ApplicationHooks hooks_;
+    std::filesystem::path bundleLocation_;
+    // What the windows are built from; they outlive the presenter, which is destroyed first.
+    LoginItem loginItem_;
+    CommandLineTool commandLineTool_;
+    std::unique_ptr<SystemSetupActions> setupActions_;
+    std::unique_ptr<ApplicationControllerHost> controllerHost_;
+    std::unique_ptr<WindowPresenter> windows_;
     std::unique_ptr<StatusMenu> statusMenu_;
     std::optional<StatusItem> statusItem_;
     std::optional<Menu> mainMenu_;
     std::unique_ptr<platform::TerminationSignalSource> terminationSignal_;
     bool hasTerminated_ = false;
     bool isQuitting_ = false;
-    int guidedStartRequests_ = 0;
-    int settingsRequests_ = 0;
 };
 
 }  // namespace ovra

@@ -1,12 +1,13 @@
 // The Ovra application: one instance a user, on the simulated desktop, until it is told to quit.
 #include <QApplication>
-#include <QGuiApplication>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CommandInterface/CommandChannel.hpp"
@@ -72,13 +73,9 @@ int main(int argc, char** argv) {
     // `ovra` and MCP.
     const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     const bool headless = arguments.headless || !hasDisplay;
-    std::unique_ptr<QGuiApplication> application;
-    if (headless) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        application = std::make_unique<QApplication>(argc, argv);
-    }
+    // Widgets either way: the settings window and the guided start are built offscreen too.
+    if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     QtRunLoop runLoop;
     platform::DistributedNotificationCenter notifications(runLoop);
     SimulatedSystem system(runLoop, notifications);
@@ -88,7 +85,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Ovra: the ovra:// addresses are not registered: %s\n", failure->c_str());
     }
 
-    ApplicationDelegate delegate(system.services(), ApplicationHooks{[&runLoop] { runLoop.stop(); }, nullptr});
+    ApplicationHooks hooks;
+    hooks.quit = [&runLoop] { runLoop.stop(); };
+    hooks.terminateApplication = [&system](std::int32_t processIdentifier) {
+        system.desktop().terminateApplication(processIdentifier);
+    };
+    ApplicationDelegate delegate(system.services(), std::move(hooks));
     delegate.applicationDidFinishLaunching();
     delegate.open(arguments.urls);
 

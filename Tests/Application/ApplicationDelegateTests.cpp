@@ -14,7 +14,9 @@ protected:
 
     ApplicationDelegate& delegate() {
         if (!delegate_) {
-            delegate_ = std::make_unique<ApplicationDelegate>(makeServices(), ApplicationHooks{[this] { ++quits; }, nullptr});
+            ApplicationHooks hooks;
+            hooks.quit = [this] { ++quits; };
+            delegate_ = std::make_unique<ApplicationDelegate>(makeServices(), std::move(hooks));
         }
         return *delegate_;
     }
@@ -81,7 +83,7 @@ TEST_F(ApplicationDelegateTests, FinishingLaunchingInstallsTheStatusItemAndStart
     EXPECT_TRUE(delegate().isTerminationSignalHandled());
     EXPECT_TRUE(isRunning());
     // The guided start was never completed.
-    EXPECT_EQ(delegate().guidedStartRequests(), 1);
+    EXPECT_NE(delegate().windows().guidedStartWindow(), nullptr);
     EXPECT_FALSE(delegate().applicationShouldTerminateAfterLastWindowClosed());
 }
 
@@ -92,7 +94,7 @@ TEST_F(ApplicationDelegateTests, CompletedGuidedStartStaysClosedWithThePermissio
         PreferencesStore(defaults).setPreferences(preferences);
     }
     finishLaunching();
-    EXPECT_EQ(delegate().guidedStartRequests(), 0);
+    EXPECT_EQ(delegate().windows().guidedStartWindow(), nullptr);
 }
 
 TEST_F(ApplicationDelegateTests, AddressesRunCommandsAsTheEngineHandlesThem) {
@@ -136,7 +138,7 @@ TEST_F(ApplicationDelegateTests, StatusMenuItemsReachTheApplication) {
         return none;
     };
     EXPECT_TRUE(item("Settings…").activate());
-    EXPECT_EQ(delegate().settingsRequests(), 1);
+    EXPECT_NE(delegate().windows().settingsWindow(), nullptr);
     EXPECT_TRUE(item("Quit Ovra").activate());
     EXPECT_EQ(quits, 1);
     EXPECT_FALSE(isRunning());

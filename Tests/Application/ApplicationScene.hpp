@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,8 +35,8 @@ public:
 class ApplicationScene : public ::testing::Test {
 public:
     ApplicationScene() {
-        // The overlay panels draw text.
-        ensureGuiApplication();
+        // The overlay panels draw text, and the settings window and the guided start are widgets.
+        ensureWidgetApplication();
         defaults = platform::UserDefaults::open("com.tolvanix.Ovra", directory.path());
         desktop.addDisplay({"Built-in Display", Rect(0, 0, 1440, 900), std::nullopt});
     }
@@ -151,6 +152,14 @@ public:
     std::shared_ptr<sim::SimulatedSoftwareUpdater> updater;
 
 private:
+    static void ensureWidgetApplication() {
+        if (QCoreApplication::instance()) return;
+        static int argc = 1;
+        static char name[] = "ApplicationTests";
+        static char* argv[] = {name, nullptr};
+        static auto application = std::make_unique<QApplication>(argc, argv);
+    }
+
     // Applications take their time on the virtual clock: nothing sleeps.
     static sim::DesktopOptions virtualWaiting(const std::shared_ptr<platform::VirtualClock>& clock) {
         sim::DesktopOptions options;

@@ -5,25 +5,15 @@
 #include "Platform/Simulated/DesktopState.hpp"
 
 namespace ovra::sim {
-namespace {
-
-// A waiting time that makes sense: finite and positive, else none at all.
-double waitingTime(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
-
-}  // namespace
 
 void Desktop::setNotificationDelay(std::int32_t processIdentifier, double seconds) {
     std::lock_guard lock(state_->mutex);
-    if (ApplicationRecord* application = state_->runningApplication(processIdentifier)) {
-        application->notificationDelay = waitingTime(seconds);
-    }
+    state_->setWaitingTime(processIdentifier, &ApplicationRecord::notificationDelay, seconds);
 }
 
 void Desktop::setWindowListDelay(std::int32_t processIdentifier, double seconds) {
     std::lock_guard lock(state_->mutex);
-    if (ApplicationRecord* application = state_->runningApplication(processIdentifier)) {
-        application->windowListDelay = waitingTime(seconds);
-    }
+    state_->setWaitingTime(processIdentifier, &ApplicationRecord::windowListDelay, seconds);
 }
 
 void Desktop::setIgnoresActivation(std::int32_t processIdentifier, bool ignores) {

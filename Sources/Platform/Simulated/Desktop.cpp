@@ -464,10 +464,7 @@ void Desktop::setMovesBack(std::uint32_t windowNumber, bool movesBack) {
 
 void Desktop::setResponseDelay(std::int32_t processIdentifier, double seconds) {
     std::lock_guard lock(state_->mutex);
-    if (ApplicationRecord* application = state_->runningApplication(processIdentifier)) {
-        // Not finite or negative would make no sense as a waiting time.
-        application->responseDelay = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
-    }
+    state_->setWaitingTime(processIdentifier, &ApplicationRecord::responseDelay, seconds);
 }
 
 void Desktop::setHung(std::int32_t processIdentifier, bool hung) {

@@ -5,6 +5,11 @@
 
 namespace ovra::sim {
 
+void DesktopState::setWaitingTime(std::int32_t processIdentifier, double ApplicationRecord::*field, double seconds) {
+    ApplicationRecord* application = runningApplication(processIdentifier);
+    if (application) application->*field = sim::waitingTime(seconds);
+}
+
 void DesktopState::later(double delay, std::function<void()> work, Outbox& outbox) {
     if (!(delay > 0)) {
         outbox.push_back(std::move(work));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -145,6 +146,9 @@ struct WorkspaceObserverRecord {
 // is 2 of process 0; the others are unique across the desktop.
 inline constexpr std::uint64_t applicationElementIdentifier = 1;
 inline constexpr std::uint64_t systemWideElementIdentifier = 2;
+
+// A waiting time the simulation can use: finite and positive, else none at all.
+inline double waitingTime(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
 
 // Everything the simulated desktop knows. Guarded by `mutex`; every member function expects
 // the caller to hold it, and none calls out of the simulation (notifications go to an Outbox).
@@ -304,6 +308,8 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
                 std::optional<platform::AXValue> value);
 
     // Time and input (DesktopState+Latency.cpp, DesktopState+Input.cpp).
+    // Sets one of a running application's waiting times, as `waitingTime` takes it.
+    void setWaitingTime(std::int32_t processIdentifier, double ApplicationRecord::*field, double seconds);
     // Runs `work` on the main run loop `delay` seconds (on its clock) after the outbox is sent.
     void later(double delay, std::function<void()> work, Outbox& outbox);
     // The same for a change of the state: made under the lock, what it posts sent afterwards;

@@ -12,7 +12,6 @@
 #include "OvraControl/InputLineReader.hpp"
 #include "OvraControl/RawJsonScanner.hpp"
 #include "OvraControl/StandardStreams.hpp"
-#include "OvraControl/Usage.hpp"
 
 namespace ovra::ModelContextRelay {
 
@@ -125,8 +124,8 @@ std::optional<std::string> forward(std::string_view body, const HTTPAddress& add
 void run(std::string_view addressText) {
     const auto address = HTTPAddress::parse(addressText);
     if (!address) {
-        // Standard output belongs to the client's protocol, so the usage goes with the error.
-        StandardStreams::writeError("The address is not valid: " + std::string(addressText) + "\n" + Usage::text());
+        // Standard output belongs to the client's protocol, so the message goes to standard error.
+        StandardStreams::writeError("The address is not valid: " + std::string(addressText) + "\n");
         std::exit(CommandLineTool::usageError);
     }
     ::signal(SIGPIPE, SIG_IGN);

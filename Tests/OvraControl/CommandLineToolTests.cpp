@@ -142,7 +142,7 @@ TEST_F(CommandLineToolTest, DecidesByItsArguments) {
         {{"mcp-relay", "a", "b"}, 64, usage, ""},
         {{"x", "mcp-relay"}, 64, usage, ""},
         {{"focus-left"}, 69, "", "Ovra is not running.\n"},
-        {{"mcp-relay", "ftp://127.0.0.1/mcp"}, 64, "", "The address is not valid: ftp://127.0.0.1/mcp\n" + usage},
+        {{"mcp-relay", "ftp://127.0.0.1/mcp"}, 64, "", "The address is not valid: ftp://127.0.0.1/mcp\n"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(::testing::PrintToString(testCase.arguments));

@@ -82,8 +82,7 @@ TEST(ModelContextRelayProcess, RefusesAddressesThatAreNotAbsoluteHttpUrlsWithAHo
         relay.write(ping("1") + "\n");
         EXPECT_EQ(relay.finish(), 64);
         EXPECT_EQ(relay.output, "");
-        EXPECT_TRUE(relay.errors.starts_with("The address is not valid: " + address + "\nUsage: ovra <command>\n"))
-            << relay.errors;
+        EXPECT_EQ(relay.errors, "The address is not valid: " + address + "\n");
     }
 }
 

@@ -152,6 +152,30 @@ TEST_F(OverviewViewTest, IconsTakeHalfTheCardUpToSixtyFourPoints) {
     EXPECT_EQ(small.iconFrame().size, (Size{64, 64}));
 }
 
+// The card's shadow is soft, falls 6 points below it and fades out within its blur.
+TEST_F(OverviewViewTest, CardsCastASoftShadowBelowThem) {
+    OverviewTile tile;
+    OverviewTileView card(tile, nullptr, loop, {});
+    card.setFrame(Rect(60, 60, 200, 120));  // bottom edge at 180
+    QImage image(320, 280, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        card.draw(painter);
+    }
+    const auto darkness = [&](int y) { return 255 - qRed(image.pixel(160, y)); };
+    // Right below the card the shadow is at its darkest and weakens with distance.
+    EXPECT_GT(darkness(184), 25);
+    EXPECT_GT(darkness(184), darkness(194));
+    EXPECT_GT(darkness(194), darkness(204));
+    EXPECT_GT(darkness(204), 0);
+    // Beyond its reach the background is untouched; above the card the shadow, moved down, is lighter.
+    EXPECT_EQ(darkness(240), 0);
+    EXPECT_LT(255 - qRed(image.pixel(160, 56)), darkness(184));
+    // Never darker than its 35 %.
+    EXPECT_LE(darkness(181), 90);
+}
+
 // MARK: Mouse
 
 class OverviewMouseTest : public OverviewViewTest {

@@ -50,8 +50,7 @@ void OverviewTileView::draw(QPainter& painter) const {
     const double radius = std::min({cornerRadius, card.width() / 2, card.height() / 2});
     QPainterPath shape;
     shape.addRoundedRect(card, radius, radius);
-    // A soft shadow below the card.
-    painter.fillPath(shape.translated(0, 6), QColor(0, 0, 0, 50));
+    shadow_.draw(painter, shape);
     painter.fillPath(shape, QColor(236, 236, 236, 153));
     if (thumbnailImage_ && !thumbnailImage_->isNull()) {
         // Fills the card and is cropped, never distorted.

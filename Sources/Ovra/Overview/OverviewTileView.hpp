@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Ovra/Interface/AnimatedValue.hpp"
+#include "Ovra/Interface/SoftShadow.hpp"
 #include "Ovra/Overview/OverviewTile.hpp"
 #include "Platform/PixelImage.hpp"
 
@@ -70,6 +71,8 @@ private:
     std::shared_ptr<const platform::PixelImage> thumbnail_;
     // The thumbnail as drawn, converted once per frame.
     std::shared_ptr<const QImage> thumbnailImage_;
+    // Black at 35 %, blurred by 18 points, 6 points below the card.
+    SoftShadow shadow_{QColor(0, 0, 0, 89), 18, QPointF(0, 6)};
 };
 
 }  // namespace ovra

@@ -33,6 +33,9 @@ public:
     // The display's UUID in its standard text form (upper-case 8-4-4-4-12 hexadecimal); none
     // for a display number that is not connected.
     virtual std::optional<std::string> displayUUID(std::uint32_t displayNumber) const = 0;
+    // The system setting "displays have separate Spaces": a window that lies mostly on one
+    // display then shows only there.
+    virtual bool screensHaveSeparateSpaces() const = 0;
     // Called on the main run loop after every change of the screens (connection, removal,
     // frame or visible frame).
     virtual Subscription observeScreenParameters(std::function<void()> handler) = 0;

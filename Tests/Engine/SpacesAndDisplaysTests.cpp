@@ -46,6 +46,20 @@ TEST_F(SpacesAndDisplaysTests, aChangeOfTheDisplaysIsLoggedAndAnUnchangedListIsN
     EXPECT_EQ(session().activeSpaces.size(), 2u);
 }
 
+// A window mostly on its display but hanging into the neighbour stays where it is only when
+// each display has Spaces of its own; otherwise it would show on both, so it is parked.
+TEST_F(SpacesAndDisplaysTests, parkingFollowsTheSeparateSpacesSetting) {
+    desktop.addDisplay({"Studio Display", Rect(1440, 0, 1920, 1080), std::nullopt});
+    start();
+    ASSERT_EQ(engine().displays.size(), 2u);
+    const Rect hanging(1168, 30, 432, 800);
+    EXPECT_EQ(engine().presentedFrame(hanging, engine().displays[0]), hanging);
+    desktop.setDisplaysHaveSeparateSpaces(false);
+    const Rect parked = engine().presentedFrame(hanging, engine().displays[0]);
+    EXPECT_NE(parked, hanging);
+    EXPECT_FALSE(parked.intersects(engine().displays[1].frame));
+}
+
 TEST_F(SpacesAndDisplaysTests, activatingAWindowOnAnotherSpaceAdoptsThatSpace) {
     start();
     const auto first = activeStrip();

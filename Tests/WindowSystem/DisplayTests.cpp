@@ -118,6 +118,7 @@ struct FixedScreens : platform::DisplayList {
         if (found == uuids.end()) return std::nullopt;
         return found->second;
     }
+    bool screensHaveSeparateSpaces() const override { return true; }
     platform::Subscription observeScreenParameters(std::function<void()>) override { return {}; }
 };
 

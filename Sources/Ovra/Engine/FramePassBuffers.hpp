@@ -22,6 +22,8 @@ struct FramePassBuffers {
     // The frames of the displays other than `otherDisplayFramesFor`.
     std::vector<Rect> otherDisplayFrames;
     const Display* otherDisplayFramesFor = nullptr;
+    // The system setting, read with the frames.
+    bool displaysHaveSeparateSpaces = true;
     // Only a frame pass may reuse `otherDisplayFrames`: the displays do not change during one.
     bool isInFramePass = false;
     // The windows found in view in this pass, sorted at its end.

@@ -183,6 +183,7 @@ void WindowManagerEngine::apply(const Rect& frame, ManagedWindow& window,
 Rect WindowManagerEngine::presentedFrame(const Rect& frame, const Display& display) const {
     // Within a frame pass the other displays' frames are gathered once per display, not once
     // per window; outside one they are gathered afresh, as the displays may have changed.
+    // The system setting is read with them.
     auto& others = frameBuffers_.otherDisplayFrames;
     if (!frameBuffers_.isInFramePass || frameBuffers_.otherDisplayFramesFor != &display) {
         others.clear();
@@ -190,9 +191,10 @@ Rect WindowManagerEngine::presentedFrame(const Rect& frame, const Display& displ
             if (!(other == display)) others.push_back(other.frame);
         }
         frameBuffers_.otherDisplayFramesFor = frameBuffers_.isInFramePass ? &display : nullptr;
+        frameBuffers_.displaysHaveSeparateSpaces = services.displayList->screensHaveSeparateSpaces();
     }
     return WindowParking::presentedFrame(frame, DisplayArea{display.frame, display.visibleFrame}, others,
-                                         displaysHaveSeparateSpaces);
+                                         frameBuffers_.displaysHaveSeparateSpaces);
 }
 
 std::set<std::int32_t> WindowManagerEngine::applicationsInTransition() const {

@@ -290,9 +290,6 @@ public:
     // Replaces the overlays (the previous ones are hidden) and wires their clicks and drags back
     // into the engine.
     void useOverlays(std::unique_ptr<OverlayCoordinating> coordinator);
-    // Whether each display has Spaces of its own (the system setting); a window mostly on its
-    // display then only shows there, which parking relies on.
-    bool displaysHaveSeparateSpaces = true;
 
     // Every user command, whichever way it came.
     void perform(const Command& command);

@@ -31,6 +31,11 @@ std::optional<std::string> SimulatedDisplayList::displayUUID(std::uint32_t displ
     return std::nullopt;
 }
 
+bool SimulatedDisplayList::screensHaveSeparateSpaces() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->displaysHaveSeparateSpaces;
+}
+
 platform::Subscription SimulatedDisplayList::observeScreenParameters(std::function<void()> handler) {
     std::lock_guard lock(state_->mutex);
     const std::uint64_t identifier = state_->nextObserver++;

@@ -14,6 +14,7 @@ public:
     explicit SimulatedDisplayList(std::shared_ptr<DesktopState> state);
     std::vector<platform::ScreenDescription> screens() const override;
     std::optional<std::string> displayUUID(std::uint32_t displayNumber) const override;
+    bool screensHaveSeparateSpaces() const override;
     platform::Subscription observeScreenParameters(std::function<void()> handler) override;
 
 private:

@@ -50,7 +50,9 @@ private:
     std::shared_ptr<ViewAnimation*> lifetime_ = std::make_shared<ViewAnimation*>(this);
 };
 
-// The value `amount` of the way from `from` to `to`.
-inline double interpolate(double from, double to, double amount) { return from + (to - from) * amount; }
+// The value `amount` of the way from `from` to `to`; exactly `to` at the end.
+inline double interpolate(double from, double to, double amount) {
+    return amount == 1 ? to : from + (to - from) * amount;
+}
 
 }  // namespace ovra

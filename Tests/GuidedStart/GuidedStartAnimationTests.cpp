@@ -112,6 +112,12 @@ TEST_F(GuidedStartAnimationTests, ASecondStepDuringATransitionEndsOnTheRightPage
     EXPECT_EQ(lesson->model().lesson(), Lesson::focus);
     EXPECT_EQ(lesson->geometry(), window->pageArea().restingFrame());
     EXPECT_EQ(pagesLeft(*window), 1);
+
+    // Closed in the middle of a change: the frames still due find nothing to move.
+    go(*window, 1);
+    mac.loop.advance(0.1);
+    window.reset();
+    mac.loop.advance(1);
 }
 
 TEST_F(GuidedStartAnimationTests, CapsulesGrowAndShrinkOnASpringAndAShorterListIsShownAtOnce) {

@@ -4,7 +4,19 @@
 
 namespace ovra {
 
-ViewAnimation::ViewAnimation(platform::RunLoop& runLoop, SpringCurve spring) : runLoop_(runLoop), spring_(spring) {}
+double EaseOutCurve::progress(double elapsed) const {
+    if (duration <= 0 || elapsed >= duration) return 1;
+    const double t = std::max(0.0, elapsed / duration);
+    return 1 - (1 - t) * (1 - t) * (1 - t);
+}
+
+ViewAnimation::ViewAnimation(platform::RunLoop& runLoop, SpringCurve spring)
+    : runLoop_(runLoop), curve_([spring](double elapsed) { return spring.progress(elapsed); }),
+      duration_(spring.settlingTime()) {}
+
+ViewAnimation::ViewAnimation(platform::RunLoop& runLoop, EaseOutCurve curve)
+    : runLoop_(runLoop), curve_([curve](double elapsed) { return curve.progress(elapsed); }),
+      duration_(curve.settlingTime()) {}
 
 ViewAnimation::~ViewAnimation() {
     // A frame that is running now must not touch this any more.
@@ -30,14 +42,14 @@ void ViewAnimation::finish() {
 double ViewAnimation::progress() const {
     if (!isRunning_) return 1;
     const double elapsed = runLoop_.clock().monotonicTime() - start_;
-    if (elapsed >= spring_.settlingTime()) return 1;
-    return spring_.progress(elapsed);
+    if (elapsed >= duration_) return 1;
+    return curve_(elapsed);
 }
 
 double ViewAnimation::clampedProgress() const { return std::clamp(progress(), 0.0, 1.0); }
 
 void ViewAnimation::tick() {
-    if (runLoop_.clock().monotonicTime() - start_ >= spring_.settlingTime()) {
+    if (runLoop_.clock().monotonicTime() - start_ >= duration_) {
         end();
         return;
     }

@@ -8,14 +8,23 @@
 
 namespace ovra {
 
-// The progress of one animation of a view, from 0 to 1 on a spring, read from the run loop's
-// clock and stepped at 60 Hz by its timer, so a test moves it with the clock. Between runs the
-// progress is 1: the view shows its target. Main thread only.
+// A cubic ease-out over a fixed duration: quick at first, gently to the end.
+struct EaseOutCurve {
+    double duration = 0.15;
+
+    double progress(double elapsed) const;
+    double settlingTime() const { return duration; }
+};
+
+// The progress of one animation of a view, from 0 to 1 on a spring or an ease-out curve, read
+// from the run loop's clock and stepped at 60 Hz by its timer, so a test moves it with the
+// clock. Between runs the progress is 1: the view shows its target. Main thread only.
 class ViewAnimation {
 public:
     static constexpr double frameInterval = 1.0 / 60.0;
 
     ViewAnimation(platform::RunLoop& runLoop, SpringCurve spring);
+    ViewAnimation(platform::RunLoop& runLoop, EaseOutCurve curve);
     ~ViewAnimation();
     ViewAnimation(const ViewAnimation&) = delete;
     ViewAnimation& operator=(const ViewAnimation&) = delete;
@@ -31,8 +40,6 @@ public:
     // The progress held to 0 … 1, for what cannot overshoot (opacity, colour).
     double clampedProgress() const;
 
-    const SpringCurve& spring() const { return spring_; }
-
     // Every frame, the last one included.
     std::function<void()> onFrame;
     // After the last frame.
@@ -43,7 +50,8 @@ private:
     void end();
 
     platform::RunLoop& runLoop_;
-    SpringCurve spring_;
+    std::function<double(double)> curve_;
+    double duration_ = 0;
     double start_ = 0;
     bool isRunning_ = false;
     std::shared_ptr<platform::Cancellable> ticks_;

@@ -45,11 +45,7 @@ void LessonGoalLine::setComplete(bool complete) {
 }
 
 QColor LessonGoalLine::band() const {
-    const QColor to = tint(complete_);
-    const double amount = bandAnimation_.clampedProgress();
-    const auto channel = [amount](float from, float to) { return static_cast<float>(interpolate(from, to, amount)); };
-    return QColor::fromRgbF(channel(bandFrom_.redF(), to.redF()), channel(bandFrom_.greenF(), to.greenF()),
-                            channel(bandFrom_.blueF(), to.blueF()), channel(bandFrom_.alphaF(), to.alphaF()));
+    return GuidedStartStyle::mix(bandFrom_, tint(complete_), bandAnimation_.clampedProgress());
 }
 
 void LessonGoalLine::paintEvent(QPaintEvent*) {

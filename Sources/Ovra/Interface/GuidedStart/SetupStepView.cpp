@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
 #include <set>
 
 #include "Ovra/Interface/GuidedStart/StepHeader.hpp"
@@ -11,12 +12,6 @@
 
 namespace ovra {
 namespace {
-
-QColor mix(const QColor& from, const QColor& to, double amount) {
-    const auto channel = [amount](float a, float b) { return static_cast<float>(interpolate(a, b, amount)); };
-    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
-                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
-}
 
 // A linear progress bar in one tint, moving to a new value on a spring.
 class ProgressBar : public QWidget {
@@ -45,7 +40,7 @@ public:
     }
 
     double shownValue() const { return interpolate(fromValue_, value_, animation_.progress()); }
-    QColor shownTint() const { return mix(fromTint_, tint_, animation_.clampedProgress()); }
+    QColor shownTint() const { return GuidedStartStyle::mix(fromTint_, tint_, animation_.clampedProgress()); }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -6,16 +6,6 @@
 #include <numeric>
 
 namespace ovra {
-namespace {
-
-QColor mix(const QColor& from, const QColor& to, double amount) {
-    return QColor::fromRgbF(static_cast<float>(interpolate(from.redF(), to.redF(), amount)),
-                            static_cast<float>(interpolate(from.greenF(), to.greenF(), amount)),
-                            static_cast<float>(interpolate(from.blueF(), to.blueF(), amount)),
-                            static_cast<float>(interpolate(from.alphaF(), to.alphaF(), amount)));
-}
-
-}  // namespace
 
 StepCapsulesView::StepCapsulesView(platform::RunLoop& runLoop, GuidedStartStyle style, QWidget* parent)
     : QWidget(parent), style_(style), animation_(runLoop, spring) {
@@ -62,7 +52,7 @@ std::vector<double> StepCapsulesView::widths() const {
 std::vector<QColor> StepCapsulesView::colors() const {
     std::vector<QColor> result;
     for (std::size_t index = 0; index < to_.size(); ++index) {
-        result.push_back(mix(style_.rule(), style_.accent(), std::clamp(emphasis(index), 0.0, 1.0)));
+        result.push_back(GuidedStartStyle::mix(style_.rule(), style_.accent(), std::clamp(emphasis(index), 0.0, 1.0)));
     }
     return result;
 }

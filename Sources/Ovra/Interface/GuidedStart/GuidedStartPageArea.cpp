@@ -32,6 +32,8 @@ void GuidedStartPageArea::replacePage(QWidget* page, Change change) {
     // was coming in leaves from where it is drawn now.
     discard(leaving_);
     leaving_ = page_;
+    // A page on its way out takes no more clicks.
+    if (leaving_) leaving_->setAttribute(Qt::WA_TransparentForMouseEvents);
     const double trailing = change == Change::forward ? 1 : -1;
     leavingMotion_ = {shownOffset(pageMotion_), -trailing, shownOpacity(pageMotion_), 0};
     pageMotion_ = {trailing, 0, 0, 1};

@@ -16,6 +16,7 @@
 #include "Ovra/Interface/GuidedStart/WelcomeStepView.hpp"
 
 namespace ovra {
+
 GuidedStartWindow::GuidedStartWindow(GuidedStartEnvironment environment, std::function<void()> finish,
                                      std::function<void()> showShortcuts, Appearance appearance, QWidget* parent)
     : QWidget(parent),

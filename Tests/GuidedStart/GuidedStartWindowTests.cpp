@@ -54,10 +54,12 @@ protected:
         mac.loop.runUntilIdle();
     }
 
+    // Goes to the step and lets the pages and capsules come to rest.
     void stepTo(GuidedStartWindow& window, int index) {
         while (window.view().stepIndex() < index) window.view().go(1);
         while (window.view().stepIndex() > index) window.view().go(-1);
         mac.loop.runUntilIdle();
+        mac.loop.advance(1);
         QApplication::processEvents();
     }
 

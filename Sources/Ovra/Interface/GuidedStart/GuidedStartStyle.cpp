@@ -13,6 +13,14 @@ QColor GuidedStartStyle::secondary() const {
     return dimmed;
 }
 
+QColor GuidedStartStyle::mix(const QColor& from, const QColor& to, double amount) {
+    if (amount >= 1) return to;
+    if (amount <= 0) return from;
+    const auto channel = [amount](float a, float b) { return static_cast<float>(a + (b - a) * amount); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
+}
+
 QFont GuidedStartStyle::font(double size, QFont::Weight weight) {
     QFont result("DejaVu Sans");
     result.setPixelSize(static_cast<int>(size));

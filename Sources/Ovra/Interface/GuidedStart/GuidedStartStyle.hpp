@@ -27,6 +27,9 @@ struct GuidedStartStyle {
     QColor success() const { return color(OvraPalette::success()); }
     // The secondary foreground style: ink, dimmed.
     QColor secondary() const;
+    // The colour `amount` of the way from `from` to `to`, transparency included, for a colour
+    // on its way to another.
+    static QColor mix(const QColor& from, const QColor& to, double amount);
 
     // The system font at `size` points (one point is one pixel offscreen).
     static QFont font(double size, QFont::Weight weight = QFont::Normal);

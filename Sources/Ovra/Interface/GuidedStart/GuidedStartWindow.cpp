@@ -4,52 +4,18 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QGridLayout>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
 #include "Ovra/Interface/GuidedStart/FinishStepView.hpp"
+#include "Ovra/Interface/GuidedStart/GuidedStartPageArea.hpp"
 #include "Ovra/Interface/GuidedStart/LessonStepView.hpp"
 #include "Ovra/Interface/GuidedStart/SetupStepView.hpp"
 #include "Ovra/Interface/GuidedStart/WelcomeStepView.hpp"
 
 namespace ovra {
-namespace {
-
-// One capsule per step; the current one long and in the accent colour.
-class StepCapsules : public QWidget {
-public:
-    StepCapsules(GuidedStartView& view, GuidedStartStyle style) : view_(view), style_(style) {
-        setFixedHeight(7);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const int count = static_cast<int>(view_.steps().size());
-        double total = 0;
-        for (int index = 0; index < count; ++index) total += (index == view_.stepIndex() ? 20 : 7) + (index > 0 ? 6 : 0);
-        double x = (width() - total) / 2;
-        for (int index = 0; index < count; ++index) {
-            const bool current = index == view_.stepIndex();
-            const double capsuleWidth = current ? 20 : 7;
-            painter.setBrush(current ? style_.accent() : style_.rule());
-            painter.drawRoundedRect(QRectF(x, 0, capsuleWidth, 7), 3.5, 3.5);
-            x += capsuleWidth + 6;
-        }
-    }
-
-private:
-    GuidedStartView& view_;
-    GuidedStartStyle style_;
-};
-
-}  // namespace
 
 GuidedStartWindow::GuidedStartWindow(GuidedStartEnvironment environment, std::function<void()> finish,
                                      std::function<void()> showShortcuts, Appearance appearance, QWidget* parent)
@@ -68,10 +34,7 @@ GuidedStartWindow::GuidedStartWindow(GuidedStartEnvironment environment, std::fu
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    pageArea_ = new QWidget();
-    auto* pageLayout = new QVBoxLayout(pageArea_);
-    pageLayout->setContentsMargins(44, 52, 44, 0);
-    pageLayout->setSpacing(0);
+    pageArea_ = new GuidedStartPageArea(environment.runLoop);
     layout->addWidget(pageArea_, 1);
 
     // Two layers in one cell: the capsules centred, over the row of buttons.
@@ -92,7 +55,7 @@ GuidedStartWindow::GuidedStartWindow(GuidedStartEnvironment environment, std::fu
     barLayout->addWidget(back_);
     barLayout->addStretch(1);
     barLayout->addWidget(primary_);
-    capsules_ = new StepCapsules(*view_, style_);
+    capsules_ = new StepCapsulesView(environment.runLoop, style_);
     capsules_->setObjectName("capsules");
     barGrid->addWidget(buttons, 0, 0);
     barGrid->addWidget(capsules_, 0, 0, Qt::AlignVCenter);
@@ -101,7 +64,7 @@ GuidedStartWindow::GuidedStartWindow(GuidedStartEnvironment environment, std::fu
     view_->onStepChange = [this] { showPage(); };
     view_->onChange = [this] { showNavigation(); };
     view_->appear();
-    if (!page_) showPage();
+    if (!pageArea_->page()) showPage();
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -110,8 +73,7 @@ GuidedStartWindow::~GuidedStartWindow() {
     view_->onChange = nullptr;
     // The pages' models observe the practice strip and the store: they go first, also those
     // replaced and not yet deleted.
-    for (QWidget* page : pageArea_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete page;
-    page_ = nullptr;
+    pageArea_->clear();
 }
 
 void GuidedStartWindow::keyPressEvent(QKeyEvent* event) {
@@ -128,14 +90,20 @@ void GuidedStartWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+QWidget* GuidedStartWindow::page() const { return pageArea_->page(); }
+
+// A new step index slides the pages; another step under the same index (the list of steps
+// changed) takes the old page's place as it is.
 void GuidedStartWindow::showPage() {
-    if (page_) {
-        page_->hide();
-        page_->deleteLater();
+    const int index = view_->stepIndex();
+    GuidedStartPageArea::Change change = GuidedStartPageArea::Change::inPlace;
+    if (pageArea_->page() && index != shownIndex_) {
+        change = view_->movesForward() ? GuidedStartPageArea::Change::forward : GuidedStartPageArea::Change::back;
     }
-    page_ = makePage();
-    page_->setObjectName("page");
-    pageArea_->layout()->addWidget(page_);
+    shownIndex_ = index;
+    QWidget* page = makePage();
+    page->setObjectName("page");
+    pageArea_->replacePage(page, change);
     showNavigation();
 }
 
@@ -145,7 +113,7 @@ QWidget* GuidedStartWindow::makePage() {
     switch (step.kind) {
     case GuidedStartStep::Kind::welcome: return new WelcomeStepView(environment.runLoop, style_);
     case GuidedStartStep::Kind::setup:
-        return new SetupStepView(environment.setupMonitor, environment.setupActions, style_);
+        return new SetupStepView(environment.setupMonitor, environment.setupActions, environment.runLoop, style_);
     case GuidedStartStep::Kind::lesson:
         return new LessonStepView(step.lesson, view_->practice(), environment.store, environment.runLoop, style_);
     case GuidedStartStep::Kind::finish:
@@ -166,8 +134,8 @@ void GuidedStartWindow::showNavigation() {
     style_.styleButton(*primary_, button.style, style_.accent(), true);
     primary_->setDefault(button.isDefaultAction);
 
+    capsules_->setSteps(static_cast<int>(view_->steps().size()), view_->stepIndex());
     capsules_->raise();
-    capsules_->update();
 }
 
 }  // namespace ovra

@@ -8,8 +8,11 @@
 
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
 #include "Ovra/Interface/GuidedStart/GuidedStartView.hpp"
+#include "Ovra/Interface/GuidedStart/StepCapsulesView.hpp"
 
 namespace ovra {
+
+class GuidedStartPageArea;
 
 // The guided start window's content: the page of the shown step above the navigation bar with
 // Back, one capsule per step and the primary button. The Return key triggers the primary
@@ -25,10 +28,12 @@ public:
     ~GuidedStartWindow() override;
 
     GuidedStartView& view() { return *view_; }
-    QWidget* page() const { return page_; }
+    // The page of the shown step; while the step changes, the one coming in.
+    QWidget* page() const;
+    GuidedStartPageArea& pageArea() const { return *pageArea_; }
     QPushButton* backButton() const { return back_; }
     QPushButton* primaryButton() const { return primary_; }
-    QWidget* capsules() const { return capsules_; }
+    StepCapsulesView* capsules() const { return capsules_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,11 +46,11 @@ private:
 
     GuidedStartStyle style_;
     std::unique_ptr<GuidedStartView> view_;
-    QWidget* pageArea_ = nullptr;
-    QWidget* page_ = nullptr;
+    GuidedStartPageArea* pageArea_ = nullptr;
+    int shownIndex_ = -1;
     QPushButton* back_ = nullptr;
     QPushButton* primary_ = nullptr;
-    QWidget* capsules_ = nullptr;
+    StepCapsulesView* capsules_ = nullptr;
 };
 
 }  // namespace ovra

@@ -21,32 +21,24 @@ QColor mix(const QColor& from, const QColor& to, double amount) {
 }  // namespace
 
 KeycapRowView::KeycapRowView(KeycapRow row, GuidedStartStyle style, platform::RunLoop* runLoop, QWidget* parent)
-    : QWidget(parent), row_(std::move(row)), style_(style), runLoop_(runLoop) {
+    : QWidget(parent), row_(std::move(row)), style_(style) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (runLoop) {
+        fade_ = std::make_unique<ViewAnimation>(*runLoop, EaseOutCurve{fadeDuration});
+        fade_->onFrame = [this] { update(); };
+    }
 }
 
-KeycapRowView::~KeycapRowView() {
-    if (ticks_) ticks_->cancel();
-}
+KeycapRowView::~KeycapRowView() = default;
 
 void KeycapRowView::setRow(KeycapRow row) {
     const bool wasLit = row_.isLit;
     const double shown = light();
     row_ = std::move(row);
-    if (runLoop_ && wasLit != row_.isLit) {
+    if (fade_ && wasLit != row_.isLit) {
         // From the light shown now, so a change in the middle of a fade does not jump.
         fadeFrom_ = shown;
-        fadeStart_ = runLoop_->clock().monotonicTime();
-        if (!ticks_ || ticks_->isCancelled()) {
-            std::weak_ptr<KeycapRowView*> view = lifetime_;
-            ticks_ = runLoop_->scheduleTimer(1.0 / 60.0, true, platform::TimerModes::common, [view] {
-                auto alive = view.lock();
-                if (!alive) return;
-                KeycapRowView& self = **alive;
-                self.update();
-                if (self.runLoop_->clock().monotonicTime() - self.fadeStart_ >= fadeDuration) self.ticks_->cancel();
-            });
-        }
+        fade_->start();
     }
     updateGeometry();
     update();
@@ -54,11 +46,8 @@ void KeycapRowView::setRow(KeycapRow row) {
 
 double KeycapRowView::light() const {
     const double target = row_.isLit ? 1 : 0;
-    if (!runLoop_ || fadeStart_ < 0) return target;
-    const double t = (runLoop_->clock().monotonicTime() - fadeStart_) / fadeDuration;
-    if (t >= 1) return target;
-    const double eased = 1 - (1 - t) * (1 - t) * (1 - t);
-    return fadeFrom_ + (target - fadeFrom_) * std::max(0.0, eased);
+    if (!fade_) return target;
+    return interpolate(fadeFrom_, target, fade_->progress());
 }
 
 QColor KeycapRowView::fill(double light) const { return mix(style_.paper(), style_.accent(), light); }

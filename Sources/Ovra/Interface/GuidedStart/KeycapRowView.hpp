@@ -7,7 +7,7 @@
 
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
 #include "Ovra/Interface/GuidedStart/KeycapRow.hpp"
-#include "Platform/RunLoop.hpp"
+#include "Ovra/Interface/GuidedStart/ViewAnimation.hpp"
 
 namespace ovra {
 
@@ -39,11 +39,9 @@ protected:
 private:
     KeycapRow row_;
     GuidedStartStyle style_;
-    platform::RunLoop* runLoop_;
     double fadeFrom_ = 0;
-    double fadeStart_ = -1;
-    std::shared_ptr<platform::Cancellable> ticks_;
-    std::shared_ptr<KeycapRowView*> lifetime_ = std::make_shared<KeycapRowView*>(this);
+    // None without a run loop: the light then changes at once.
+    std::unique_ptr<ViewAnimation> fade_;
 };
 
 }  // namespace ovra

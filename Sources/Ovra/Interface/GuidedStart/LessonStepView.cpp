@@ -10,41 +10,6 @@
 namespace ovra {
 namespace {
 
-// The goal line: its symbol and sentence on a rounded, lightly tinted band.
-class GoalLine : public QWidget {
-public:
-    explicit GoalLine(GuidedStartStyle style) : style_(style) {
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(12 + 20 + 10, 12, 12, 12);
-        label = GuidedStartStyle::label("", GuidedStartStyle::headline(), style.ink());
-        layout->addWidget(label, 1);
-    }
-    void setComplete(bool complete) {
-        complete_ = complete;
-        update();
-    }
-    bool isComplete() const { return complete_; }
-    QLabel* label = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor band = complete_ ? style_.success() : style_.accent();
-        const QColor symbol = band;
-        band.setAlphaF(0.1);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(band);
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        GuidedStartSymbols::draw(painter, complete_ ? "checkmark.circle.fill" : "target",
-                                 QRectF(12, (height() - 20) / 2.0, 20, 20), symbol);
-    }
-
-private:
-    GuidedStartStyle style_;
-    bool complete_ = false;
-};
-
 class SwipeSymbol : public QWidget {
 public:
     explicit SwipeSymbol(QColor color) : color_(color) { setFixedSize(26, 26); }
@@ -69,10 +34,9 @@ LessonStepView::LessonStepView(Lesson lesson, PracticeStrip& practice, Preferenc
     layout->setSpacing(20);
     layout->addWidget(StepHeader{std::nullopt, LessonText::title(lesson), LessonText::introduction(lesson)}.make(style));
 
-    auto* goal = new GoalLine(style);
-    goal->setObjectName("goalLine");
-    goal_ = goal;
-    goalText_ = goal->label;
+    goal_ = new LessonGoalLine(runLoop, style, model_->isComplete());
+    goal_->setObjectName("goalLine");
+    goalText_ = goal_->label();
     goalText_->setObjectName("goalText");
     layout->addWidget(goal_);
 
@@ -120,7 +84,7 @@ LessonStepView::LessonStepView(Lesson lesson, PracticeStrip& practice, Preferenc
 LessonStepView::~LessonStepView() { model_->onChange = nullptr; }
 
 void LessonStepView::showState() {
-    static_cast<GoalLine*>(goal_)->setComplete(model_->isComplete());
+    goal_->setComplete(model_->isComplete());
     goalText_->setText(QString::fromStdString(model_->goalText()));
     if (swipeText_) swipeText_->setText(QString::fromStdString(model_->swipeInstruction()));
     const auto keys = model_->keys();

@@ -7,6 +7,7 @@
 
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
 #include "Ovra/Interface/GuidedStart/KeycapRowView.hpp"
+#include "Ovra/Interface/GuidedStart/LessonGoalLine.hpp"
 #include "Ovra/Interface/GuidedStart/LessonStep.hpp"
 #include "Ovra/Interface/GuidedStart/PracticeStripView.hpp"
 
@@ -20,7 +21,7 @@ public:
     ~LessonStepView() override;
 
     LessonStep& model() { return *model_; }
-    QWidget* goalLine() const { return goal_; }
+    LessonGoalLine* goalLine() const { return goal_; }
     const std::vector<KeycapRowView*>& keycaps() const { return keycaps_; }
 
 private:
@@ -28,7 +29,7 @@ private:
 
     std::unique_ptr<LessonStep> model_;
     GuidedStartStyle style_;
-    QWidget* goal_ = nullptr;
+    LessonGoalLine* goal_ = nullptr;
     QLabel* goalText_ = nullptr;
     QLabel* swipeText_ = nullptr;
     std::vector<KeycapRowView*> keycaps_;

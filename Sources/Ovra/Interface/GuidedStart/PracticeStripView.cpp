@@ -21,27 +21,22 @@ PracticeStripView::PracticeStripView(PracticeStrip& practice, platform::RunLoop&
                                      QWidget* parent)
     : QWidget(parent),
       practice_(practice),
-      runLoop_(runLoop),
       style_(style),
-      lifetime_(std::make_shared<PracticeStripView*>(this)) {
+      animation_(runLoop, spring) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     for (const auto& placement : practice_.placements()) {
         motions_[placement.window.rawValue] = {placement.frame, placement.frame};
     }
-    start_ = runLoop_.clock().monotonicTime() - spring.settlingTime();
+    animation_.onFrame = [this] { update(); };
     subscriptions_.push_back(practice_.strip().publisher().sink([this](const Strip& strip) { stripWillChange(strip); }));
 }
 
-PracticeStripView::~PracticeStripView() {
-    if (ticks_) ticks_->cancel();
-}
-
-double PracticeStripView::elapsed() const { return runLoop_.clock().monotonicTime() - start_; }
+PracticeStripView::~PracticeStripView() = default;
 
 Rect PracticeStripView::shownFrame(const Motion& motion) const {
-    if (elapsed() >= spring.settlingTime()) return motion.to;
-    const double t = spring.progress(elapsed());
-    const auto mix = [t](double from, double to) { return from + (to - from) * t; };
+    if (!animation_.isRunning()) return motion.to;
+    const double t = animation_.progress();
+    const auto mix = [t](double from, double to) { return interpolate(from, to, t); };
     return Rect(mix(motion.from.origin.x, motion.to.origin.x), mix(motion.from.origin.y, motion.to.origin.y),
                 mix(motion.from.size.width, motion.to.size.width), mix(motion.from.size.height, motion.to.size.height));
 }
@@ -57,17 +52,7 @@ void PracticeStripView::stripWillChange(const Strip& strip) {
         next[placement.window.rawValue] = {from, placement.frame};
     }
     motions_ = std::move(next);
-    start_ = runLoop_.clock().monotonicTime();
-    if (!ticks_ || ticks_->isCancelled()) {
-        std::weak_ptr<PracticeStripView*> view = lifetime_;
-        ticks_ = runLoop_.scheduleTimer(1.0 / 60.0, true, platform::TimerModes::common, [view] {
-            auto alive = view.lock();
-            if (!alive) return;
-            PracticeStripView& self = **alive;
-            self.update();
-            if (self.elapsed() >= spring.settlingTime()) self.ticks_->cancel();
-        });
-    }
+    animation_.start();
     update();
 }
 

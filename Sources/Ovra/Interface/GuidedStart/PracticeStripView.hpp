@@ -9,7 +9,7 @@
 
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
 #include "Ovra/Interface/PracticeStrip.hpp"
-#include "Ovra/Interface/GuidedStart/SpringCurve.hpp"
+#include "Ovra/Interface/GuidedStart/ViewAnimation.hpp"
 #include "Ovra/Interface/PracticeWindow.hpp"
 #include "Platform/RunLoop.hpp"
 
@@ -57,15 +57,11 @@ private:
     void stripWillChange(const Strip& strip);
     // Where the window is drawn now, in the practice area's coordinates.
     Rect shownFrame(const Motion& motion) const;
-    double elapsed() const;
 
     PracticeStrip& practice_;
-    platform::RunLoop& runLoop_;
     std::map<std::uint32_t, Motion> motions_;
-    double start_ = 0;
-    std::shared_ptr<platform::Cancellable> ticks_;
     GuidedStartStyle style_;
-    std::shared_ptr<PracticeStripView*> lifetime_;
+    ViewAnimation animation_;
     std::vector<platform::Subscription> subscriptions_;
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Foundation/Geometry.hpp"
+#include "Ovra/Interface/Interpolation.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -14,8 +15,6 @@ enum class TimingCurve { linear, easeOut, easeInEaseOut };
 // Progress along the curve for a time fraction t in 0...1.
 double timingProgress(TimingCurve curve, double t);
 
-double interpolate(double from, double to, double progress);
-Rect interpolate(const Rect& from, const Rect& to, double progress);
 
 // A value that can be set at once or animated on the run loop at 60 steps a second, as a
 // view's animator does. A new animation or a direct set takes over from a running one, whose

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Ovra/Interface/GuidedStart/SpringCurve.hpp"
+#include "Ovra/Interface/Interpolation.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -57,10 +58,5 @@ private:
     std::shared_ptr<platform::Cancellable> ticks_;
     std::shared_ptr<ViewAnimation*> lifetime_ = std::make_shared<ViewAnimation*>(this);
 };
-
-// The value `amount` of the way from `from` to `to`; exactly `to` at the end.
-inline double interpolate(double from, double to, double amount) {
-    return amount == 1 ? to : from + (to - from) * amount;
-}
 
 }  // namespace ovra

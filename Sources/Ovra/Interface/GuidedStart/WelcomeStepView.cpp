@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Ovra/Interface/GuidedStart/GuidedStartSymbols.hpp"
+#include "Ovra/Interface/SoftShadow.hpp"
 
 namespace ovra {
 namespace {
@@ -18,19 +19,16 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF icon(12, 8, 88, 88);
-        // A shadow of black at 20 %, radius 10, 4 points down.
-        for (int ring = 10; ring > 0; --ring) {
-            QColor shadow(0, 0, 0, static_cast<int>(0.2 * 255 / 10.0));
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(shadow);
-            painter.drawRoundedRect(icon.translated(0, 4).adjusted(-ring * 0.6, -ring * 0.6, ring * 0.6, ring * 0.6),
-                                    20 + ring * 0.6, 20 + ring * 0.6);
-        }
+        QPainterPath shape;
+        shape.addRoundedRect(icon, 20, 20);
+        shadow_.draw(painter, shape);
         GuidedStartSymbols::drawApplicationIcon(painter, icon, style_.accent(), QColor(0xF2, 0xEE, 0xE3));
     }
 
 private:
     GuidedStartStyle style_;
+    // Black at 20 %, radius 10, 4 points down.
+    SoftShadow shadow_{QColor(0, 0, 0, 51), 10, QPointF(0, 4)};
 };
 
 }  // namespace

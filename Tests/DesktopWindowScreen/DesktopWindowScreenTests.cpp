@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -25,6 +27,7 @@ constexpr const char* desktopWindowTitle = "simulated desktop";
 constexpr double borderWidth = 12;
 constexpr double gap = 2 * borderWidth;
 const QColor borderColor(0x00, 0xFF, 0x00);
+// Generous: a loaded machine may starve the application for seconds.
 constexpr auto deadline = std::chrono::seconds(30);
 constexpr auto pollInterval = std::chrono::milliseconds(100);
 
@@ -33,6 +36,9 @@ class QuitsAtEnd {
 public:
     explicit QuitsAtEnd(ToolProcess& program) : program_(&program) {}
     ~QuitsAtEnd() { quit(); }
+    QuitsAtEnd(const QuitsAtEnd&) = delete;
+    QuitsAtEnd& operator=(const QuitsAtEnd&) = delete;
+
     std::optional<int> quit() {
         if (!program_ || !program_->started()) return std::nullopt;
         ::kill(program_->pid(), SIGTERM);
@@ -54,12 +60,14 @@ Rect rectFrom(const Json& frame) {
     return Rect(frame.value("x", 0.0), frame.value("y", 0.0), frame.value("width", 0.0), frame.value("height", 0.0));
 }
 
-std::optional<Json> windowIn(const Json& layout, const Json& identifier) {
+std::optional<Rect> tiledWindowFrame(const Json& layout, const Json& identifier) {
     for (const auto& display : layout.value("displays", Json::array())) {
         for (const auto& strip : display.value("strips", Json::array())) {
             for (const auto& column : strip.value("columns", Json::array())) {
                 for (const auto& window : column.value("windows", Json::array())) {
-                    if (window.value("id", Json()) == identifier) return window;
+                    if (window.value("id", Json()) == identifier && window.contains("frame")) {
+                        return rectFrom(window["frame"]);
+                    }
                 }
             }
         }
@@ -67,7 +75,7 @@ std::optional<Json> windowIn(const Json& layout, const Json& identifier) {
     return std::nullopt;
 }
 
-// Where the border runs around a window frame: the middle of its stroke, a few points on each
+// Where the border runs around a window frame: the middle of its stroke, three points on each
 // side, on the desktop.
 std::vector<Point> borderPoints(const Rect& frame) {
     const double half = borderWidth / 2;
@@ -83,14 +91,40 @@ std::vector<Point> borderPoints(const Rect& frame) {
     return points;
 }
 
+std::string list(const std::vector<std::string>& texts) {
+    std::string result;
+    for (const auto& text : texts) result += "\n  " + text;
+    return result;
+}
+
+// The border's points around one window, sorted by what the picture shows there.
+struct Sides {
+    std::vector<std::string> inBorderColor;
+    std::vector<std::string> inOtherColors;
+};
+
+// One look at the screen once it stood still, with the layout read right after.
+struct Look {
+    QImage picture;
+    std::optional<Json> layout;
+    Sides aroundFocused;
+    Sides aroundPrevious;
+    std::string failure;
+
+    bool showsBorderOnlyAroundFocused() const {
+        return failure.empty() && !aroundFocused.inBorderColor.empty() && aroundFocused.inOtherColors.empty() &&
+               aroundPrevious.inBorderColor.empty();
+    }
+};
+
 class DesktopWindowScreenTests : public ::testing::Test, public ApplicationUser {
 protected:
     // What the desktop window shows once it stays the same for three looks in a row, so that
-    // no animation is under way; null after the deadline.
-    QImage settledPicture(VirtualScreen& screen, const VirtualScreen::Window& window) {
+    // no animation is under way; null at `end`.
+    QImage settledPicture(Clock::time_point end) {
         QImage previous;
         int sameInARow = 0;
-        for (const auto end = Clock::now() + deadline; Clock::now() < end; std::this_thread::sleep_for(pollInterval)) {
+        for (; Clock::now() < end; std::this_thread::sleep_for(pollInterval)) {
             const QImage current = screen.picture().copy(window.x, window.y, window.width, window.height);
             if (current.isNull()) return {};
             sameInARow = current == previous ? sameInARow + 1 : 0;
@@ -100,23 +134,18 @@ protected:
         return {};
     }
 
-    // The desktop points of the border around `frame` that the picture shows in the border
-    // colour, and those it does not. Points under a floating window, which lies above the
-    // border, or inside `otherPanel` are left out.
-    struct Sides {
-        std::vector<std::string> inBorderColor;
-        std::vector<std::string> inOtherColors;
-    };
-    static Sides lookAround(const QImage& picture, const Json& layout, Size windowSize, const Rect& frame,
-                            const std::optional<Rect>& otherPanel = std::nullopt) {
+    // The border's points around `frame` by their colour in the picture. Points under a
+    // floating window, which lies above the border, or inside `otherPanel` are left out.
+    Sides around(const QImage& picture, const Json& layout, const Rect& frame,
+                 const std::optional<Rect>& otherPanel = std::nullopt) const {
         std::vector<Rect> displays;
         for (const auto& display : layout.value("displays", Json::array())) {
             displays.push_back(rectFrom(display.value("frame", Json::object())));
         }
-        const auto mapping = DesktopPictureMapping::fitting(displays, windowSize);
+        const auto mapping = DesktopPictureMapping::fitting(displays, Size{double(window.width), double(window.height)});
         std::vector<Rect> covered;
-        for (const auto& window : layout.value("floating", Json::array())) {
-            covered.push_back(rectFrom(window.value("frame", Json::object())));
+        for (const auto& floating : layout.value("floating", Json::array())) {
+            covered.push_back(rectFrom(floating.value("frame", Json::object())));
         }
         if (otherPanel) covered.push_back(*otherPanel);
         Sides sides;
@@ -135,15 +164,54 @@ protected:
         return sides;
     }
 
-    static std::string list(const std::vector<std::string>& texts) {
-        std::string result;
-        for (const auto& text : texts) result += "\n  " + text;
-        return result;
+    // Looks at the still screen until it shows the border around the focused window and not
+    // around the previous one (where the two borders would not overlap), or the deadline
+    // passes; the last look either way.
+    Look lookUntilBorderAround(const Json& focused, const std::optional<Json>& previous = std::nullopt) {
+        Look last;
+        last.failure = "the desktop window never stood still";
+        for (const auto end = Clock::now() + deadline; Clock::now() < end;) {
+            Look look;
+            look.picture = settledPicture(end);
+            if (look.picture.isNull()) {
+                if (!screen.failure().empty()) last.failure = screen.failure();
+                break;
+            }
+            look.layout = callTool(port, "get_layout", {{"include_frames", true}});
+            const auto focusedFrame = look.layout ? tiledWindowFrame(*look.layout, focused) : std::nullopt;
+            const auto previousFrame = look.layout && previous ? tiledWindowFrame(*look.layout, *previous) : std::nullopt;
+            if (!focusedFrame || (previous && !previousFrame)) {
+                look.failure = "no frame for the windows in " + (look.layout ? look.layout->dump() : "no layout");
+            } else {
+                look.aroundFocused = around(look.picture, *look.layout, *focusedFrame);
+                if (previousFrame) {
+                    // Where the two borders would meet, the new one may cover the old one's place.
+                    const Rect focusedPanel = focusedFrame->insetBy(-borderWidth, -borderWidth);
+                    look.aroundPrevious = around(look.picture, *look.layout, *previousFrame, focusedPanel);
+                }
+            }
+            last = std::move(look);
+            if (last.showsBorderOnlyAroundFocused()) break;
+        }
+        return last;
     }
+
+    void expectBorderOnlyAroundFocused(const Look& look, const std::filesystem::path& picture) {
+        ASSERT_TRUE(look.failure.empty()) << look.failure;
+        EXPECT_FALSE(look.aroundFocused.inBorderColor.empty()) << "no border point on the picture " << picture;
+        EXPECT_TRUE(look.aroundFocused.inOtherColors.empty())
+            << "no border around the focused window on " << picture << ":" << list(look.aroundFocused.inOtherColors);
+        EXPECT_TRUE(look.aroundPrevious.inBorderColor.empty())
+            << "the border is still around the window focused before on " << picture << ":"
+            << list(look.aroundPrevious.inBorderColor);
+    }
+
+    VirtualScreen screen;
+    VirtualScreen::Window window;
+    std::uint16_t port = 0;
 };
 
 TEST_F(DesktopWindowScreenTests, KeysThatMoveTheFocusMoveTheBorderOnScreen) {
-    VirtualScreen screen;
     ASSERT_TRUE(screen.isRunning()) << screen.failure();
     environment["DISPLAY"] = screen.display();
     environment["QT_QPA_PLATFORM"] = "xcb";
@@ -151,66 +219,40 @@ TEST_F(DesktopWindowScreenTests, KeysThatMoveTheFocusMoveTheBorderOnScreen) {
     const auto suppressions = home.path() / "leak-suppressions";
     std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libfontconfig.so\n";
     environment["LSAN_OPTIONS"] = "suppressions=" + suppressions.string();
-    const auto port = enableModelContextServer({{"focusBorderEnabled", true},
-                                                {"focusBorderWidth", borderWidth},
-                                                {"focusBorderColor", borderColor.name().toStdString()},
-                                                {"innerGap", gap},
-                                                {"outerGap", gap},
-                                                {"hasCompletedGuidedStart", true}});
+    port = enableModelContextServer({{"focusBorderEnabled", true},
+                                     {"focusBorderWidth", borderWidth},
+                                     {"focusBorderColor", borderColor.name().toStdString()},
+                                     {"innerGap", gap},
+                                     {"outerGap", gap},
+                                     {"hasCompletedGuidedStart", true}});
     auto application = startApplication({});
     ASSERT_TRUE(application->started());
     QuitsAtEnd quitsAtEnd(*application);
 
-    std::optional<VirtualScreen::Window> window;
-    for (const auto end = Clock::now() + deadline; !window && Clock::now() < end; std::this_thread::sleep_for(pollInterval)) {
-        window = screen.visibleWindow(desktopWindowTitle);
+    std::optional<VirtualScreen::Window> shown;
+    for (const auto end = Clock::now() + deadline; !shown && Clock::now() < end; std::this_thread::sleep_for(pollInterval)) {
+        shown = screen.visibleWindow(desktopWindowTitle);
     }
-    ASSERT_TRUE(window.has_value()) << "no desktop window on the screen: " << screen.failure();
+    ASSERT_TRUE(shown.has_value()) << "no desktop window on the screen: " << screen.failure();
+    window = *shown;
     const auto focused = [](const Json& layout) { return layout.contains("focused_window"); };
     const auto first = layoutWhen(port, focused);
     ASSERT_TRUE(first.has_value());
-    const auto oldIdentifier = (*first)["focused_window"];
+    const auto before = (*first)["focused_window"];
 
-    // Settled pictures before and after, each with the layout read once it settled.
-    const Size windowSize{double(window->width), double(window->height)};
-    const QImage before = settledPicture(screen, *window);
-    ASSERT_FALSE(before.isNull()) << "the desktop window never stood still: " << screen.failure();
-    writePicture(before, "desktop-window-screen-before-focus-right");
-    const auto beforeLayout = callTool(port, "get_layout", {{"include_frames", true}});
-    ASSERT_TRUE(beforeLayout.has_value());
-    const auto oldWindow = windowIn(*beforeLayout, oldIdentifier);
-    ASSERT_TRUE(oldWindow.has_value()) << beforeLayout->dump();
-    const Rect oldFrameBefore = rectFrom(oldWindow->value("frame", Json::object()));
-    const auto sidesBefore = lookAround(before, *beforeLayout, windowSize, oldFrameBefore);
-    EXPECT_TRUE(sidesBefore.inOtherColors.empty()) << "not around the focused window:" << list(sidesBefore.inOtherColors);
+    const auto beforeLook = lookUntilBorderAround(before);
+    const auto beforePicture = writePicture(beforeLook.picture, "desktop-window-screen-before-focus-right");
+    expectBorderOnlyAroundFocused(beforeLook, beforePicture);
 
-    ASSERT_TRUE(screen.pressKeys(*window, "ctrl+alt+l")) << screen.failure();
-    const auto moved = layoutWhen(port, [&](const Json& layout) {
-        return focused(layout) && layout["focused_window"] != oldIdentifier;
-    });
+    ASSERT_TRUE(screen.pressKeys(window, "ctrl+alt+l")) << screen.failure();
+    const auto moved =
+        layoutWhen(port, [&](const Json& layout) { return focused(layout) && layout["focused_window"] != before; });
     ASSERT_TRUE(moved.has_value()) << "the focus did not move";
-    const auto newIdentifier = (*moved)["focused_window"];
 
-    const QImage after = settledPicture(screen, *window);
-    ASSERT_FALSE(after.isNull()) << "the desktop window never stood still: " << screen.failure();
-    const auto path = writePicture(after, "desktop-window-screen-after-focus-right");
-    const auto afterLayout = callTool(port, "get_layout", {{"include_frames", true}});
-    ASSERT_TRUE(afterLayout.has_value());
-    const auto newWindow = windowIn(*afterLayout, newIdentifier);
-    const auto oldWindowAfter = windowIn(*afterLayout, oldIdentifier);
-    ASSERT_TRUE(newWindow && oldWindowAfter) << afterLayout->dump();
-    const Rect newFrame = rectFrom(newWindow->value("frame", Json::object()));
-    const Rect oldFrame = rectFrom(oldWindowAfter->value("frame", Json::object()));
-
-    const auto aroundNew = lookAround(after, *afterLayout, windowSize, newFrame);
-    EXPECT_FALSE(aroundNew.inBorderColor.empty()) << afterLayout->dump();
-    EXPECT_TRUE(aroundNew.inOtherColors.empty()) << "not around the newly focused window (" << path.string()
-                                                 << "):" << list(aroundNew.inOtherColors);
-    // Where the two borders would meet, the new one may cover the old one's place.
-    const auto aroundOld = lookAround(after, *afterLayout, windowSize, oldFrame, newFrame.insetBy(-borderWidth, -borderWidth));
-    EXPECT_FALSE(aroundOld.inOtherColors.empty());
-    EXPECT_TRUE(aroundOld.inBorderColor.empty()) << "still around the window focused before (" << path.string()
-                                                 << "):" << list(aroundOld.inBorderColor);
+    const auto afterLook = lookUntilBorderAround((*moved)["focused_window"], before);
+    const auto afterPicture = writePicture(afterLook.picture, "desktop-window-screen-after-focus-right");
+    expectBorderOnlyAroundFocused(afterLook, afterPicture);
+    EXPECT_FALSE(afterLook.aroundPrevious.inOtherColors.empty()) << "no point around the window focused before";
 
     EXPECT_EQ(quitsAtEnd.quit(), 0) << application->errors;
 }

@@ -116,6 +116,7 @@ VirtualScreen::~VirtualScreen() {
 }
 
 QImage VirtualScreen::picture() {
+    failure_.clear();
     std::ifstream file(frameBuffer_.path() / "Xvfb_screen0", std::ios::binary);
     std::stringstream bytes;
     bytes << file.rdbuf();
@@ -125,6 +126,8 @@ QImage VirtualScreen::picture() {
 }
 
 std::optional<std::string> VirtualScreen::xdotool(std::vector<std::string> arguments) {
+    failure_.clear();
+    const std::string command = "xdotool " + arguments.front();
     auto client = ToolProcess::program("xdotool", std::move(arguments), {{"DISPLAY", display_}});
     if (!client->started()) {
         failure_ = "xdotool could not be started; scripts/install-dependencies installs it";
@@ -132,7 +135,7 @@ std::optional<std::string> VirtualScreen::xdotool(std::vector<std::string> argum
     }
     const auto status = client->finish(clientSeconds);
     if (status != 0) {
-        failure_ = "xdotool failed: " + client->errors;
+        failure_ = command + " failed: " + client->errors;
         return std::nullopt;
     }
     return client->output;

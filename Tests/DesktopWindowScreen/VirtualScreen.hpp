@@ -34,7 +34,7 @@ public:
     VirtualScreen& operator=(const VirtualScreen&) = delete;
 
     bool isRunning() const { return !display_.empty(); }
-    // Why the screen or the last call failed, for the test's message.
+    // Why the screen or the last call failed, for the test's message; empty after a success.
     const std::string& failure() const { return failure_; }
     // The value of DISPLAY for its clients, such as ":3".
     const std::string& display() const { return display_; }

@@ -103,10 +103,9 @@ struct Sides {
     std::vector<std::string> inOtherColors;
 };
 
-// One look at the screen once it stood still, with the layout read right after.
+// One look at the screen once it stood still, judged by the layout read right after.
 struct Look {
     QImage picture;
-    std::optional<Json> layout;
     Sides aroundFocused;
     Sides aroundPrevious;
     std::string failure;
@@ -177,17 +176,17 @@ protected:
                 if (!screen.failure().empty()) last.failure = screen.failure();
                 break;
             }
-            look.layout = callTool(port, "get_layout", {{"include_frames", true}});
-            const auto focusedFrame = look.layout ? tiledWindowFrame(*look.layout, focused) : std::nullopt;
-            const auto previousFrame = look.layout && previous ? tiledWindowFrame(*look.layout, *previous) : std::nullopt;
+            const auto layout = callTool(port, "get_layout", {{"include_frames", true}});
+            const auto focusedFrame = layout ? tiledWindowFrame(*layout, focused) : std::nullopt;
+            const auto previousFrame = layout && previous ? tiledWindowFrame(*layout, *previous) : std::nullopt;
             if (!focusedFrame || (previous && !previousFrame)) {
-                look.failure = "no frame for the windows in " + (look.layout ? look.layout->dump() : "no layout");
+                look.failure = "no frame for the windows in " + (layout ? layout->dump() : "no layout");
             } else {
-                look.aroundFocused = around(look.picture, *look.layout, *focusedFrame);
+                look.aroundFocused = around(look.picture, *layout, *focusedFrame);
                 if (previousFrame) {
                     // Where the two borders would meet, the new one may cover the old one's place.
                     const Rect focusedPanel = focusedFrame->insetBy(-borderWidth, -borderWidth);
-                    look.aroundPrevious = around(look.picture, *look.layout, *previousFrame, focusedPanel);
+                    look.aroundPrevious = around(look.picture, *layout, *previousFrame, focusedPanel);
                 }
             }
             last = std::move(look);

@@ -52,18 +52,14 @@ DesktopWindow::DesktopWindow(Services services) : services_(std::move(services))
     connect(&swipeEnd_, &QTimer::timeout, this, [this] { endSwipe(); });
 }
 
-DesktopWindow::Mapping DesktopWindow::mapping() const {
-    const auto scene = services_.desktop.scene();
-    if (scene.displays.empty()) return {};
-    Rect bounds = scene.displays.front().frame;
-    for (const auto& display : scene.displays) bounds = bounds.unionWith(display.frame);
-    const double scale = std::min(width() / std::max(bounds.width(), 1.0), height() / std::max(bounds.height(), 1.0));
-    return {bounds, scale > 0 ? scale : 1};
+DesktopPictureMapping DesktopWindow::mapping() const {
+    std::vector<Rect> frames;
+    for (const auto& display : services_.desktop.scene().displays) frames.push_back(display.frame);
+    return DesktopPictureMapping::fitting(frames, Size{static_cast<double>(width()), static_cast<double>(height())});
 }
 
 Point DesktopWindow::desktopPoint(const QPointF& widgetPoint) const {
-    const auto map = mapping();
-    return Point{map.bounds.minX() + widgetPoint.x() / map.scale, map.bounds.minY() + widgetPoint.y() / map.scale};
+    return mapping().desktopPoint(Point{widgetPoint.x(), widgetPoint.y()});
 }
 
 void DesktopWindow::paintEvent(QPaintEvent*) {

@@ -8,6 +8,7 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Ovra/Interface/Menu.hpp"
+#include "Ovra/Shell/DesktopPictureMapping.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/Simulated/SimulatedHotKeyService.hpp"
 #include "Platform/Simulated/SimulatedTrackpad.hpp"
@@ -48,12 +49,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    // The displays' bounding box and the scale that fits it into the widget.
-    struct Mapping {
-        Rect bounds;
-        double scale = 1;
-    };
-    Mapping mapping() const;
+    DesktopPictureMapping mapping() const;
     void endSwipe();
     double timestamp() const;
     void showStatusMenu(const QPoint& at);

@@ -91,6 +91,7 @@ public:
     ToolProcess& operator=(const ToolProcess&) = delete;
 
     bool started() const { return pid_ > 0 && pidfd_ >= 0; }
+    pid_t pid() const { return pid_; }
 
     // Writes to the program's standard input; false once it no longer reads.
     bool write(std::string_view bytes) {

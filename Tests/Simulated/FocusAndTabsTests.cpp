@@ -141,5 +141,17 @@ TEST_F(FocusAndTabsTest, OnlyTheSelectedTabIsOnScreenAndSelectingMovesItOntoTheG
     }
 }
 
+TEST_F(FocusAndTabsTest, FocusingAHiddenTabShowsItInTheGroupsPlace) {
+    const auto first = addWindow("First tab", Rect(100, 100, 800, 600));
+    WindowSpec tab;
+    tab.title = "Second tab";
+    const auto second = desktop.addTab(first, tab);
+    desktop.focusWindow(first);
+    EXPECT_TRUE(desktop.window(first)->isOnScreen);
+    EXPECT_TRUE(desktop.window(first)->isSelectedTab);
+    EXPECT_FALSE(desktop.window(second)->isOnScreen);
+    EXPECT_EQ(focusedWindow(), element(first));
+}
+
 }  // namespace
 }  // namespace ovra::sim::testing

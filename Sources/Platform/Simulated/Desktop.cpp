@@ -340,6 +340,8 @@ void Desktop::focusWindow(std::uint32_t windowNumber) {
         if (!window->spec.joinsAllSpaces && !state.isSpaceActive(window->space)) {
             state.switchToSpace(window->space, outbox);
         }
+        // An application's focused window is always its group's shown tab.
+        state.selectTab(*window, outbox);
         state.raise(windowNumber);
         state.setFocusedWindow(*application, windowNumber, outbox);
         state.activate(window->processIdentifier, outbox);

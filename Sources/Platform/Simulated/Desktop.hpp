@@ -183,7 +183,7 @@ public:
     // Full screen takes the window to a Space of its own after the current one and back.
     void setFullScreen(std::uint32_t windowNumber, bool fullScreen);
     // Raises the window, makes it its application's focused window and activates the
-    // application, as a click does.
+    // application, as a click does; a hidden tab is shown first.
     void focusWindow(std::uint32_t windowNumber);
     // A new tab in the group of `windowNumber`; it becomes the selected tab.
     std::uint32_t addTab(std::uint32_t windowNumber, const WindowSpec& spec);

@@ -157,7 +157,7 @@ void ModelContextServer::respond(const HTTPRequest& request, Reply reply) {
     const auto parsed = parseJson(request.body, JsonParseLimits{static_cast<std::size_t>(HTTPRequestParser::bodyLimit), 64});
     if (!parsed.value) return reply(send(error(nullptr, -32700, "The body is not valid JSON.")));
     if (!parsed.value->is_array()) {
-        answer(*parsed.value, [reply](std::optional<Json> result) { reply(send(result)); });
+        answer(*parsed.value, [reply](std::optional<Json> result) { reply(send(std::move(result))); });
         return;
     }
     if (parsed.value->empty()) return reply(send(error(nullptr, -32600, "The batch is empty.")));
@@ -191,7 +191,7 @@ void ModelContextServer::runBatch(const std::shared_ptr<Batch>& batch) {
     if (batch->answers.empty()) {
         reply(send(std::nullopt));
     } else {
-        reply(send(batch->answers));
+        reply(send(std::move(batch->answers)));
     }
 }
 
@@ -219,7 +219,13 @@ void ModelContextServer::handle(const Json& message, Answer done) {
     const auto method = methodMember->get<std::string>();
     const auto paramsMember = message.find("params");
     const Json params = paramsMember != message.end() && paramsMember->is_object() ? *paramsMember : Json::object();
-    const auto success = [id](Json result) { return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}; };
+    const auto success = [id](Json result) {
+        Json answer = Json::object();
+        answer["jsonrpc"] = "2.0";
+        answer["id"] = id;
+        answer["result"] = std::move(result);
+        return answer;
+    };
 
     if (method == "initialize") return done(success(initializeResult(params)));
     if (method == "ping") return done(success(Json::object()));
@@ -239,12 +245,18 @@ void ModelContextServer::handle(const Json& message, Answer done) {
     }
     const Json arguments = argumentsMember == params.end() ? Json::object() : *argumentsMember;
     tools_.call(nameMember->get<std::string>(), arguments, [success, done](ModelContextTools::Outcome outcome) {
-        Json result = {{"content", Json::array({{{"type", "text"}, {"text", outcome.text}}})}, {"isError", outcome.isError}};
+        Json result = Json::object();
         if (!outcome.isError) {
             // Structured content must be an object: an array or scalar answer stays text only.
             auto document = outcome.document ? std::move(outcome.document) : parseJson(outcome.text).value;
             if (document && document->is_object()) result["structuredContent"] = std::move(*document);
         }
+        Json content = Json::object();
+        content["type"] = "text";
+        content["text"] = std::move(outcome.text);
+        result["content"] = Json::array();
+        result["content"].push_back(std::move(content));
+        result["isError"] = outcome.isError;
         done(success(std::move(result)));
     });
 }
@@ -266,11 +278,11 @@ Json ModelContextServer::error(const Json& id, int code, const std::string& mess
     return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
 }
 
-HTTPResponse ModelContextServer::send(const std::optional<Json>& answer) {
+HTTPResponse ModelContextServer::send(std::optional<Json> answer) {
     if (!answer) return HTTPResponse{202, {}, ""};
     std::string body;
     try {
-        body = writeJson(*answer);
+        body = writeJson(std::move(*answer));
     } catch (const EncodingError&) {
         body = encodingFailure();
     }

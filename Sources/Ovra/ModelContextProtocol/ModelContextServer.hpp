@@ -56,7 +56,7 @@ private:
     void runBatch(const std::shared_ptr<Batch>& batch);
     Json initializeResult(const Json& params) const;
     static Json error(const Json& id, int code, const std::string& message);
-    static HTTPResponse send(const std::optional<Json>& answer);
+    static HTTPResponse send(std::optional<Json> answer);
 
     ModelContextTools& tools_;
     std::optional<std::string> version_;

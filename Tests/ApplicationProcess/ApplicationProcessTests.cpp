@@ -89,8 +89,8 @@ protected:
         return port;
     }
 
-    // One MCP tool call over HTTP; the structured content of the answer, none when there is none.
-    static std::optional<Json> callTool(std::uint16_t port, const std::string& tool) {
+    // One MCP message over HTTP; the answer, none when there is none.
+    static std::optional<Json> post(std::uint16_t port, const Json& message) {
         const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -102,8 +102,7 @@ protected:
             ::close(connection);
             return std::nullopt;
         }
-        const std::string body = Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"},
-                                      {"params", {{"name", tool}, {"arguments", Json::object()}}}}.dump();
+        const std::string body = message.dump();
         const std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                                     "\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream"
                                     "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
@@ -116,8 +115,24 @@ protected:
         const auto start = response.find("\r\n\r\n");
         if (start == std::string::npos) return std::nullopt;
         const auto answer = Json::parse(response.substr(start + 4), nullptr, false);
-        if (answer.is_discarded() || !answer.contains("result")) return std::nullopt;
-        return answer["result"].value("structuredContent", Json());
+        if (answer.is_discarded()) return std::nullopt;
+        return answer;
+    }
+    // One MCP tool call over HTTP; the structured content of the answer, none when there is none.
+    static std::optional<Json> callTool(std::uint16_t port, const std::string& tool) {
+        const auto answer = post(port, Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"},
+                                            {"params", {{"name", tool}, {"arguments", Json::object()}}}});
+        if (!answer || !answer->contains("result")) return std::nullopt;
+        return (*answer)["result"].value("structuredContent", Json());
+    }
+    // The short version of the bundle the application was built into.
+    static std::string bundleShortVersion() {
+        std::ifstream file(std::filesystem::path(OVRA_APPLICATION).parent_path().parent_path() / "Info.json");
+        std::stringstream text;
+        text << file.rdbuf();
+        const auto information = parseJson(text.str());
+        if (!information.value || !information.value->is_object()) return {};
+        return information.value->value("CFBundleShortVersionString", "");
     }
 
     std::optional<Json> layoutWhen(std::uint16_t port, const std::function<bool(const Json&)>& condition) {
@@ -139,6 +154,11 @@ TEST_F(ApplicationProcessTests, TheMcpServerAnswersForTheRunningInstance) {
     ASSERT_TRUE(waitForLog("Engine started"));
     auto running = [](const Json& layout) { return layout.value("is_running", false); };
     EXPECT_TRUE(layoutWhen(port, running).has_value());
+    const auto version = bundleShortVersion();
+    EXPECT_FALSE(version.empty());
+    const auto initialized = post(port, Json{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "initialize"}, {"params", Json::object()}});
+    ASSERT_TRUE(initialized);
+    EXPECT_EQ((*initialized)["result"]["serverInfo"], (Json{{"name", "ovra"}, {"title", "Ovra"}, {"version", version}}));
     EXPECT_EQ(runTool("toggle-management"), 0);
     EXPECT_TRUE(layoutWhen(port, [&](const Json& layout) { return !running(layout); }).has_value());
     ::kill(*runningInstance(), SIGTERM);

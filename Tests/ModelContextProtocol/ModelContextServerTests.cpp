@@ -216,6 +216,11 @@ TEST_F(ModelContextServerTests, ToolAnswersAreWrittenExactlySo) {
         "params": {"name": "get_layout", "arguments": {"include_frames": true}}})"));
     ASSERT_TRUE(response);
     EXPECT_EQ(response->body + "\n", test::golden("scripted-get-layout-answer.json"));
+    // The same answer as an element of a batch.
+    const auto batch = respond(post(R"([{"jsonrpc": "2.0", "id": 9, "method": "tools/call",
+        "params": {"name": "get_layout", "arguments": {"include_frames": true}}}, {"jsonrpc": "2.0", "id": 2, "method": "ping"}])"));
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->body, "[" + response->body + R"(,{"id":2,"jsonrpc":"2.0","result":{}}])");
 }
 
 TEST_F(ModelContextServerTests, TextsThatAreNotUtf8AreRepairedNotLost) {

@@ -210,8 +210,8 @@ void ModelContextServer::answer(const Json& message, Answer done) {
         if (!result) return done(std::nullopt);
         // Structured content that stands written was written from a value the writer accepted.
         if (!isEncodable(result->message)) {
-            const auto& answer = result->message;
-            const auto id = answer.is_object() && answer.contains("id") ? answer["id"] : Json(nullptr);
+            const auto& unwritable = result->message;
+            const auto id = unwritable.is_object() && unwritable.contains("id") ? unwritable["id"] : Json(nullptr);
             return done(written(error(id, -32603, "The response could not be encoded as JSON.")));
         }
         done(written(std::move(*result)));

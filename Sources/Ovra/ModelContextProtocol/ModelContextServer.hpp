@@ -52,6 +52,7 @@ private:
     // What handling one message gives. A tool result whose text is an object document carries
     // that text as well: it becomes the structured content as it stands, never written twice.
     struct Handled {
+        // Implicit, so that a plain message is handled as one.
         Handled(Json message, std::optional<std::string> structuredContent = std::nullopt)
             : message(std::move(message)), structuredContent(std::move(structuredContent)) {}
         Json message;

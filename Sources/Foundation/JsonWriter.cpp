@@ -28,12 +28,39 @@ void normaliseNumbers(BasicJson& value) {
     }
 }
 
+// Whether writing must change a number first: an integral double, written without ".0", or
+// one that is not finite, refused. Most documents have neither and are written as they stand.
+template <typename BasicJson>
+bool needsNormalising(const BasicJson& value) {
+    if (value.is_number_float()) {
+        const double number = value.template get<double>();
+        return !std::isfinite(number) || (std::trunc(number) == number && std::abs(number) < exactIntegerLimit);
+    }
+    if (value.is_structured()) {
+        for (const auto& element : value) {
+            if (needsNormalising(element)) return true;
+        }
+    }
+    return false;
+}
+
+template <typename BasicJson>
+std::string dump(const BasicJson& value, JsonWriteOptions options) {
+    return value.dump(options.indent, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
+}
+
 template <typename BasicJson>
 std::string write(const BasicJson& value, JsonWriteOptions options) {
+    if (!needsNormalising(value)) return dump(value, options);
     BasicJson copy = value;
     normaliseNumbers(copy);
-    return copy.dump(options.indent, ' ', /*ensure_ascii=*/false,
-                     nlohmann::json::error_handler_t::replace);
+    return dump(copy, options);
+}
+
+template <typename BasicJson>
+std::string writeInPlace(BasicJson& value, JsonWriteOptions options) {
+    normaliseNumbers(value);
+    return dump(value, options);
 }
 
 }  // namespace
@@ -43,5 +70,9 @@ std::string writeJson(const Json& value, JsonWriteOptions options) { return writ
 std::string writeJson(const OrderedJson& value, JsonWriteOptions options) {
     return write(value, options);
 }
+
+std::string writeJson(Json&& value, JsonWriteOptions options) { return writeInPlace(value, options); }
+
+std::string writeJson(OrderedJson&& value, JsonWriteOptions options) { return writeInPlace(value, options); }
 
 }  // namespace ovra

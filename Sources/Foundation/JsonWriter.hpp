@@ -15,5 +15,9 @@ struct JsonWriteOptions {
 // with EncodingError instead of producing null.
 std::string writeJson(const Json& value, JsonWriteOptions options = {});
 std::string writeJson(const OrderedJson& value, JsonWriteOptions options = {});
+// The same for a value that is not needed afterwards: its numbers are changed in place, so
+// nothing is copied.
+std::string writeJson(Json&& value, JsonWriteOptions options = {});
+std::string writeJson(OrderedJson&& value, JsonWriteOptions options = {});
 
 }  // namespace ovra

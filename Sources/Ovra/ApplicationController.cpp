@@ -14,7 +14,7 @@ std::uint16_t ApplicationController::clampedPort(std::int64_t port) {
     return static_cast<std::uint16_t>(std::clamp<std::int64_t>(port, 1024, 65535));
 }
 
-ApplicationController::ApplicationController(ApplicationServices services_)
+ApplicationController::ApplicationController(ApplicationServices services_, std::optional<std::string> version)
     : services(std::move(services_)),
       // The store loads the remembered widths and the stored settings, then adds the built-in
       // bindings of commands that have none.
@@ -45,7 +45,8 @@ ApplicationController::ApplicationController(ApplicationServices services_)
         services.notifications, services.engine.mainRunLoop);
     modelContextEngine_ = std::make_unique<EngineModelContext>(*engine_);
     modelContextTools_ = std::make_unique<ModelContextTools>(*modelContextEngine_, store);
-    modelContextServer_ = std::make_unique<ModelContextServer>(services.engine.mainRunLoop, *modelContextTools_);
+    modelContextServer_ = std::make_unique<ModelContextServer>(services.engine.mainRunLoop, *modelContextTools_,
+                                                               std::move(version));
     updateChannelDelegate_ = std::make_shared<UpdateChannelDelegate>(store);
     updater_ = services.makeUpdater(updateChannelDelegate_);
     hotkeys_ = std::make_unique<HotkeyCenter>(services.hotKeys,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "LayoutEngine/HorizontalDirection.hpp"
@@ -36,7 +37,8 @@ public:
     // The MCP port as the server gets it.
     static std::uint16_t clampedPort(std::int64_t port);
 
-    explicit ApplicationController(ApplicationServices services);
+    // `version` is the application's short version, which the MCP server reports; none reports "0".
+    explicit ApplicationController(ApplicationServices services, std::optional<std::string> version = std::nullopt);
     ~ApplicationController();
     ApplicationController(const ApplicationController&) = delete;
     ApplicationController& operator=(const ApplicationController&) = delete;

@@ -26,9 +26,9 @@ std::shared_ptr<platform::LoginAgentService> autostartEntry(const std::filesyste
 }  // namespace
 
 ApplicationDelegate::ApplicationDelegate(ApplicationServices services, ApplicationHooks hooks)
-    : controller_(std::make_unique<ApplicationController>(std::move(services))),
-      hooks_(std::move(hooks)),
+    : hooks_(std::move(hooks)),
       bundleLocation_(hooks_.bundleLocation ? *hooks_.bundleLocation : runningBundle()),
+      controller_(std::make_unique<ApplicationController>(std::move(services), bundleShortVersion(bundleLocation_))),
       loginItem_(hooks_.loginAgent ? hooks_.loginAgent : autostartEntry(bundleLocation_)),
       commandLineTool_(bundleLocation_, hooks_.commandLinkLocation) {}
 
@@ -104,14 +104,18 @@ Menu ApplicationDelegate::makeMainMenu() {
     return menu;
 }
 
-std::string ApplicationDelegate::bundleVersion(const std::filesystem::path& bundleLocation) {
+std::optional<std::string> ApplicationDelegate::bundleShortVersion(const std::filesystem::path& bundleLocation) {
     std::ifstream file(bundleLocation / "Contents/Info.json");
-    if (!file) return {};
+    if (!file) return std::nullopt;
     const auto information = nlohmann::json::parse(file, nullptr, false);
-    if (!information.is_object()) return {};
+    if (!information.is_object()) return std::nullopt;
     const auto version = information.find("CFBundleShortVersionString");
-    if (version == information.end() || !version->is_string()) return {};
+    if (version == information.end() || !version->is_string()) return std::nullopt;
     return version->get<std::string>();
+}
+
+std::string ApplicationDelegate::bundleVersion(const std::filesystem::path& bundleLocation) {
+    return bundleShortVersion(bundleLocation).value_or("");
 }
 
 WindowPresenter& ApplicationDelegate::windows() {

@@ -81,7 +81,9 @@ public:
     bool isTerminationSignalHandled() const { return terminationSignal_ && terminationSignal_->isActive(); }
     // The settings window and the guided start; created on first use.
     WindowPresenter& windows();
-    // The bundle's short version text, empty when its Info.json has none.
+    // The bundle's "CFBundleShortVersionString", when its Info.json has it as a text.
+    static std::optional<std::string> bundleShortVersion(const std::filesystem::path& bundleLocation);
+    // The same, empty when there is none.
     static std::string bundleVersion(const std::filesystem::path& bundleLocation);
 
     // ---- StatusMenuHost ----
@@ -100,9 +102,10 @@ public:
 private:
     void stopEngineOnTerminationSignal();
 
-    std::unique_ptr<ApplicationController> controller_;
     ApplicationHooks hooks_;
     std::filesystem::path bundleLocation_;
+    // Built once the bundle is known, whose version the MCP server reports.
+    std::unique_ptr<ApplicationController> controller_;
     // What the windows are built from; they outlive the presenter, which is destroyed first.
     LoginItem loginItem_;
     CommandLineTool commandLineTool_;

@@ -11,7 +11,18 @@
 namespace ovra::test {
 namespace {
 
-class ApplicationProcessTests : public ::testing::Test, public ApplicationUser {};
+class ApplicationProcessTests : public ::testing::Test, public ApplicationUser {
+protected:
+    // The short version of the bundle the application was built into.
+    static std::string bundleShortVersion() {
+        std::ifstream file(std::filesystem::path(OVRA_APPLICATION).parent_path().parent_path() / "Info.json");
+        std::stringstream text;
+        text << file.rdbuf();
+        const auto information = parseJson(text.str());
+        if (!information.value || !information.value->is_object()) return {};
+        return information.value->value("CFBundleShortVersionString", "");
+    }
+};
 
 TEST_F(ApplicationProcessTests, TheMcpServerAnswersForTheRunningInstance) {
     const auto port = enableModelContextServer();
@@ -19,6 +30,11 @@ TEST_F(ApplicationProcessTests, TheMcpServerAnswersForTheRunningInstance) {
     ASSERT_TRUE(waitForLog("Engine started"));
     auto running = [](const Json& layout) { return layout.value("is_running", false); };
     EXPECT_TRUE(layoutWhen(port, running).has_value());
+    const auto version = bundleShortVersion();
+    EXPECT_FALSE(version.empty());
+    const auto initialized = post(port, Json{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "initialize"}, {"params", Json::object()}});
+    ASSERT_TRUE(initialized);
+    EXPECT_EQ((*initialized)["result"]["serverInfo"], (Json{{"name", "ovra"}, {"title", "Ovra"}, {"version", version}}));
     EXPECT_EQ(runTool("toggle-management"), 0);
     EXPECT_TRUE(layoutWhen(port, [&](const Json& layout) { return !running(layout); }).has_value());
     ::kill(*runningInstance(), SIGTERM);

@@ -39,7 +39,12 @@ TEST(JsonParser, RefusesWhatOutsideInputMustNotCarry) {
 TEST(JsonWriter, WritesTheHouseStyle) {
     Json value = {{"b", 2.0}, {"a", 0.5}, {"path", "a/b"}, {"list", {1.0, -3.0, 1e300}}};
     EXPECT_EQ(writeJson(value), R"({"a":0.5,"b":2,"list":[1,-3,1e+300],"path":"a/b"})");
+    // A value that is still needed is left as it was; one that is not is written the same.
+    EXPECT_TRUE(value["b"].is_number_float());
+    EXPECT_EQ(writeJson(Json(value)), writeJson(value));
     EXPECT_EQ(writeJson(Json("bad \xff text")), "\"bad \xEF\xBF\xBD text\"");
+    const Json notFinite = {{"list", {0.5, std::numeric_limits<double>::quiet_NaN()}}};
+    EXPECT_THROW(writeJson(notFinite), EncodingError);
     EXPECT_THROW(writeJson(Json{{"x", std::numeric_limits<double>::quiet_NaN()}}), EncodingError);
     EXPECT_THROW(writeJson(Json(std::numeric_limits<double>::infinity())), EncodingError);
     OrderedJson ordered;

@@ -7,10 +7,10 @@
 //                                                  of its own (temporary XDG folders)
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer, connect } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 
 let sdk;
@@ -112,6 +112,12 @@ try {
     assert.equal(client.getServerVersion().title, "Ovra");
     assert.deepEqual(client.getServerCapabilities().tools, { listChanged: false });
     assert.match(client.getInstructions(), /^Ovra arranges the windows/);
+    if (application) {
+      // The bundle the program runs in: Ovra.app/Contents/MacOS/Ovra.
+      const information = JSON.parse(readFileSync(join(dirname(dirname(process.argv[2])), "Info.json"), "utf8"));
+      assert.equal(typeof information.CFBundleShortVersionString, "string");
+      assert.equal(client.getServerVersion().version, information.CFBundleShortVersionString);
+    }
   });
 
   await check("tools/list", async () => {

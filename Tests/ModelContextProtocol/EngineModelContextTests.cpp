@@ -9,7 +9,9 @@
 #include "Foundation/JsonParser.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "ModelContextProtocol/Support/JsonSchemaChecker.hpp"
+#include "ModelContextProtocol/Support/ToolsFixture.hpp"
 #include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
+#include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextTools.hpp"
 
 namespace ovra {
@@ -230,6 +232,39 @@ TEST_F(EngineModelContextTests, whileManagementIsStoppedChangesAreRefusedAndTheD
     EXPECT_TRUE(refused->isError);
     EXPECT_EQ(refused->text, "Window management could not start. Check the Accessibility permission.");
     EXPECT_FALSE(engine().isRunning);
+}
+
+// The bytes of a get_layout answer over HTTP: a guard for every change to how the document is
+// built and written. The scene has what the writer treats specially: quotes, a slash, a control
+// character, text that is not UTF-8, a whole-number proportion, height shares and a minimized
+// window.
+TEST_F(EngineModelContextTests, getLayoutIsAnsweredWithExactlyTheseBytes) {
+    const auto parked = open(editor, "Parked", Rect(100, 100, 400, 300));
+    desktop.setWindowTitle(windows[0], std::string("Notes \"draft\" / v2 \xE2\x80\x94 caf\xC3\xA9\t\x01"));
+    desktop.setWindowTitle(windows[2], std::string("Caf\xC3 \xFF"));
+    advance(1);
+    desktop.setMinimized(parked, true);
+    advance(1);
+    arrange({{windows[0]}, {windows[1], windows[2]}}, windows[2]);
+    session().strips.edit(activeStrip(), [](Strip& edited) {
+        edited.columns[0].width = ColumnWidth::proportion(1);
+        return true;
+    });
+    engine().layout(false);
+    advance(2);
+
+    ModelContextServer endpoint(mainLoop, tools);
+    const auto body = [&](const std::string& arguments) {
+        std::optional<HTTPResponse> response;
+        endpoint.respond(HTTPRequest{"POST", "/mcp", {{"host", "127.0.0.1"}, {"content-type", "application/json"}},
+                                     R"({"jsonrpc":"2.0","id":"a/1","method":"tools/call","params":{"name":"get_layout","arguments":)" +
+                                         arguments + "}}"},
+                         [&](HTTPResponse given) { response = std::move(given); });
+        EXPECT_TRUE(response);
+        return response ? response->body : std::string();
+    };
+    EXPECT_EQ(body("{}") + "\n", test::golden("get-layout-answer.json"));
+    EXPECT_EQ(body(R"({"include_frames":true})") + "\n", test::golden("get-layout-answer-with-frames.json"));
 }
 
 }  // namespace

@@ -210,6 +210,19 @@ TEST_F(ModelContextServerTests, ToolResults) {
     EXPECT_EQ(failed, Json::parse(R"({"content": [{"type": "text", "text": "include_frames must be true or false."}], "isError": true})"));
 }
 
+// Exact bytes, with Space IDs beyond 2^53, thirds and whole numbers held as doubles.
+TEST_F(ModelContextServerTests, ToolAnswersAreWrittenExactlySo) {
+    const auto response = respond(post(R"({"jsonrpc": "2.0", "id": 9, "method": "tools/call",
+        "params": {"name": "get_layout", "arguments": {"include_frames": true}}})"));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body + "\n", test::golden("scripted-get-layout-answer.json"));
+    // The same answer as an element of a batch.
+    const auto batch = respond(post(R"([{"jsonrpc": "2.0", "id": 9, "method": "tools/call",
+        "params": {"name": "get_layout", "arguments": {"include_frames": true}}}, {"jsonrpc": "2.0", "id": 2, "method": "ping"}])"));
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->body, "[" + response->body + R"(,{"id":2,"jsonrpc":"2.0","result":{}}])");
+}
+
 TEST_F(ModelContextServerTests, TextsThatAreNotUtf8AreRepairedNotLost) {
     engine.windows[0].title = "Caf\xC3 \xFF";  // as another application may report it
     const auto result = answer(R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "get_layout"}})")["result"];

@@ -68,6 +68,9 @@ TEST_F(ModelContextToolsTests, DocumentsUseSnakeCaseKeys) {
     EXPECT_EQ(snakeCased("visibleFrame"), "visible_frame");
     EXPECT_EQ(snakeCased("isOnScreen"), "is_on_screen");
     EXPECT_EQ(snakeCased("myURLValue"), "my_url_value");
+    // Keys at every depth, never values; of two keys that meet, the later in key order wins.
+    EXPECT_EQ(writeJson(withSnakeCaseKeys(json(R"({"fooBar": 1, "foo_bar": 2, "list": [{"innerGap": 3, "gap": 4}], "plain": {"x": "aB"}})"))),
+              R"({"foo_bar":2,"list":[{"gap":4,"inner_gap":3}],"plain":{"x":"aB"}})");
 }
 
 TEST_F(ModelContextToolsTests, CallsRunOneAfterAnotherUntilTheLayoutSettles) {

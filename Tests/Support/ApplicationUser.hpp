@@ -95,9 +95,8 @@ public:
         return port;
     }
 
-    // One MCP tool call over HTTP; the structured content of the answer, none when there is none.
-    static std::optional<Json> callTool(std::uint16_t port, const std::string& tool,
-                                        const Json& arguments = Json::object()) {
+    // One MCP message over HTTP; the answer, none when there is none.
+    static std::optional<Json> post(std::uint16_t port, const Json& message) {
         const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -109,8 +108,7 @@ public:
             ::close(connection);
             return std::nullopt;
         }
-        const std::string body = Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"},
-                                      {"params", {{"name", tool}, {"arguments", arguments}}}}.dump();
+        const std::string body = message.dump();
         const std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                                     "\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream"
                                     "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
@@ -123,8 +121,17 @@ public:
         const auto start = response.find("\r\n\r\n");
         if (start == std::string::npos) return std::nullopt;
         const auto answer = Json::parse(response.substr(start + 4), nullptr, false);
-        if (answer.is_discarded() || !answer.contains("result")) return std::nullopt;
-        return answer["result"].value("structuredContent", Json());
+        if (answer.is_discarded()) return std::nullopt;
+        return answer;
+    }
+
+    // One MCP tool call over HTTP; the structured content of the answer, none when there is none.
+    static std::optional<Json> callTool(std::uint16_t port, const std::string& tool,
+                                        const Json& arguments = Json::object()) {
+        const auto answer = post(port, Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"},
+                                            {"params", {{"name", tool}, {"arguments", arguments}}}});
+        if (!answer || !answer->contains("result")) return std::nullopt;
+        return (*answer)["result"].value("structuredContent", Json());
     }
 
     // The layout once it meets the condition; none after 10 s.

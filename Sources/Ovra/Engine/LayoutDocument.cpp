@@ -13,10 +13,14 @@ double roundedTo(double value, double scale) {
     return std::isfinite(result) ? result : value;
 }
 
+// Members are set one by one: a brace-initialised object builds a list for every member
+// before it becomes an object, and this document is built for every request.
 template <typename Value>
 Json list(const std::vector<Value>& values) {
     Json result = Json::array();
-    for (const auto& value : values) result.push_back(value.toJson());
+    auto& elements = result.get_ref<Json::array_t&>();
+    elements.reserve(values.size());
+    for (const auto& value : values) elements.push_back(value.toJson());
     return result;
 }
 
@@ -39,7 +43,12 @@ LayoutDocument::Rectangle::Rectangle(const Rect& rect)
       height(roundedInteger(rect.height())) {}
 
 Json LayoutDocument::Rectangle::toJson() const {
-    return Json{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+    Json result = Json::object();
+    result["x"] = x;
+    result["y"] = y;
+    result["width"] = width;
+    result["height"] = height;
+    return result;
 }
 
 LayoutDocument::Width::Width(const ColumnWidth& width) {
@@ -58,7 +67,9 @@ Json LayoutDocument::Width::toJson() const {
 }
 
 Json LayoutDocument::Window::toJson() const {
-    Json result{{"id", id}, {"title", title}};
+    Json result = Json::object();
+    result["id"] = id;
+    result["title"] = title;
     if (app) result["app"] = *app;
     if (heightShare) result["heightShare"] = *heightShare;
     if (isOnScreen) result["isOnScreen"] = *isOnScreen;
@@ -67,29 +78,41 @@ Json LayoutDocument::Window::toJson() const {
 }
 
 Json LayoutDocument::Column::toJson() const {
-    Json result{{"width", width.toJson()},
-                {"fullWidth", fullWidth},
-                {"presentation", presentation},
-                {"windows", list(windows)}};
+    Json result = Json::object();
+    result["width"] = width.toJson();
+    result["fullWidth"] = fullWidth;
+    result["presentation"] = presentation;
+    result["windows"] = list(windows);
     if (actualWidth) result["actualWidth"] = *actualWidth;
     return result;
 }
 
 Json LayoutDocument::Strip::toJson() const {
-    Json result{{"space", space}, {"workspace", workspace}, {"isShown", isShown}, {"columns", list(columns)}};
+    Json result = Json::object();
+    result["space"] = space;
+    result["workspace"] = workspace;
+    result["isShown"] = isShown;
+    result["columns"] = list(columns);
     if (focusedColumn) result["focusedColumn"] = *focusedColumn;
     return result;
 }
 
 Json LayoutDocument::Display::toJson() const {
-    Json result{{"id", id}, {"name", name}, {"isManaged", isManaged}, {"strips", list(strips)}};
+    Json result = Json::object();
+    result["id"] = id;
+    result["name"] = name;
+    result["isManaged"] = isManaged;
+    result["strips"] = list(strips);
     if (frame) result["frame"] = frame->toJson();
     if (visibleFrame) result["visibleFrame"] = visibleFrame->toJson();
     return result;
 }
 
 Json LayoutDocument::toJson() const {
-    Json result{{"revision", revision}, {"isRunning", isRunning}, {"displays", list(displays)}};
+    Json result = Json::object();
+    result["revision"] = revision;
+    result["isRunning"] = isRunning;
+    result["displays"] = list(displays);
     if (focusedWindow) result["focusedWindow"] = *focusedWindow;
     if (floating) result["floating"] = list(*floating);
     if (minimized) result["minimized"] = list(*minimized);

@@ -1,6 +1,7 @@
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "Foundation/DecodingError.hpp"
@@ -47,7 +48,7 @@ const Json& notAMessage() {
 struct ModelContextServer::Batch {
     std::vector<Json> elements;
     std::size_t next = 0;
-    Json answers = Json::array();
+    std::vector<std::string> answers;
     Reply reply;
     // True while an element is being handled inside the loop: an answer that arrives then is
     // only recorded, so a long batch of immediate answers never nests calls.
@@ -155,12 +156,12 @@ void ModelContextServer::respond(const HTTPRequest& request, Reply reply) {
     }
 
     const auto parsed = parseJson(request.body, JsonParseLimits{static_cast<std::size_t>(HTTPRequestParser::bodyLimit), 64});
-    if (!parsed.value) return reply(send(error(nullptr, -32700, "The body is not valid JSON.")));
+    if (!parsed.value) return reply(send(written(error(nullptr, -32700, "The body is not valid JSON."))));
     if (!parsed.value->is_array()) {
-        answer(*parsed.value, [reply](std::optional<Json> result) { reply(send(result)); });
+        answer(*parsed.value, [reply](std::optional<std::string> result) { reply(send(std::move(result))); });
         return;
     }
-    if (parsed.value->empty()) return reply(send(error(nullptr, -32600, "The batch is empty.")));
+    if (parsed.value->empty()) return reply(send(written(error(nullptr, -32600, "The batch is empty."))));
     auto batch = std::make_shared<Batch>();
     batch->elements = parsed.value->get<std::vector<Json>>();
     batch->reply = std::move(reply);
@@ -173,7 +174,7 @@ void ModelContextServer::runBatch(const std::shared_ptr<Batch>& batch) {
         const std::size_t index = batch->next++;
         batch->running = true;
         batch->answeredWhileRunning = false;
-        answer(batch->elements[index], [this, alive, batch](std::optional<Json> result) {
+        answer(batch->elements[index], [this, alive, batch](std::optional<std::string> result) {
             if (result) batch->answers.push_back(std::move(*result));
             if (batch->running) {
                 batch->answeredWhileRunning = true;
@@ -190,22 +191,34 @@ void ModelContextServer::runBatch(const std::shared_ptr<Batch>& batch) {
     if (!reply) return;
     if (batch->answers.empty()) {
         reply(send(std::nullopt));
-    } else {
-        reply(send(batch->answers));
+        return;
     }
+    std::size_t size = 2;
+    for (const auto& element : batch->answers) size += element.size() + 1;
+    std::string list;
+    list.reserve(size);
+    for (const auto& element : batch->answers) {
+        list += list.empty() ? '[' : ',';
+        list += element;
+    }
+    list += ']';
+    reply(send(std::move(list)));
 }
 
 void ModelContextServer::answer(const Json& message, Answer done) {
-    handle(message, [done = std::move(done)](std::optional<Json> result) {
-        if (result && !isEncodable(*result)) {
-            const auto id = result->is_object() && result->contains("id") ? (*result)["id"] : Json(nullptr);
-            result = error(id, -32603, "The response could not be encoded as JSON.");
+    handle(message, [done = std::move(done)](std::optional<Handled> result) {
+        if (!result) return done(std::nullopt);
+        // Structured content that stands written was written from a value the writer accepted.
+        if (!isEncodable(result->message)) {
+            const auto& unwritable = result->message;
+            const auto id = unwritable.is_object() && unwritable.contains("id") ? unwritable["id"] : Json(nullptr);
+            return done(written(error(id, -32603, "The response could not be encoded as JSON.")));
         }
-        done(std::move(result));
+        done(written(std::move(*result)));
     });
 }
 
-void ModelContextServer::handle(const Json& message, Answer done) {
+void ModelContextServer::handle(const Json& message, std::function<void(std::optional<Handled>)> done) {
     if (!message.is_object() || !message.contains("jsonrpc") || message["jsonrpc"] != Json("2.0")) {
         return done(notAMessage());
     }
@@ -219,7 +232,13 @@ void ModelContextServer::handle(const Json& message, Answer done) {
     const auto method = methodMember->get<std::string>();
     const auto paramsMember = message.find("params");
     const Json params = paramsMember != message.end() && paramsMember->is_object() ? *paramsMember : Json::object();
-    const auto success = [id](Json result) { return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}; };
+    const auto success = [id](Json result) {
+        Json answer = Json::object();
+        answer["jsonrpc"] = "2.0";
+        answer["id"] = id;
+        answer["result"] = std::move(result);
+        return answer;
+    };
 
     if (method == "initialize") return done(success(initializeResult(params)));
     if (method == "ping") return done(success(Json::object()));
@@ -239,13 +258,23 @@ void ModelContextServer::handle(const Json& message, Answer done) {
     }
     const Json arguments = argumentsMember == params.end() ? Json::object() : *argumentsMember;
     tools_.call(nameMember->get<std::string>(), arguments, [success, done](ModelContextTools::Outcome outcome) {
-        Json result = {{"content", Json::array({{{"type", "text"}, {"text", outcome.text}}})}, {"isError", outcome.isError}};
-        if (!outcome.isError) {
-            // Structured content must be an object: an array or scalar answer stays text only.
-            auto document = outcome.document ? std::move(outcome.document) : parseJson(outcome.text).value;
+        Json result = Json::object();
+        std::optional<std::string> structuredContent;
+        // Structured content must be an object: an array or scalar answer stays text only.
+        if (!outcome.isError && outcome.document) {
+            // The text is the document as the writer wrote it.
+            if (outcome.document->is_object()) structuredContent = outcome.text;
+        } else if (!outcome.isError) {
+            auto document = parseJson(outcome.text).value;
             if (document && document->is_object()) result["structuredContent"] = std::move(*document);
         }
-        done(success(std::move(result)));
+        Json content = Json::object();
+        content["type"] = "text";
+        content["text"] = std::move(outcome.text);
+        result["content"] = Json::array();
+        result["content"].push_back(std::move(content));
+        result["isError"] = outcome.isError;
+        done(Handled(success(std::move(result)), std::move(structuredContent)));
     });
 }
 
@@ -266,15 +295,29 @@ Json ModelContextServer::error(const Json& id, int code, const std::string& mess
     return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
 }
 
-HTTPResponse ModelContextServer::send(const std::optional<Json>& answer) {
-    if (!answer) return HTTPResponse{202, {}, ""};
-    std::string body;
+std::string ModelContextServer::written(Handled handled) {
+    std::string bytes;
     try {
-        body = writeJson(*answer);
+        bytes = writeJson(std::move(handled.message));
     } catch (const EncodingError&) {
-        body = encodingFailure();
+        return encodingFailure();
     }
-    return HTTPResponse{200, {{"Content-Type", "application/json"}}, std::move(body)};
+    if (!handled.structuredContent) return bytes;
+    // Keys are written in order: "structuredContent" is the last member of the result, and
+    // "result" the last of the message, so it goes in before their two closing braces.
+    const auto& content = *handled.structuredContent;
+    constexpr std::string_view key = ",\"structuredContent\":";
+    bytes.reserve(bytes.size() + key.size() + content.size());
+    bytes.resize(bytes.size() - 2);
+    bytes += key;
+    bytes += content;
+    bytes += "}}";
+    return bytes;
+}
+
+HTTPResponse ModelContextServer::send(std::optional<std::string> body) {
+    if (!body) return HTTPResponse{202, {}, ""};
+    return HTTPResponse{200, {{"Content-Type", "application/json"}}, std::move(*body)};
 }
 
 }  // namespace ovra

@@ -49,14 +49,25 @@ public:
 
 private:
     struct Batch;
-    using Answer = std::function<void(std::optional<Json>)>;
+    // What handling one message gives. A tool result whose text is an object document carries
+    // that text as well: it becomes the structured content as it stands, never written twice.
+    struct Handled {
+        // Implicit, so that a plain message is handled as one.
+        Handled(Json message, std::optional<std::string> structuredContent = std::nullopt)
+            : message(std::move(message)), structuredContent(std::move(structuredContent)) {}
+        Json message;
+        std::optional<std::string> structuredContent;
+    };
+    // An answer written out as JSON, or none.
+    using Answer = std::function<void(std::optional<std::string>)>;
 
     void answer(const Json& message, Answer done);
-    void handle(const Json& message, Answer done);
+    void handle(const Json& message, std::function<void(std::optional<Handled>)> done);
     void runBatch(const std::shared_ptr<Batch>& batch);
     Json initializeResult(const Json& params) const;
     static Json error(const Json& id, int code, const std::string& message);
-    static HTTPResponse send(const std::optional<Json>& answer);
+    static std::string written(Handled handled);
+    static HTTPResponse send(std::optional<std::string> body);
 
     ModelContextTools& tools_;
     std::optional<std::string> version_;

@@ -16,9 +16,9 @@ const char* const stoppedSentence = "Window management is stopped. Call set_mana
 ModelContextTools::Outcome failure(std::string text) { return {std::move(text), true, std::nullopt}; }
 
 // Compact, sorted, snake-case JSON of an engine record, with the value it encodes.
-std::optional<ModelContextTools::Outcome> encode(const Json& record) {
+std::optional<ModelContextTools::Outcome> encode(Json record) {
     try {
-        auto document = withSnakeCaseKeys(record);
+        auto document = withSnakeCaseKeys(std::move(record));
         auto text = writeJson(document);
         return ModelContextTools::Outcome{std::move(text), false, std::move(document)};
     } catch (const EncodingError&) {

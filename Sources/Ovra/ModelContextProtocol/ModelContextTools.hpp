@@ -33,8 +33,8 @@ public:
     struct Outcome {
         std::string text;
         bool isError = false;
-        // The value that `text` encodes, when the answer is a JSON document: the endpoint sends
-        // it as structured content without reading the text back.
+        // The value whose writeJson text `text` is, when the answer is a JSON document: the
+        // endpoint sends that text as structured content as it stands, without reading it back.
         std::optional<Json> document;
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };

@@ -50,26 +50,55 @@ std::string snakeCased(std::string_view key) {
     return result;
 }
 
-Json withSnakeCaseKeys(const Json& value) {
-    if (value.is_object()) {
-        // Documents repeat a handful of keys many times.
-        thread_local std::map<std::string, std::string, std::less<>> converted;
-        Json result = Json::object();
-        for (const auto& [key, member] : value.items()) {
-            auto found = converted.find(key);
-            if (found == converted.end()) {
-                if (converted.size() > 4096) converted.clear();
-                found = converted.emplace(key, snakeCased(key)).first;
-            }
-            result[found->second] = withSnakeCaseKeys(member);
-        }
-        return result;
+namespace {
+
+bool hasUpper(std::string_view key) {
+    for (const char c : key) {
+        if (isUpper(c)) return true;
     }
+    return false;
+}
+
+// Documents repeat a handful of keys many times.
+const std::string& convertedKey(const std::string& key) {
+    thread_local std::map<std::string, std::string, std::less<>> converted;
+    auto found = converted.find(key);
+    if (found == converted.end()) {
+        if (converted.size() > 4096) converted.clear();
+        found = converted.emplace(key, snakeCased(key)).first;
+    }
+    return found->second;
+}
+
+void convertKeys(Json& value) {
     if (value.is_array()) {
-        Json result = Json::array();
-        for (const auto& element : value) result.push_back(withSnakeCaseKeys(element));
-        return result;
+        for (auto& element : value) convertKeys(element);
+        return;
     }
+    if (!value.is_object()) return;
+    auto& members = value.get_ref<Json::object_t&>();
+    bool renames = false;
+    for (auto& [key, member] : members) {
+        renames = renames || hasUpper(key);
+        convertKeys(member);
+    }
+    if (!renames) return;
+    // The members move over with their keys renamed, nothing copied. Where two keys meet
+    // (fooBar and foo_bar) the later one in key order wins.
+    Json::object_t renamed;
+    while (!members.empty()) {
+        auto node = members.extract(members.begin());
+        if (hasUpper(node.key())) node.key() = convertedKey(node.key());
+        auto placed = renamed.insert(std::move(node));
+        if (!placed.inserted) placed.position->second = std::move(placed.node.mapped());
+    }
+    members.swap(renamed);
+}
+
+}  // namespace
+
+Json withSnakeCaseKeys(Json value) {
+    convertKeys(value);
     return value;
 }
 

@@ -11,7 +11,8 @@ namespace ovra {
 // "displayUUID" -> "display_uuid", "myURLValue" -> "my_url_value".
 std::string snakeCased(std::string_view key);
 
-// The value with the keys of every object, at every level, in snake case.
-Json withSnakeCaseKeys(const Json& value);
+// The value with the keys of every object, at every level, in snake case. Converts in place:
+// pass an rvalue to spare the copy.
+Json withSnakeCaseKeys(Json value);
 
 }  // namespace ovra

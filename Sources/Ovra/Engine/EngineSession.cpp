@@ -64,7 +64,7 @@ void EngineSession::addWindow(const std::shared_ptr<ManagedWindow>& window) {
 void EngineSession::removeWindow(const ManagedWindow& window) {
     const auto found = windows.find(window.identifier);
     if (found == windows.end() || found->second.get() != &window) return;
-    windows.erase(found);
+    // The map may hold the last reference to the record: it goes last.
     if (const auto entry = identifiersByElement.find(window.element);
         entry != identifiersByElement.end() && entry->second == window.identifier) {
         identifiersByElement.erase(entry);
@@ -73,6 +73,7 @@ void EngineSession::removeWindow(const ManagedWindow& window) {
         siblings->second.erase(window.identifier);
         if (siblings->second.empty()) windowsByProcess_.erase(siblings);
     }
+    windows.erase(found);
 }
 
 const std::set<WindowIdentifier>& EngineSession::windowsOfProcess(std::int32_t processIdentifier) const {

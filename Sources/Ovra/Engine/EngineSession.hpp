@@ -57,7 +57,8 @@ public:
     std::set<std::int32_t> applicationsAwaitingObservation;
     std::set<std::int32_t> applicationsBeingReconciled;
     int measurementNumber = 0;
-    // Changed only through `addWindow` and `removeWindow`, which keep the lookups with it.
+    // These two change only through `addWindow` and `removeWindow`, which keep the lookup by
+    // process in step with them.
     std::map<WindowIdentifier, std::shared_ptr<ManagedWindow>> windows;
     std::unordered_map<AccessibilityElement, WindowIdentifier> identifiersByElement;
     StripRegistry<StripKey> strips;

@@ -94,7 +94,9 @@ public:
                 bool focus) {
         remove(window);
         Strip& target = stripsByKey_.try_emplace(into).first->second;
-        target.insert(window, at, width, focus);
+        // Just removed, so no strip holds it: the target need not search its columns for it,
+        // which would make admitting n windows take n² steps.
+        target.insert(Column(window, width, false, ColumnPresentation::stacked), at, focus);
         keysByWindow_.insert_or_assign(window, into);
     }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Ovra/Engine/EngineSession.hpp"
+#include "Ovra/Engine/ManagedWindow.hpp"
 #include "Platform/ManualRunLoop.hpp"
 
 namespace ovra {
@@ -61,6 +62,43 @@ TEST_F(EngineSessionTest, endingAFreshSessionDoesNothing) {
     session->end();
     EXPECT_TRUE(session->hasEnded());
     EXPECT_EQ(loop.pendingCount(), 0u);
+}
+
+std::shared_ptr<ManagedWindow> windowRecord(std::uint32_t identifier, std::int32_t processIdentifier,
+                                            std::uint64_t element) {
+    return std::make_shared<ManagedWindow>(WindowIdentifier(identifier),
+                                           AccessibilityElement{platform::AXUIElement({}, processIdentifier, element)},
+                                           processIdentifier, std::string("com.example.App"), false, "Window");
+}
+
+TEST_F(EngineSessionTest, windowsAreFoundByTheirProcessUntilRemoved) {
+    const auto third = windowRecord(3, 10, 103);
+    session->addWindow(third);
+    session->addWindow(windowRecord(2, 20, 202));
+    session->addWindow(windowRecord(1, 10, 101));
+    EXPECT_EQ(session->windowsOfProcess(10), (std::set{WindowIdentifier(1), WindowIdentifier(3)}));
+    EXPECT_EQ(session->windowsOfProcess(20), (std::set{WindowIdentifier(2)}));
+    EXPECT_TRUE(session->windowsOfProcess(30).empty());
+    EXPECT_TRUE(session->lookupsMatchWindows());
+
+    session->removeWindow(*third);
+    EXPECT_EQ(session->windowsOfProcess(10), (std::set{WindowIdentifier(1)}));
+    session->removeWindow(*session->windows.at(WindowIdentifier(2)));
+    EXPECT_TRUE(session->windowsOfProcess(20).empty());
+    EXPECT_TRUE(session->lookupsMatchWindows());
+}
+
+TEST_F(EngineSessionTest, removingAnOutdatedRecordLeavesTheWindowThatReplacedIt) {
+    // The element was managed, let go and managed again under a new identifier.
+    const auto outdated = windowRecord(1, 10, 101);
+    session->addWindow(outdated);
+    session->removeWindow(*outdated);
+    session->addWindow(windowRecord(2, 10, 101));
+    session->removeWindow(*outdated);
+    EXPECT_EQ(session->identifiersByElement.at(outdated->element), WindowIdentifier(2));
+    EXPECT_EQ(session->windowsOfProcess(10), (std::set{WindowIdentifier(2)}));
+    EXPECT_EQ(session->windows.size(), 1u);
+    EXPECT_TRUE(session->lookupsMatchWindows());
 }
 
 }  // namespace

@@ -119,6 +119,18 @@ TEST_F(TabGroupTests, closingTheShownTabHandsTheSlotToItsSibling) {
     EXPECT_FALSE(managed(page)->isBackgroundTab);
 }
 
+TEST_F(TabGroupTests, aNewTabStillFindsItsSiblingAfterAnotherWindowOfTheApplicationClosed) {
+    startAndSettle();
+    desktop.closeWindow(other);
+    advance(1);
+    ASSERT_EQ(activeColumns(), (Columns{{page}}));
+    const auto second = desktop.addTab(page, window("Second", Rect()));
+    advance(0.1);
+    EXPECT_EQ(activeColumns(), (Columns{{second}}));
+    EXPECT_TRUE(managed(page)->isBackgroundTab);
+    EXPECT_EQ(managed(second)->tabGroup, managed(page)->tabGroup);
+}
+
 TEST_F(TabGroupTests, aMovedWindowOfAnApplicationInTheBackgroundChangesNothing) {
     const auto editor = launch("com.example.Editor");
     const auto panel = open(editor, window("Panel", Rect(800, 300, 300, 300), "AXDialog"));

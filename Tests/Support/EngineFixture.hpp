@@ -87,6 +87,10 @@ public:
     }
 
     ~EngineScene() {
+        // Whatever the test did, the session's lookups must still agree with its windows.
+        if (engine_) {
+            EXPECT_TRUE(engine_->session->lookupsMatchWindows());
+        }
         engine_.reset();
         EngineLog::replaceShared(previousLog_);
     }

@@ -52,4 +52,46 @@ void EngineSession::end() {
     vacancies.clear();
 }
 
+void EngineSession::addWindow(const std::shared_ptr<ManagedWindow>& window) {
+    if (const auto replaced = windows.find(window->identifier); replaced != windows.end()) {
+        removeWindow(*replaced->second);
+    }
+    windows.insert_or_assign(window->identifier, window);
+    identifiersByElement.insert_or_assign(window->element, window->identifier);
+    windowsByProcess_[window->processIdentifier].insert(window->identifier);
+}
+
+void EngineSession::removeWindow(const ManagedWindow& window) {
+    const auto found = windows.find(window.identifier);
+    if (found == windows.end() || found->second.get() != &window) return;
+    // The map may hold the last reference to the record: it goes last.
+    if (const auto entry = identifiersByElement.find(window.element);
+        entry != identifiersByElement.end() && entry->second == window.identifier) {
+        identifiersByElement.erase(entry);
+    }
+    if (const auto siblings = windowsByProcess_.find(window.processIdentifier); siblings != windowsByProcess_.end()) {
+        siblings->second.erase(window.identifier);
+        if (siblings->second.empty()) windowsByProcess_.erase(siblings);
+    }
+    windows.erase(found);
+}
+
+const std::set<WindowIdentifier>& EngineSession::windowsOfProcess(std::int32_t processIdentifier) const {
+    static const std::set<WindowIdentifier> none;
+    const auto found = windowsByProcess_.find(processIdentifier);
+    return found == windowsByProcess_.end() ? none : found->second;
+}
+
+bool EngineSession::lookupsMatchWindows() const {
+    std::map<std::int32_t, std::set<WindowIdentifier>> byProcess;
+    std::size_t elements = 0;
+    for (const auto& [identifier, window] : windows) {
+        byProcess[window->processIdentifier].insert(identifier);
+        const auto entry = identifiersByElement.find(window->element);
+        if (entry == identifiersByElement.end() || entry->second != identifier) return false;
+        ++elements;
+    }
+    return byProcess == windowsByProcess_ && elements == identifiersByElement.size();
+}
+
 }  // namespace ovra

@@ -57,6 +57,8 @@ public:
     std::set<std::int32_t> applicationsAwaitingObservation;
     std::set<std::int32_t> applicationsBeingReconciled;
     int measurementNumber = 0;
+    // These two change only through `addWindow` and `removeWindow`, which keep the lookup by
+    // process in step with them.
     std::map<WindowIdentifier, std::shared_ptr<ManagedWindow>> windows;
     std::unordered_map<AccessibilityElement, WindowIdentifier> identifiersByElement;
     StripRegistry<StripKey> strips;
@@ -113,12 +115,25 @@ public:
     // dropped. Nothing the session installed delivers afterwards.
     void end();
 
+    // Manages a window: in `windows`, found by its element and among its application's.
+    void addWindow(const std::shared_ptr<ManagedWindow>& window);
+    // Forgets a window everywhere `addWindow` put it. The element's entry stays when it names
+    // another window by then.
+    void removeWindow(const ManagedWindow& window);
+    // The managed windows of one application, in the order of `windows`, so that admission
+    // looks at an application's windows without walking everyone's.
+    const std::set<WindowIdentifier>& windowsOfProcess(std::int32_t processIdentifier) const;
+    // Whether the lookups by element and by process name exactly the windows in `windows`.
+    bool lookupsMatchWindows() const;
+
     bool hasEnded() const { return hasEnded_; }
     std::size_t pendingWorkCount() const { return deferredWork_.size(); }
 
 private:
     platform::RunLoop& runLoop_;
     std::map<UUID, std::shared_ptr<platform::Cancellable>> deferredWork_;
+    // Never holds an empty set.
+    std::map<std::int32_t, std::set<WindowIdentifier>> windowsByProcess_;
     bool hasEnded_ = false;
 };
 

@@ -58,8 +58,7 @@ bool WindowManagerEngine::registerWindow(const AccessibilityElement& element, st
                                                   application ? application->bundleIdentifier : std::nullopt,
                                                   floats, element.title().value_or(""));
     ++nextWindowIdentifier;
-    session->windows.insert_or_assign(window->identifier, window);
-    session->identifiersByElement.insert_or_assign(element, window->identifier);
+    session->addWindow(window);
     if (const auto observer = session->observers.find(processIdentifier); observer != session->observers.end()) {
         observer->second->addNotification(element, platform::AXNotification::elementDestroyed);
     }

@@ -93,8 +93,7 @@ void WindowManagerEngine::removeFromStrip(ManagedWindow& window) {
 void WindowManagerEngine::unregister(ManagedWindow& window) {
     // The record may be the last reference; it is kept for the vacancy below.
     const auto record = window.shared_from_this();
-    session->windows.erase(window.identifier);
-    session->identifiersByElement.erase(window.element);
+    session->removeWindow(window);
     for (auto& [identifier, other] : session->windows) {
         if (other->coveredWindows) other->coveredWindows->erase(window.identifier);
     }
@@ -225,10 +224,10 @@ bool WindowManagerEngine::followWindowToActiveSpace(ManagedWindow& window, const
 
 bool WindowManagerEngine::isApplicationInTransition(std::int32_t processIdentifier) const {
     const double time = now();
-    return std::any_of(session->windows.begin(), session->windows.end(), [&](const auto& entry) {
-        const auto& window = entry.second;
-        return window->processIdentifier == processIdentifier && window->transition &&
-               window->transition->deadline > time;
+    const auto& siblings = session->windowsOfProcess(processIdentifier);
+    return std::any_of(siblings.begin(), siblings.end(), [&](WindowIdentifier identifier) {
+        const auto window = managedWindow(identifier);
+        return window && window->transition && window->transition->deadline > time;
     });
 }
 

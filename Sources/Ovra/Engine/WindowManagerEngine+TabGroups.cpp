@@ -24,8 +24,9 @@ bool framesMatch(const Rect& a, const Rect& b) {
 std::vector<std::shared_ptr<ManagedWindow>> tiledWindowsOfSameApplication(const WindowManagerEngine& engine,
                                                                           const ManagedWindow& window) {
     std::vector<std::shared_ptr<ManagedWindow>> result;
-    for (const auto& [identifier, other] : engine.session->windows) {
-        if (other.get() == &window || other->processIdentifier != window.processIdentifier) continue;
+    for (const auto identifier : engine.session->windowsOfProcess(window.processIdentifier)) {
+        const auto other = engine.managedWindow(identifier);
+        if (!other || other.get() == &window) continue;
         const auto key = engine.session->strips.key(identifier);
         if (key && engine.isOnActiveSpace(*key)) result.push_back(other);
     }

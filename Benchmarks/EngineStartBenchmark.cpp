@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
+#include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "Ovra/Preferences/ApplicationWidthMemory.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Ovra/System/EngineLog.hpp"
@@ -64,10 +65,9 @@ struct Scene {
         mainLoop.runUntilIdle();
         desktop.clearRequests();
         engine = std::make_unique<WindowManagerEngine>(
-            store, EngineServices{mainLoop, clock, desktop.accessibility(), desktop.windowList(),
-                                  desktop.displayList(), desktop.workspace(), desktop.ownWindows(), desktop.pointer(),
-                                  [](const std::string&) { return std::make_shared<platform::ManualSerialQueue>(); },
-                                  desktop.eventMonitors()});
+            store, simulatedEngineServices(desktop, mainLoop, clock, [](const std::string&) {
+                return std::make_shared<platform::ManualSerialQueue>();
+            }));
         // The layout archive stays in the scratch folder too.
         engine->layoutArchiveFile = scratchFolder() / "layout.json";
     }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
+#include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Ovra/System/EngineLog.hpp"
@@ -76,16 +77,9 @@ public:
             spec.subrole = "AXStandardWindow";
             desktop_.createWindow(applications[static_cast<std::size_t>(index) % applications.size()], spec);
         }
-        EngineServices services{loop,
-                                platform::SystemClock::shared(),
-                                desktop_.accessibility(),
-                                desktop_.windowList(),
-                                desktop_.displayList(),
-                                desktop_.workspace(),
-                                desktop_.ownWindows(),
-                                desktop_.pointer(),
-                                [&loop](const std::string&) { return std::make_shared<LoopQueue>(loop); },
-                                desktop_.eventMonitors()};
+        EngineServices services =
+            simulatedEngineServices(desktop_, loop, platform::SystemClock::shared(),
+                                    [&loop](const std::string&) { return std::make_shared<LoopQueue>(loop); });
         engine_ = std::make_unique<WindowManagerEngine>(store_, std::move(services));
         engine_->layoutArchiveFile = directory / "layout.json";
         adapter_ = std::make_unique<EngineModelContext>(*engine_);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
+#include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Ovra/System/EngineLog.hpp"
 #include "Platform/Clock.hpp"
@@ -61,20 +62,11 @@ public:
             spec.frame = window % 2 ? Rect(1600 + x, 100, 800, 600) : Rect(100 + x, 100, 800, 600);
             desktop_.createWindow(processes[static_cast<std::size_t>(window % applicationCount)], spec);
         }
-        EngineServices services{mainLoop_,
-                                clock_,
-                                desktop_.accessibility(),
-                                desktop_.windowList(),
-                                desktop_.displayList(),
-                                desktop_.workspace(),
-                                desktop_.ownWindows(),
-                                desktop_.pointer(),
-                                [this](const std::string&) {
-                                    auto queue = std::make_shared<platform::ManualSerialQueue>();
-                                    queues_.push_back(queue);
-                                    return queue;
-                                },
-                                desktop_.eventMonitors()};
+        EngineServices services = simulatedEngineServices(desktop_, mainLoop_, clock_, [this](const std::string&) {
+            auto queue = std::make_shared<platform::ManualSerialQueue>();
+            queues_.push_back(queue);
+            return queue;
+        });
         engine_ = std::make_unique<WindowManagerEngine>(*store_, std::move(services));
         engine_->useOverlays(std::make_unique<DiscardingOverlays>());
         engine_->layoutArchiveFile = directory_ / "layout.json";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Ovra/ApplicationController.hpp"
+#include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/Simulated/SimulatedScreenCapture.hpp"
@@ -42,19 +43,11 @@ public:
     }
 
     ApplicationServices makeServices() {
-        EngineServices engine{mainLoop,
-                              clock,
-                              desktop.accessibility(),
-                              desktop.windowList(),
-                              desktop.displayList(),
-                              desktop.workspace(),
-                              desktop.ownWindows(),
-                              desktop.pointer(),
-                              [this](const std::string&) -> std::shared_ptr<platform::SerialQueue> {
-                                  if (runsRequestsAtOnce) return std::make_shared<ImmediateRequestQueue>();
-                                  return std::make_shared<RunLoopRequestQueue>(mainLoop);
-                              },
-                              desktop.eventMonitors()};
+        EngineServices engine = simulatedEngineServices(
+            desktop, mainLoop, clock, [this](const std::string&) -> std::shared_ptr<platform::SerialQueue> {
+                if (runsRequestsAtOnce) return std::make_shared<ImmediateRequestQueue>();
+                return std::make_shared<RunLoopRequestQueue>(mainLoop);
+            });
         return ApplicationServices{engine,
                                    defaults,
                                    hotKeys,

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ModelContextProtocol/Support/ScriptedEngine.hpp"
+#include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
@@ -93,16 +94,8 @@ int serveRealEngine(const std::filesystem::path& directory) {
         open(music, "Music", 220);
 
         PreferencesStore store(platform::UserDefaults::open("com.tolvanix.Ovra", directory));
-        EngineServices services{loop,
-                                clock,
-                                desktop.accessibility(),
-                                desktop.windowList(),
-                                desktop.displayList(),
-                                desktop.workspace(),
-                                desktop.ownWindows(),
-                                desktop.pointer(),
-                                [&loop](const std::string&) { return std::make_shared<MainLoopQueue>(loop); },
-                                desktop.eventMonitors()};
+        EngineServices services = simulatedEngineServices(
+            desktop, loop, clock, [&loop](const std::string&) { return std::make_shared<MainLoopQueue>(loop); });
         WindowManagerEngine engine(store, std::move(services));
         engine.layoutArchiveFile = directory / "layout.json";
         engine.start();

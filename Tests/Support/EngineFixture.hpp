@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Foundation/Geometry.hpp"
+#include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/Preferences/ApplicationWidthMemory.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
@@ -98,16 +99,8 @@ public:
     // The engine, made on first use, so a test may change the settings and the scene first.
     WindowManagerEngine& engine() {
         if (!engine_) {
-            EngineServices services{mainLoop,
-                                    clock,
-                                    desktop.accessibility(),
-                                    desktop.windowList(),
-                                    desktop.displayList(),
-                                    desktop.workspace(),
-                                    desktop.ownWindows(),
-                                    desktop.pointer(),
-                                    [this](const std::string& label) { return makeQueue(label); },
-                                    desktop.eventMonitors()};
+            EngineServices services = simulatedEngineServices(
+                desktop, mainLoop, clock, [this](const std::string& label) { return makeQueue(label); });
             engine_ = std::make_unique<WindowManagerEngine>(*store, std::move(services));
             // Each scene keeps its layout archive to itself.
             engine_->layoutArchiveFile = directory.path() / "Ovra" / "layout.json";

@@ -1,5 +1,6 @@
 #include "Ovra/Shell/SimulatedSystem.hpp"
 
+#include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "CommandInterface/CommandChannel.hpp"
 #include "Platform/Simulated/SimulatedScreenCapture.hpp"
 #include "Platform/Simulated/View/DesktopPainter.hpp"
@@ -21,16 +22,8 @@ SimulatedSystem::SimulatedSystem(platform::RunLoop& mainRunLoop, platform::Distr
 }
 
 ApplicationServices SimulatedSystem::services() {
-    EngineServices engine{mainRunLoop_,
-                          clock_,
-                          desktop_.accessibility(),
-                          desktop_.windowList(),
-                          desktop_.displayList(),
-                          desktop_.workspace(),
-                          desktop_.ownWindows(),
-                          desktop_.pointer(),
-                          ApplicationRequestQueues::threadQueues(),
-                          desktop_.eventMonitors()};
+    EngineServices engine =
+        simulatedEngineServices(desktop_, mainRunLoop_, clock_, ApplicationRequestQueues::threadQueues());
     return ApplicationServices{engine,
                                platform::UserDefaults::open(std::string(CommandChannel::bundleIdentifier)),
                                hotKeys_,

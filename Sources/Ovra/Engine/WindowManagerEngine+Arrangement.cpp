@@ -214,14 +214,9 @@ void WindowManagerEngine::checkCanJoin(const ManagedWindow& window, const StripK
     const std::string spaceText = "The window " + identifierText(window.identifier) +
                                   " cannot move to another Space. macOS does not let other applications move windows "
                                   "between Spaces.";
-    auto isActiveSpaceOfManagedDisplay = [&](const std::string& uuid, std::uint64_t space) {
-        if (isDisplayDisabled(uuid)) return false;
-        const auto active = session->activeSpaces.find(uuid);
-        return active != session->activeSpaces.end() && active->second == space;
-    };
-    if (!isActiveSpaceOfManagedDisplay(key.displayUUID, key.space)) throw ArrangementError(spaceText);
+    if (!isOnActiveSpace(key)) throw ArrangementError(spaceText);
     if (const auto current = session->strips.key(window.identifier)) {
-        if (!isActiveSpaceOfManagedDisplay(current->displayUUID, current->space)) throw ArrangementError(spaceText);
+        if (!isOnActiveSpace(*current)) throw ArrangementError(spaceText);
         return;
     }
     // A window in no strip can only join from an active Space, which is where it shows on screen.

@@ -83,12 +83,7 @@ bool remembersWidth(const Command& command) {
 }  // namespace
 
 void WindowManagerEngine::performOnCurrentStrip(const Command& command) {
-    std::optional<StripKey> key = focusedStripKey();
-    if (key) {
-        const auto active = activeStripKeys();
-        if (std::find(active.begin(), active.end(), *key) == active.end()) key.reset();
-    }
-    if (!key) key = stripKeyUnderPointer();
+    const auto key = currentStripKey();
     if (!key) return;
     if (!session->strips.find(*key)) return;
     const auto shownOn = display(*key);

@@ -29,10 +29,7 @@ bool WindowManagerEngine::isFloatingWindow(const ManagedWindow& window) const {
 }
 
 std::optional<StripKey> WindowManagerEngine::currentStripKey() const {
-    if (const auto key = focusedStripKey()) {
-        const auto active = activeStripKeys();
-        if (std::find(active.begin(), active.end(), *key) != active.end()) return key;
-    }
+    if (const auto key = focusedStripKey(); key && isShownStrip(*key)) return key;
     return stripKeyUnderPointer();
 }
 

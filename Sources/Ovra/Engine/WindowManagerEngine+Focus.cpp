@@ -43,6 +43,12 @@ std::vector<StripKey> WindowManagerEngine::activeStripKeys() const {
     return keys;
 }
 
+bool WindowManagerEngine::isShownStrip(const StripKey& key) const {
+    if (isDisplayDisabled(key.displayUUID)) return false;
+    const Display* shownOn = connectedDisplay(key);
+    return shownOn && activeStripKey(*shownOn) == key && session->strips.find(key);
+}
+
 bool WindowManagerEngine::isFrontmostWindow(const ManagedWindow& window) const {
     const auto frontmost = services.workspace->frontmostApplication();
     if (!frontmost || frontmost->processIdentifier != window.processIdentifier) return false;

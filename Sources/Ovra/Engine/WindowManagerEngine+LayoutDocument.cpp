@@ -102,8 +102,7 @@ std::optional<LayoutDocument::Strip> WindowManagerEngine::stripReport(const Stri
                                                                       bool includesFrames) const {
     const Strip* strip = session->strips.find(key);
     if (!strip) return std::nullopt;
-    const auto shownKeys = activeStripKeys();
-    const bool isShown = std::find(shownKeys.begin(), shownKeys.end(), key) != shownKeys.end();
+    const bool isShown = isShownStrip(key);
 
     std::map<WindowIdentifier, WindowPlacement> placements;
     const StripGeometry geometry(*strip, configuration(display), display.visibleFrame);
@@ -150,8 +149,7 @@ WindowSummary WindowManagerEngine::windowSummary(const ManagedWindow& window) co
     summary.app = applicationName(window);
     summary.title = replacingInvalidUtf8(window.title);
     if (key) {
-        const auto shownKeys = activeStripKeys();
-        if (std::find(shownKeys.begin(), shownKeys.end(), *key) != shownKeys.end()) {
+        if (isShownStrip(*key)) {
             summary.state = WindowSummary::State::tiled;
         } else if (isOnActiveSpace(*key)) {
             summary.state = WindowSummary::State::tiledInHiddenWorkspace;

@@ -43,7 +43,7 @@ void WindowManagerEngine::layout(bool animated) {
         animator.pacedDisplacements.clear();
     }
     startWorkspaceSlide();
-    parkHiddenWorkspaces();
+    parkHiddenWorkspaces(applicationsInTransition());
     applyFrames();
     scheduleArchive();
     scheduleMeasurement();
@@ -105,7 +105,7 @@ void WindowManagerEngine::applyFrames() {
     if (!isRunning) return;
     const auto inTransition = applicationsInTransition();
     if (session->isSlidingWorkspaces) {
-        parkHiddenWorkspaces();
+        parkHiddenWorkspaces(inTransition);
         // The slide ends with the animation that carries it.
         session->isSlidingWorkspaces = animator.isTicking();
     }

@@ -147,10 +147,7 @@ std::shared_ptr<ManagedWindow> WindowManagerEngine::minimizedWindowForDockItem(P
 
 std::optional<WindowManagerEngine::PlaceOnStrip> WindowManagerEngine::placeOnStrip(const ManagedWindow& window) const {
     std::optional<StripKey> key;
-    if (window.lastPlace) {
-        const auto active = activeStripKeys();
-        if (std::find(active.begin(), active.end(), window.lastPlace->key) != active.end()) key = window.lastPlace->key;
-    }
+    if (window.lastPlace && isShownStrip(window.lastPlace->key)) key = window.lastPlace->key;
     if (!key) key = stripKeyUnderPointer();
     if (!key && !displays.empty()) key = activeStripKey(displays.front());
     if (!key || isDisplayDisabled(key->displayUUID)) return std::nullopt;

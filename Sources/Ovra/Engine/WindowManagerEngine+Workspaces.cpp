@@ -184,8 +184,7 @@ void WindowManagerEngine::startWorkspaceSlide() {
     session->workspaceSlide.clear();
 }
 
-void WindowManagerEngine::parkHiddenWorkspaces() {
-    const auto inTransition = applicationsInTransition();
+void WindowManagerEngine::parkHiddenWorkspaces(const std::set<std::int32_t>& inTransition) {
     for (const auto& key : hiddenWorkspaceStripKeys()) {
         const Strip* strip = session->strips.find(key);
         if (!strip) continue;

@@ -193,6 +193,8 @@ public:
     bool isOnActiveSpace(const StripKey& key) const;
     std::optional<StripKey> focusedStripKey() const;
     std::vector<StripKey> activeStripKeys() const;
+    // Whether the key is among `activeStripKeys()`, without building them.
+    bool isShownStrip(const StripKey& key) const;
     bool isFrontmostWindow(const ManagedWindow& window) const;
     void revealFocusedColumn(const StripKey& key);
     void revealFocusedColumns();
@@ -315,7 +317,8 @@ public:
     void toggleOverview();
     void switchFocusBetweenFloatingAndTiled();
     void startWorkspaceSlide();
-    void parkHiddenWorkspaces();
+    // `inTransition`: `applicationsInTransition()`, which the frame pass has at hand.
+    void parkHiddenWorkspaces(const std::set<std::int32_t>& inTransition);
     void prepareMinimizedWindows();
 
     // ---- Client surface: layout revision, window search, layout requests, window changes and

@@ -114,6 +114,8 @@ public:
     std::optional<HorizontalDirection> recentSpaceSwipeDirection() const;
     // Starts the gesture tap when trusted and the finger count is at least 1, else stops it.
     void applySwipeMonitorRule();
+    // Whether the system trusts this process with the accessibility interface, asked without a prompt.
+    bool isTrusted() const;
 
 private:
     void subscribeToSettings();
@@ -123,7 +125,6 @@ private:
     void pollAccessibilityPermission();
     void accessibilityPermissionsDidChange();
     void checkAccessibilityPermission();
-    bool isTrusted() const;
     void setSwipeFingerCount(std::int64_t count);
 
     template <typename Work>

@@ -148,9 +148,7 @@ std::map<Command, std::vector<KeyCombination>> ApplicationDelegate::commandBindi
     return controller_->store.preferences().commandBindings();
 }
 
-bool ApplicationDelegate::isTrustedForAccessibility() const {
-    return controller_->services.engine.accessibility->isProcessTrusted(false);
-}
+bool ApplicationDelegate::isTrustedForAccessibility() const { return controller_->isTrusted(); }
 
 void ApplicationDelegate::perform(Command command) { controller_->engine().perform(command); }
 void ApplicationDelegate::startEngine() { controller_->engine().start(); }

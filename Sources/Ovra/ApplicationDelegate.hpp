@@ -66,7 +66,7 @@ public:
     // last frames. Runs once; later calls do nothing.
     void applicationWillTerminate();
     void open(const std::vector<std::string>& urls);
-    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+    static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
 
     static Menu makeMainMenu();
     // Whether launching opens the guided start: until it was completed once, and whenever the

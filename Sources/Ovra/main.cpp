@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
     // Widgets either way: the settings window and the guided start are built offscreen too.
     if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Closing the settings window or the guided start leaves Ovra running.
+    application.setQuitOnLastWindowClosed(ApplicationDelegate::applicationShouldTerminateAfterLastWindowClosed());
     QtRunLoop runLoop;
     platform::DistributedNotificationCenter notifications(runLoop);
     SimulatedSystem system(runLoop, notifications);

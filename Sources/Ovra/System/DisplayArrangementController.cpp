@@ -73,7 +73,7 @@ void DisplayArrangementController::activate() {
         displayUUIDs_.insert(uuid);
     }
     arrangement_ = DisplayArrangement(virtualFrames);
-    applyRealArrangement();
+    applyRealArrangement(frames);
     // Only an arrangement that took effect is reported as activated; a failure has its own line.
     if (isArrangementInEffect_) EngineLog::record("Display arrangement activated");
     startPointerTap();
@@ -111,13 +111,13 @@ void DisplayArrangementController::displaysDidChange() {
                                        Rect(placement.virtualFrame.origin, found->second.bounds.size));
     }
     arrangement_ = DisplayArrangement(virtualFrames);
-    applyRealArrangement();
+    applyRealArrangement(frames);
 }
 
-void DisplayArrangementController::applyRealArrangement() {
+void DisplayArrangementController::applyRealArrangement(const std::map<std::string, DisplayFrame>& frames) {
     if (!arrangement_) return;
     std::map<std::uint32_t, Point> origins;
-    for (const auto& [uuid, frame] : displayFrames()) {
+    for (const auto& [uuid, frame] : frames) {
         const auto origin = arrangement_->realOrigin(uuid);
         if (!origin || *origin == frame.bounds.origin) continue;
         origins.emplace(frame.identifier, *origin);

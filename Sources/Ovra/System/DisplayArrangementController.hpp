@@ -62,7 +62,8 @@ private:
     void activate();
     void deactivate();
     void displaysDidChange();
-    void applyRealArrangement();
+    // `frames`: the displays as just read for the arrangement.
+    void applyRealArrangement(const std::map<std::string, DisplayFrame>& frames);
     // True when the configuration took effect.
     bool configure(const std::map<std::uint32_t, Point>& origins);
     std::map<std::string, DisplayFrame> displayFrames() const;

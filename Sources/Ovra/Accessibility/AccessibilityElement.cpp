@@ -72,11 +72,15 @@ std::optional<Rect> AccessibilityElement::frame() const {
     if (!position) return std::nullopt;
     auto origin = pointFrom(*position);
     if (!origin) return std::nullopt;
-    auto sizeValue = copyValue(platform::AXAttribute::size, AXValueKind::size);
-    if (!sizeValue) return std::nullopt;
-    auto size = sizeFrom(*sizeValue);
+    auto size = this->size();
     if (!size) return std::nullopt;
     return Rect(*origin, *size);
+}
+
+std::optional<Size> AccessibilityElement::size() const {
+    auto value = copyValue(platform::AXAttribute::size, AXValueKind::size);
+    if (!value) return std::nullopt;
+    return sizeFrom(*value);
 }
 
 std::optional<std::string> AccessibilityElement::title() const { return textValue(platform::AXAttribute::title); }

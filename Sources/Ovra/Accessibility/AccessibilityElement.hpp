@@ -29,6 +29,8 @@ struct AccessibilityElement {
     // "AXPosition" then "AXSize" ("AXSize" is not asked when the position failed); none unless
     // both are readable and finite.
     std::optional<Rect> frame() const;
+    // "AXSize" alone; none unless readable and finite.
+    std::optional<Size> size() const;
     std::optional<std::string> title() const;
     std::optional<std::string> role() const;
     std::optional<std::string> subrole() const;

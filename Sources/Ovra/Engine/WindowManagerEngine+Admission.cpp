@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/System/EngineLog.hpp"
@@ -12,14 +11,6 @@ namespace {
 
 constexpr const char* windowRole = "AXWindow";
 constexpr const char* standardWindowSubrole = "AXStandardWindow";
-
-std::optional<Size> readableSize(const AccessibilityElement& element) {
-    const auto reply = element.element.copyAttributeValue(platform::AXAttribute::size);
-    if (reply.error != platform::AXError::success || !reply.value) return std::nullopt;
-    auto size = reply.value->asSize();
-    if (!size || !std::isfinite(size->width) || !std::isfinite(size->height)) return std::nullopt;
-    return size;
-}
 
 }  // namespace
 
@@ -41,7 +32,7 @@ bool WindowManagerEngine::registerWindow(const AccessibilityElement& element, st
     if (!subrole || std::find(tileableSubroles.begin(), tileableSubroles.end(), *subrole) == tileableSubroles.end()) {
         return false;
     }
-    const auto size = readableSize(element);
+    const auto size = element.size();
     if (!size || size->width < minimumAdmittedLength || size->height < minimumAdmittedLength) return false;
     // The last value is never given: the counter must not wrap onto identifiers in use.
     if (nextWindowIdentifier == UINT32_MAX) {

@@ -97,6 +97,15 @@ void FormBuilder::row(QWidget* section, QWidget* content) {
     static_cast<FormGroup*>(section)->addRow(row);
 }
 
+void FormBuilder::leadingRow(QWidget* section, QWidget* content) {
+    auto* holder = new QWidget();
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    layout->addStretch(1);
+    row(section, holder);
+}
+
 void FormBuilder::toggle(QWidget* section, const ToggleControl& toggle) {
     auto* control = new SwitchButton();
     control->setAccessibleName(QString::fromStdString(toggle.title));

@@ -33,6 +33,8 @@ public:
     QWidget* labelledRow(QWidget* section, const std::string& label, QWidget* content);
     // A row that `content` fills.
     void row(QWidget* section, QWidget* content);
+    // A row with `content` at its leading edge and empty space after it.
+    void leadingRow(QWidget* section, QWidget* content);
 
     void toggle(QWidget* section, const ToggleControl& toggle);
     void picker(QWidget* section, const PickerControl& picker);

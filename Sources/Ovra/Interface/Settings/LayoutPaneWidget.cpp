@@ -51,12 +51,7 @@ LayoutPaneWidget::LayoutPaneWidget(std::unique_ptr<LayoutPane> pane, QWidget* pa
     auto* forget = new QPushButton();
     forget->setObjectName("forgetWidths");
     QObject::connect(forget, &QPushButton::clicked, [this] { pane_->forgetWidths(); });
-    auto* forgetRow = new QWidget();
-    auto* forgetLayout = new QHBoxLayout(forgetRow);
-    forgetLayout->setContentsMargins(0, 0, 0, 0);
-    forgetLayout->addWidget(forget);
-    forgetLayout->addStretch(1);
-    form_.row(remembered, forgetRow);
+    form_.leadingRow(remembered, forget);
     form_.onRefresh([this, forget] {
         forget->setText(QString::fromStdString(pane_->forgetTitle()));
         forget->setEnabled(pane_->canForget());

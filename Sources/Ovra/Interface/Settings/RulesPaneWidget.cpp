@@ -32,12 +32,7 @@ RulesPaneWidget::RulesPaneWidget(std::unique_ptr<RulesPane> pane, QWidget* paren
         auto* add = new QPushButton("Add a Rule");
         add->setObjectName("addRule");
         QObject::connect(add, &QPushButton::clicked, [this] { pane_->addRule(); });
-        auto* addRow = new QWidget();
-        auto* layout = new QHBoxLayout(addRow);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(add);
-        layout->addStretch(1);
-        form.row(section, addRow);
+        form.leadingRow(section, add);
     });
     pane_->preferences().onChange = [this] {
         if (shape() != shownShape_) {

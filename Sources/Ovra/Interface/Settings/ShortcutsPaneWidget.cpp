@@ -22,12 +22,7 @@ ShortcutsPaneWidget::ShortcutsPaneWidget(std::unique_ptr<ShortcutsPane> pane, QW
         auto* button = new QPushButton(ShortcutsPane::restoreTitle);
         button->setObjectName("restoreDefaults");
         QObject::connect(button, &QPushButton::clicked, [this] { pane_->restoreDefaults(); });
-        auto* row = new QWidget();
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(button);
-        layout->addStretch(1);
-        form.row(restore, row);
+        form.leadingRow(restore, button);
     });
     pane_->preferences().onChange = [this] { rebuild(); };
     qApp->installEventFilter(this);

@@ -7,12 +7,6 @@
 #include "Ovra/Engine/StripCommands.hpp"
 
 namespace ovra {
-namespace {
-
-// The practice area's width: a swipe's fraction is of this, not of the viewport.
-constexpr double areaWidth = 640;
-
-}  // namespace
 
 const LayoutConfiguration& PracticeStrip::configuration() {
     static const LayoutConfiguration fixed{
@@ -29,7 +23,7 @@ const LayoutConfiguration& PracticeStrip::configuration() {
     return fixed;
 }
 
-Rect PracticeStrip::displayArea() { return Rect(0, 0, areaWidth, 300); }
+Rect PracticeStrip::displayArea() { return Rect(0, 0, 640, 300); }
 
 PracticeStrip::PracticeStrip(int windowCount, double width, int focusedIndex) {
     reset(windowCount, width, focusedIndex);
@@ -64,7 +58,8 @@ void PracticeStrip::perform(Command command) {
 }
 
 void PracticeStrip::scroll(double byViewportFraction) {
-    const double distance = byViewportFraction * areaWidth;
+    // A swipe's fraction is of the area's width, not of the viewport's.
+    const double distance = byViewportFraction * displayArea().width();
     const double offset = strip_->viewOffset + distance;
     if (!std::isfinite(distance) || !std::isfinite(offset)) return;
     Strip scrolled = strip_.value();

@@ -26,7 +26,7 @@ MinimapPanel::MinimapPanel(OverlayPanel::Services services, platform::RunLoop& r
 
 MinimapPanel::~MinimapPanel() { cancelHideTimer(); }
 
-void MinimapPanel::present(const MinimapPresentation& presentation, bool reveals) {
+void MinimapPanel::present(const MinimapPresentation& presentation, bool reveals, double mainScreenHeight) {
     if (!view_.presentation() || *view_.presentation() != presentation) {
         view_.setPresentation(presentation);
         redraw();
@@ -35,7 +35,7 @@ void MinimapPanel::present(const MinimapPresentation& presentation, bool reveals
     const Rect& display = presentation.displayFrame;
     const Rect rect(display.midX() - MinimapView::width / 2, display.maxY() - MinimapView::height - bottomDistance,
                     MinimapView::width, MinimapView::height);
-    panel_.placeInFront(rect);
+    panel_.placeInFront(rect, mainScreenHeight);
     show();
 }
 

@@ -29,7 +29,11 @@ public:
 
     // Re-arranges on a changed presentation; with `reveals` and at least 2 columns, places the
     // panel on the display and shows it.
-    void present(const MinimapPresentation& presentation, bool reveals);
+    void present(const MinimapPresentation& presentation, bool reveals) {
+        present(presentation, reveals, panel_.mainScreenHeight());
+    }
+    // The same with the main screen's height already known, as a layout pass has it.
+    void present(const MinimapPresentation& presentation, bool reveals, double mainScreenHeight);
     // Fully opaque at once; the hide timer restarts unless the view is hovered or pressed.
     void show();
     void fadeOut();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Ovra/Interface/InterfaceColors.hpp"
+#include "Ovra/Interface/QtGeometry.hpp"
 
 namespace ovra {
 
@@ -19,8 +20,6 @@ constexpr double glassCornerRadius = 18;
 constexpr double tileCornerRadius = 7;
 constexpr double outlineCornerRadius = 9;
 constexpr double outlineWidth = 1.5;
-
-QRectF toQRect(const Rect& rect) { return QRectF(rect.minX(), rect.minY(), rect.width(), rect.height()); }
 
 std::optional<Rect> iconFrame(const Rect& tile) {
     const double side = std::min({tile.width() - 2 * iconClearance, tile.height() - 2 * iconClearance, largestIcon});

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Ovra/System/CoordinateSpace.hpp"
+
 namespace ovra {
 
 namespace {
@@ -35,16 +37,20 @@ OverlayCoordinator::OverlayCoordinator(Services services)
 OverlayCoordinator::~OverlayCoordinator() = default;
 
 void OverlayCoordinator::present(const OverlayPresentation& presentation, const Preferences& preferences) {
-    presentBorder(presentation.focus, preferences);
-    presentDimming(preferences.dimmingEnabled ? presentation.dimmed : std::vector<WindowOutline>{},
-                   preferences.dimmingOpacity);
-    presentTabBars(presentation.tabBars);
+    const double mainScreenHeight = CoordinateSpace::mainScreenHeight(services_.displays);
+    // Without dimming the panels go; the outlines are not copied on every pass to say so.
+    static const std::vector<WindowOutline> noOutlines;
+    presentBorder(presentation.focus, preferences, mainScreenHeight);
+    presentDimming(preferences.dimmingEnabled ? presentation.dimmed : noOutlines, preferences.dimmingOpacity,
+                   mainScreenHeight);
+    presentTabBars(presentation.tabBars, mainScreenHeight);
     if (preferences.minimapEnabled && presentation.minimap) {
-        minimap_->present(*presentation.minimap, presentation.revealsMinimap);
+        minimap_->present(*presentation.minimap, presentation.revealsMinimap, mainScreenHeight);
     }
 }
 
-void OverlayCoordinator::presentBorder(const std::optional<WindowOutline>& outline, const Preferences& preferences) {
+void OverlayCoordinator::presentBorder(const std::optional<WindowOutline>& outline, const Preferences& preferences,
+                                       double mainScreenHeight) {
     std::optional<FocusBorder> border;
     if (preferences.focusBorderEnabled && outline) {
         border = FocusBorder::around(outline->frame, preferences.focusBorderWidth, preferences.focusBorderColor);
@@ -54,7 +60,7 @@ void OverlayCoordinator::presentBorder(const std::optional<WindowOutline>& outli
         borderPanel_.orderOut();
         return;
     }
-    borderPanel_.place(border->panelFrame, outline->windowNumber);
+    borderPanel_.place(border->panelFrame, outline->windowNumber, mainScreenHeight);
     // A border that only moved keeps its picture.
     const bool sameStroke = border_ && border_->panelFrame.size == border->panelFrame.size &&
                             border_->path == border->path && border_->cornerRadius == border->cornerRadius &&
@@ -63,7 +69,8 @@ void OverlayCoordinator::presentBorder(const std::optional<WindowOutline>& outli
     border_ = border;
 }
 
-void OverlayCoordinator::presentDimming(const std::vector<WindowOutline>& outlines, double opacity) {
+void OverlayCoordinator::presentDimming(const std::vector<WindowOutline>& outlines, double opacity,
+                                        double mainScreenHeight) {
     while (dimmingPanels_.size() < outlines.size()) {
         dimmingPanels_.push_back(std::make_unique<OverlayPanel>(panelServices(), platform::WindowLayer::normal, true));
         dimmingOpacities_.push_back(-1);
@@ -80,11 +87,11 @@ void OverlayCoordinator::presentDimming(const std::vector<WindowOutline>& outlin
             panel.setContent(veil(opacity));
             dimmingOpacities_[index] = opacity;
         }
-        panel.place(outlines[index].frame, outlines[index].windowNumber);
+        panel.place(outlines[index].frame, outlines[index].windowNumber, mainScreenHeight);
     }
 }
 
-void OverlayCoordinator::presentTabBars(const std::vector<TabBarPresentation>& bars) {
+void OverlayCoordinator::presentTabBars(const std::vector<TabBarPresentation>& bars, double mainScreenHeight) {
     while (tabBarPanels_.size() < bars.size()) tabBarPanels_.push_back(std::make_unique<TabBarPanel>(panelServices()));
     while (tabBarPanels_.size() > bars.size()) {
         tabBarPanels_.back()->orderOut();
@@ -96,7 +103,9 @@ void OverlayCoordinator::presentTabBars(const std::vector<TabBarPresentation>& b
         auto callback = onTabSelection;
         callback(window);
     };
-    for (std::size_t index = 0; index < bars.size(); ++index) tabBarPanels_[index]->show(bars[index], select);
+    for (std::size_t index = 0; index < bars.size(); ++index) {
+        tabBarPanels_[index]->show(bars[index], select, mainScreenHeight);
+    }
 }
 
 void OverlayCoordinator::hideAll() {

@@ -47,9 +47,11 @@ public:
     const std::vector<std::unique_ptr<TabBarPanel>>& tabBarPanels() const { return tabBarPanels_; }
 
 private:
-    void presentBorder(const std::optional<WindowOutline>& outline, const Preferences& preferences);
-    void presentDimming(const std::vector<WindowOutline>& outlines, double opacity);
-    void presentTabBars(const std::vector<TabBarPresentation>& bars);
+    // `mainScreenHeight` is looked up once a pass, not once a panel.
+    void presentBorder(const std::optional<WindowOutline>& outline, const Preferences& preferences,
+                       double mainScreenHeight);
+    void presentDimming(const std::vector<WindowOutline>& outlines, double opacity, double mainScreenHeight);
+    void presentTabBars(const std::vector<TabBarPresentation>& bars, double mainScreenHeight);
 
     OverlayPanel::Services panelServices() const { return {services_.ownWindows, services_.displays}; }
 

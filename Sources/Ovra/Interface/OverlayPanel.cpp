@@ -19,8 +19,8 @@ OverlayPanel::OverlayPanel(Services services, std::int64_t level, bool ignoresMo
 
 double OverlayPanel::mainScreenHeight() const { return CoordinateSpace::mainScreenHeight(services_.displays); }
 
-void OverlayPanel::place(const Rect& rect, std::optional<std::uint32_t> anchor) {
-    setFrame(CoordinateSpace::accessibilityRect(rect, mainScreenHeight()));
+void OverlayPanel::place(const Rect& rect, std::optional<std::uint32_t> anchor, double mainScreenHeight) {
+    setFrame(CoordinateSpace::accessibilityRect(rect, mainScreenHeight));
     const bool visible = isVisible();
     if (visible && !anchor_) {
         if (anchor) order(anchor);
@@ -30,8 +30,8 @@ void OverlayPanel::place(const Rect& rect, std::optional<std::uint32_t> anchor) 
     order(anchor);
 }
 
-void OverlayPanel::placeInFront(const Rect& rect) {
-    setFrame(CoordinateSpace::accessibilityRect(rect, mainScreenHeight()));
+void OverlayPanel::placeInFront(const Rect& rect, double mainScreenHeight) {
+    setFrame(CoordinateSpace::accessibilityRect(rect, mainScreenHeight));
     if (isVisible() && !anchor_) return;
     order(std::nullopt);
 }

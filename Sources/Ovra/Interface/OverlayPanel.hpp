@@ -35,10 +35,13 @@ public:
     // Frames the panel on `rect` (global top-left coordinates) and orders it just above
     // `anchor`, or to the front without one. A visible panel already above the right window is
     // not re-ordered, so the passes of an animation only move its frame.
-    void place(const Rect& rect, std::optional<std::uint32_t> anchor);
+    void place(const Rect& rect, std::optional<std::uint32_t> anchor) { place(rect, anchor, mainScreenHeight()); }
+    // The same with the main screen's height already known, as a layout pass has it for all of
+    // its panels.
+    void place(const Rect& rect, std::optional<std::uint32_t> anchor, double mainScreenHeight);
     // Frames the panel on `rect` and brings it to the front when it is hidden or has an anchor;
     // a visible panel without an anchor stays where it is.
-    void placeInFront(const Rect& rect);
+    void placeInFront(const Rect& rect, double mainScreenHeight);
     // In front of its level, whatever was there, without an anchor.
     void orderFront() { order(std::nullopt); }
     void orderOut();

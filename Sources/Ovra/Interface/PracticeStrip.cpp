@@ -4,68 +4,9 @@
 #include <cstdlib>
 
 #include "LayoutEngine/StripGeometry.hpp"
+#include "Ovra/Engine/StripCommands.hpp"
 
 namespace ovra {
-namespace {
-
-using Kind = Command::Kind;
-
-// The practice area's width: a swipe's fraction is of this, not of the viewport.
-constexpr double areaWidth = 640;
-
-enum class Reveal { yes, no };
-
-// Applies the command's edit; says whether the focused column is revealed afterwards.
-Reveal apply(const Command& command, Strip& strip) {
-    const LayoutConfiguration& configuration = PracticeStrip::configuration();
-    const Rect area = PracticeStrip::displayArea();
-    switch (command.kind()) {
-    case Kind::focusLeft: strip.focusColumn(HorizontalDirection::left); break;
-    case Kind::focusRight: strip.focusColumn(HorizontalDirection::right); break;
-    case Kind::focusUp: strip.focusWindow(VerticalDirection::up); break;
-    case Kind::focusDown: strip.focusWindow(VerticalDirection::down); break;
-    case Kind::focusFirst: strip.focusFirstColumn(); break;
-    case Kind::focusLast: strip.focusLastColumn(); break;
-    case Kind::focusColumn: strip.focusColumn(static_cast<int>(command.columnNumber()->index())); break;
-    case Kind::moveLeft: strip.moveFocusedColumn(HorizontalDirection::left); break;
-    case Kind::moveRight: strip.moveFocusedColumn(HorizontalDirection::right); break;
-    case Kind::moveUp: strip.moveFocusedWindow(VerticalDirection::up); break;
-    case Kind::moveDown: strip.moveFocusedWindow(VerticalDirection::down); break;
-    case Kind::moveFirst: strip.moveFocusedColumn(0); break;
-    case Kind::moveLast: strip.moveFocusedColumn(strip.count() - 1); break;
-    case Kind::moveToColumn: strip.moveFocusedColumn(static_cast<int>(command.columnNumber()->index())); break;
-    case Kind::cycleWidth: strip.cycleFocusedColumnWidth(configuration.widthPresets, configuration, area); break;
-    case Kind::toggleFullWidth: strip.toggleFocusedColumnFullWidth(); break;
-    case Kind::centerColumn:
-        // The centred offset is the point of the command; revealing would undo it.
-        strip.centerFocusedColumn(configuration, area);
-        return Reveal::no;
-    case Kind::widen: strip.adjustFocusedColumnWidth(0.05, configuration, area); break;
-    case Kind::narrow: strip.adjustFocusedColumnWidth(-0.05, configuration, area); break;
-    case Kind::taller: strip.adjustFocusedWindowHeightShare(0.1); break;
-    case Kind::shorter: strip.adjustFocusedWindowHeightShare(-0.1); break;
-    case Kind::equalizeHeights: strip.equalizeFocusedColumnHeights(); break;
-    case Kind::equalizeWidths: strip.equalizeWidthsOfColumnsInView(configuration, area); break;
-    case Kind::stackIntoLeftColumn: strip.stackFocusedWindow(HorizontalDirection::left); break;
-    case Kind::stackIntoRightColumn: strip.stackFocusedWindow(HorizontalDirection::right); break;
-    case Kind::popOutLeft: strip.popFocusedWindowOut(HorizontalDirection::left); break;
-    case Kind::popOutRight: strip.popFocusedWindowOut(HorizontalDirection::right); break;
-    case Kind::toggleTabbedColumn: strip.toggleFocusedColumnPresentation(); break;
-    // Nothing to practise on one strip: only recorded.
-    case Kind::moveToNextDisplay:
-    case Kind::focusWorkspaceUp:
-    case Kind::focusWorkspaceDown:
-    case Kind::moveToWorkspaceUp:
-    case Kind::moveToWorkspaceDown:
-    case Kind::toggleManagement:
-    case Kind::toggleOverview:
-    case Kind::toggleFloating:
-    case Kind::switchFocusBetweenFloatingAndTiled: return Reveal::no;
-    }
-    return Reveal::yes;
-}
-
-}  // namespace
 
 const LayoutConfiguration& PracticeStrip::configuration() {
     static const LayoutConfiguration fixed{
@@ -82,7 +23,7 @@ const LayoutConfiguration& PracticeStrip::configuration() {
     return fixed;
 }
 
-Rect PracticeStrip::displayArea() { return Rect(0, 0, areaWidth, 300); }
+Rect PracticeStrip::displayArea() { return Rect(0, 0, 640, 300); }
 
 PracticeStrip::PracticeStrip(int windowCount, double width, int focusedIndex) {
     reset(windowCount, width, focusedIndex);
@@ -103,7 +44,12 @@ void PracticeStrip::reset(int windowCount, double width, int focusedIndex) {
 
 void PracticeStrip::perform(Command command) {
     Strip edited = strip_.value();
-    if (apply(command, edited) == Reveal::yes) edited.revealFocusedColumn(configuration(), displayArea());
+    // Commands that are not strip commands are only recorded: there is nothing to practise them
+    // on. The centred offset is the point of the centre command; revealing would undo it.
+    if (applyStripCommand(command, edited, configuration(), displayArea()) &&
+        command.kind() != Command::Kind::centerColumn) {
+        edited.revealFocusedColumn(configuration(), displayArea());
+    }
     strip_.set(std::move(edited));
     auto commands = history_.value();
     commands.push_back(command);
@@ -112,7 +58,8 @@ void PracticeStrip::perform(Command command) {
 }
 
 void PracticeStrip::scroll(double byViewportFraction) {
-    const double distance = byViewportFraction * areaWidth;
+    // A swipe's fraction is of the area's width, not of the viewport's.
+    const double distance = byViewportFraction * displayArea().width();
     const double offset = strip_->viewOffset + distance;
     if (!std::isfinite(distance) || !std::isfinite(offset)) return;
     Strip scrolled = strip_.value();

@@ -14,14 +14,15 @@ Rect TabBarPanel::hostingFrame() const {
     return Rect(bar.frame.minX() - bar.visibleFrame.minX(), 0, bar.frame.width(), bar.frame.height());
 }
 
-void TabBarPanel::show(const TabBarPresentation& bar, std::function<void(WindowIdentifier)> select) {
+void TabBarPanel::show(const TabBarPresentation& bar, std::function<void(WindowIdentifier)> select,
+                       double mainScreenHeight) {
     view_.emplace(bar);
     select_ = std::move(select);
     if (hovered_ && std::none_of(bar.tabs.begin(), bar.tabs.end(),
                                  [&](const TabPresentation& tab) { return tab.window == *hovered_; })) {
         hovered_.reset();
     }
-    panel_.placeInFront(bar.visibleFrame);
+    panel_.placeInFront(bar.visibleFrame, mainScreenHeight);
     redraw();
 }
 

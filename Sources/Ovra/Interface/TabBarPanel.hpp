@@ -18,7 +18,7 @@ public:
     explicit TabBarPanel(OverlayPanel::Services services);
 
     // Shows `bar`; a click on a tab calls `select` with the tab's window.
-    void show(const TabBarPresentation& bar, std::function<void(WindowIdentifier)> select);
+    void show(const TabBarPresentation& bar, std::function<void(WindowIdentifier)> select, double mainScreenHeight);
     void orderOut() { panel_.orderOut(); }
 
     OverlayPanel& panel() { return panel_; }

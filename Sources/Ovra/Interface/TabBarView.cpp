@@ -9,14 +9,9 @@
 
 #include "Ovra/Interface/InterfaceColors.hpp"
 #include "Ovra/Interface/PixelCount.hpp"
+#include "Ovra/Interface/QtGeometry.hpp"
 
 namespace ovra {
-
-namespace {
-
-QRectF toQRect(const Rect& rect) { return QRectF(rect.minX(), rect.minY(), rect.width(), rect.height()); }
-
-}  // namespace
 
 std::vector<Rect> TabBarView::tabFrames() const {
     std::vector<Rect> frames;

@@ -5,12 +5,9 @@
 
 #include "Ovra/Interface/InterfaceColors.hpp"
 #include "Ovra/Interface/OverlayPanel.hpp"
+#include "Ovra/Interface/QtGeometry.hpp"
 
 namespace ovra {
-
-namespace {
-QRectF toQRect(const Rect& rect) { return QRectF(rect.minX(), rect.minY(), rect.width(), rect.height()); }
-}  // namespace
 
 OverviewTileView::OverviewTileView(OverviewTile tile, std::shared_ptr<const QImage> icon, platform::RunLoop& runLoop,
                                    std::function<void()> onChange)

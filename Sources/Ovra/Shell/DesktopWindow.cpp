@@ -52,9 +52,9 @@ DesktopWindow::DesktopWindow(Services services) : services_(std::move(services))
     connect(&swipeEnd_, &QTimer::timeout, this, [this] { endSwipe(); });
 }
 
-DesktopPictureMapping DesktopWindow::mapping() const {
+DesktopPictureMapping DesktopWindow::mapping(const sim::DesktopScene& scene) const {
     std::vector<Rect> frames;
-    for (const auto& display : services_.desktop.scene().displays) frames.push_back(display.frame);
+    for (const auto& display : scene.displays) frames.push_back(display.frame);
     return DesktopPictureMapping::fitting(frames, Size{static_cast<double>(width()), static_cast<double>(height())});
 }
 
@@ -65,11 +65,12 @@ Point DesktopWindow::desktopPoint(const QPointF& widgetPoint) const {
 void DesktopWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(32, 32, 36));
-    const auto map = mapping();
+    const sim::DesktopScene scene = services_.desktop.scene();
+    const auto map = mapping(scene);
     sim::view::DesktopPainter::Options options;
     options.scale = map.scale * devicePixelRatioF();
     options.drawsPointer = true;
-    QImage picture = sim::view::DesktopPainter::paint(services_.desktop.scene(), options);
+    QImage picture = sim::view::DesktopPainter::paint(scene, options);
     picture.setDevicePixelRatio(devicePixelRatioF());
     painter.drawImage(QPointF(0, 0), picture);
 }

@@ -49,7 +49,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    DesktopPictureMapping mapping() const;
+    DesktopPictureMapping mapping() const { return mapping(services_.desktop.scene()); }
+    // The mapping of the scene about to be painted, so it is built only once.
+    DesktopPictureMapping mapping(const sim::DesktopScene& scene) const;
     void endSwipe();
     double timestamp() const;
     void showStatusMenu(const QPoint& at);

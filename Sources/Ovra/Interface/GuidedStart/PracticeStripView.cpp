@@ -8,14 +8,9 @@
 
 #include "LayoutEngine/StripGeometry.hpp"
 #include "Ovra/Interface/GuidedStart/GuidedStartSymbols.hpp"
+#include "Ovra/Interface/Interpolation.hpp"
 
 namespace ovra {
-namespace {
-
-constexpr double areaWidth = 640;
-constexpr double areaHeight = 300;
-
-}  // namespace
 
 PracticeStripView::PracticeStripView(PracticeStrip& practice, platform::RunLoop& runLoop, GuidedStartStyle style,
                                      QWidget* parent)
@@ -35,10 +30,7 @@ PracticeStripView::~PracticeStripView() = default;
 
 Rect PracticeStripView::shownFrame(const Motion& motion) const {
     if (!animation_.isRunning()) return motion.to;
-    const double t = animation_.progress();
-    const auto mix = [t](double from, double to) { return interpolate(from, to, t); };
-    return Rect(mix(motion.from.origin.x, motion.to.origin.x), mix(motion.from.origin.y, motion.to.origin.y),
-                mix(motion.from.size.width, motion.to.size.width), mix(motion.from.size.height, motion.to.size.height));
+    return interpolate(motion.from, motion.to, animation_.progress());
 }
 
 // Every window starts from where it is drawn now, so a change in the middle of a motion bends
@@ -57,13 +49,14 @@ void PracticeStripView::stripWillChange(const Strip& strip) {
 }
 
 QRectF PracticeStripView::fittedArea(const QRectF& bounds) {
-    const double width = std::min(bounds.width(), bounds.height() * areaWidth / areaHeight);
-    const double height = width * areaHeight / areaWidth;
+    const Rect practiceArea = PracticeStrip::displayArea();
+    const double width = std::min(bounds.width(), bounds.height() * practiceArea.width() / practiceArea.height());
+    const double height = width * practiceArea.height() / practiceArea.width();
     return QRectF(bounds.left() + (bounds.width() - width) / 2, bounds.top(), width, height);
 }
 
 std::vector<PracticeStripView::DrawnWindow> PracticeStripView::windows(const QRectF& area) const {
-    const double scale = area.width() / areaWidth;
+    const double scale = area.width() / PracticeStrip::displayArea().width();
     const auto focused = practice_.strip()->focusedWindow();
     std::vector<DrawnWindow> result;
     for (const auto& placement : practice_.placements()) {
@@ -134,7 +127,8 @@ void PracticeStripView::paintWindow(QPainter& painter, const DrawnWindow& window
 }
 
 int PracticeStripView::heightForWidth(int width) const {
-    return static_cast<int>(std::lround(width * areaHeight / areaWidth));
+    const Rect practiceArea = PracticeStrip::displayArea();
+    return static_cast<int>(std::lround(width * practiceArea.height() / practiceArea.width()));
 }
 
 QSize PracticeStripView::sizeHint() const { return QSize(512, 240); }

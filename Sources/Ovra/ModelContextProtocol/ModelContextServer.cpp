@@ -260,14 +260,9 @@ void ModelContextServer::handle(const Json& message, std::function<void(std::opt
     tools_.call(nameMember->get<std::string>(), arguments, [success, done](ModelContextTools::Outcome outcome) {
         Json result = Json::object();
         std::optional<std::string> structuredContent;
-        // Structured content must be an object: an array or scalar answer stays text only.
-        if (!outcome.isError && outcome.document) {
-            // The text is the document as the writer wrote it.
-            if (outcome.document->is_object()) structuredContent = outcome.text;
-        } else if (!outcome.isError) {
-            auto document = parseJson(outcome.text).value;
-            if (document && document->is_object()) result["structuredContent"] = std::move(*document);
-        }
+        // Structured content must be an object: an array or scalar answer stays text only. Every
+        // successful outcome carries its document, and the text is that document as written.
+        if (!outcome.isError && outcome.document && outcome.document->is_object()) structuredContent = outcome.text;
         Json content = Json::object();
         content["type"] = "text";
         content["text"] = std::move(outcome.text);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "Foundation/UnicodeText.hpp"
 #include "Foundation/Utf8Validation.hpp"
 
 namespace ovra {
@@ -11,44 +12,6 @@ namespace {
 
 constexpr std::string_view crlf = HTTPRequestParser::lineTerminator;
 constexpr std::string_view crlfcrlf = HTTPRequestParser::headerTerminator;
-
-// The code point at `offset` of valid UTF-8 text and its length in bytes.
-std::pair<char32_t, std::size_t> codePointAt(std::string_view text, std::size_t offset) {
-    const auto lead = static_cast<unsigned char>(text[offset]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t value = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-    for (std::size_t i = 1; i < length; ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(text[offset + i]) & 0x3F);
-    }
-    return {value, length};
-}
-
-// Spaces and tabs: the white space that surrounds a header value.
-bool isSpace(char32_t c) {
-    return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-bool isSpaceOrLineBreak(char32_t c) {
-    return isSpace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-std::string_view trimmingSpaces(std::string_view text) {
-    std::vector<std::pair<std::size_t, std::size_t>> points;  // offset, length
-    for (std::size_t offset = 0; offset < text.size();) {
-        const auto [c, length] = codePointAt(text, offset);
-        points.emplace_back(offset, length);
-        offset += length;
-    }
-    std::size_t first = 0;
-    std::size_t last = points.size();
-    while (first < last && isSpace(codePointAt(text, points[first].first).first)) ++first;
-    while (last > first && isSpace(codePointAt(text, points[last - 1].first).first)) --last;
-    if (first == last) return {};
-    const std::size_t begin = points[first].first;
-    const std::size_t end = points[last - 1].first + points[last - 1].second;
-    return text.substr(begin, end - begin);
-}
 
 std::string asciiLowercased(std::string_view text) {
     std::string result(text);
@@ -225,12 +188,13 @@ std::optional<std::map<std::string, std::string>> HTTPRequestParser::headers(std
         const auto colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0) return std::nullopt;
         const auto name = line.substr(0, colon);
+        // The block is valid UTF-8, so every character decodes.
         for (std::size_t offset = 0; offset < name.size();) {
-            const auto [c, length] = codePointAt(name, offset);
-            if (isSpaceOrLineBreak(c)) return std::nullopt;
-            offset += length;
+            const auto decoded = decodeAt(name, offset);
+            if (isWhitespaceOrNewline(decoded->codePoint)) return std::nullopt;
+            offset += decoded->length;
         }
-        const auto value = trimmingSpaces(line.substr(colon + 1));
+        const auto value = trimming(line.substr(colon + 1), isSpaceOrTab);
         // A bare CR, LF or NUL inside a value could split or end it for a later reader.
         if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return std::nullopt;
         auto key = asciiLowercased(name);

@@ -82,7 +82,7 @@ const HTTPRequestParser::Outcome& HTTPRequestParser::append(std::string_view byt
 
 void HTTPRequestParser::advance() {
     const std::string_view data = buffer_;
-    if (!requestLineChecked_) {
+    if (!requestLineEnd_) {
         const auto found = data.find(crlf, requestLineScan_);
         if (found == std::string_view::npos) {
             requestLineScan_ = earliestPossibleStart(data, crlf);
@@ -95,11 +95,14 @@ void HTTPRequestParser::advance() {
             return;
         }
         const auto line = data.substr(0, found);
-        if (!isValidUtf8(line) || !methodAndPath(line)) {
+        auto target = isValidUtf8(line) ? methodAndPath(line) : std::nullopt;
+        if (!target) {
             outcome_ = malformed();
             return;
         }
-        requestLineChecked_ = true;
+        pending_.method = std::move(target->first);
+        pending_.path = std::move(target->second);
+        requestLineEnd_ = found;
         headerScan_ = found;
     }
     if (!bodyStart_) {
@@ -113,7 +116,7 @@ void HTTPRequestParser::advance() {
             outcome_ = headerTooLarge();
             return;
         }
-        const auto refusal = finishHeader();
+        const auto refusal = finishHeader(found);
         if (refusal.kind == Outcome::Kind::rejected) {
             outcome_ = refusal;
             return;
@@ -129,22 +132,17 @@ void HTTPRequestParser::advance() {
     buffer_.shrink_to_fit();
 }
 
-HTTPRequestParser::Outcome HTTPRequestParser::finishHeader() {
-    const std::string_view data = buffer_;
-    const auto end = data.find(crlfcrlf, headerScan_);
-    const auto block = data.substr(0, end);
-    if (!isValidUtf8(block)) return malformed();
-    const auto lineEnd = block.find(crlf);
-    const auto requestLine = block.substr(0, lineEnd);
-    const auto target = methodAndPath(requestLine);
-    const std::string_view rest = lineEnd == std::string_view::npos ? std::string_view{} : block.substr(lineEnd + crlf.size());
+HTTPRequestParser::Outcome HTTPRequestParser::finishHeader(std::size_t headerEnd) {
+    // The request line was checked when its line break arrived; only the header lines after it
+    // are left. With none, the blank line follows the request line directly.
     std::optional<std::map<std::string, std::string>> fields;
-    if (lineEnd == std::string_view::npos) {
+    if (headerEnd == *requestLineEnd_) {
         fields.emplace();
     } else {
-        fields = headers(rest);
+        const auto linesStart = *requestLineEnd_ + crlf.size();
+        fields = headers(std::string_view(buffer_).substr(linesStart, headerEnd - linesStart));
     }
-    if (!target || !fields) return malformed();
+    if (!fields) return malformed();
     if (fields->contains("transfer-encoding")) {
         return Outcome::rejected(HTTPResponse::text(411, "The request must give its length in a Content-Length header."));
     }
@@ -162,8 +160,6 @@ HTTPRequestParser::Outcome HTTPRequestParser::finishHeader() {
     }
     if (length > bodyLimit) return Outcome::rejected(HTTPResponse::text(413, "The request body is too large."));
     bodyLength_ = static_cast<std::size_t>(length);
-    pending_.method = target->first;
-    pending_.path = target->second;
     pending_.headers = std::move(*fields);
     return Outcome::incomplete();
 }

@@ -11,39 +11,6 @@
 namespace ovra {
 namespace {
 
-struct Decoded {
-    char32_t codePoint;
-    std::size_t length;
-};
-
-// One UTF-8 sequence at `index`, or none when the bytes there are not a valid sequence.
-std::optional<Decoded> decodeAt(std::string_view text, std::size_t index) {
-    const auto lead = static_cast<unsigned char>(text[index]);
-    if (lead < 0x80) return Decoded{lead, 1};
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (index + length > text.size()) return std::nullopt;
-    for (std::size_t offset = 1; offset < length; ++offset) {
-        const auto next = static_cast<unsigned char>(text[index + offset]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return Decoded{codePoint, length};
-}
-
 // The C.UTF-8 locale carries the Unicode case tables and is the same for every user.
 locale_t unicodeLocale() {
     static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
@@ -132,13 +99,45 @@ char32_t caseMapped(char32_t codePoint, bool upper) {
     return static_cast<char32_t>(upper ? towupper_l(wide, locale) : towlower_l(wide, locale));
 }
 
+}  // namespace
+
+std::optional<DecodedCharacter> decodeAt(std::string_view text, std::size_t index) {
+    const auto lead = static_cast<unsigned char>(text[index]);
+    if (lead < 0x80) return DecodedCharacter{lead, 1};
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+    char32_t minimum = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, codePoint = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, codePoint = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, codePoint = lead & 0x07, minimum = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (index + length > text.size()) return std::nullopt;
+    for (std::size_t offset = 1; offset < length; ++offset) {
+        const auto next = static_cast<unsigned char>(text[index + offset]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return DecodedCharacter{codePoint, length};
+}
+
 bool isWhitespaceOrNewline(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
            c == 0x205F || c == 0x3000;
 }
 
-}  // namespace
+bool isSpaceOrTab(char32_t c) {
+    return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
 
 std::string utf8(char32_t c) {
     std::string out;
@@ -177,23 +176,27 @@ std::string lowercased(std::string_view text) {
     return mapped(text, [](char32_t c, std::string& result) { result += utf8(caseMapped(c, false)); });
 }
 
-std::string trimmingWhitespaceAndNewlines(std::string_view text) {
+std::string_view trimming(std::string_view text, bool (*isTrimmed)(char32_t)) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         auto decoded = decodeAt(text, begin);
-        if (!decoded || !isWhitespaceOrNewline(decoded->codePoint)) break;
+        if (!decoded || !isTrimmed(decoded->codePoint)) break;
         begin += decoded->length;
     }
-    // Scan forward and remember where the last character that is not white space ends, so
-    // the end is found without decoding backwards.
+    // Scan forward and remember where the last character that is not trimmed ends, so the
+    // end is found without decoding backwards.
     std::size_t end = begin;
     for (std::size_t index = begin; index < text.size();) {
         auto decoded = decodeAt(text, index);
         const std::size_t length = decoded ? decoded->length : 1;
-        if (!decoded || !isWhitespaceOrNewline(decoded->codePoint)) end = index + length;
+        if (!decoded || !isTrimmed(decoded->codePoint)) end = index + length;
         index += length;
     }
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
+}
+
+std::string trimmingWhitespaceAndNewlines(std::string_view text) {
+    return std::string(trimming(text, isWhitespaceOrNewline));
 }
 
 }  // namespace ovra

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Foundation/JsonWriter.hpp"
+#include "Foundation/UnicodeText.hpp"
 #include "Foundation/Utf8Validation.hpp"
 #include "OvraControl/CommandLineTool.hpp"
 #include "OvraControl/HTTPClient.hpp"
@@ -36,33 +37,12 @@ std::string errorAnswer(std::string_view idText, std::string_view reason) {
            ",\"message\":" + writeJson(Json(std::string(reason))) + "}}";
 }
 
-// One code point of UTF-8 at `index`; none when the bytes there are not one.
-std::optional<char32_t> codePointAt(std::string_view text, std::size_t& index) {
-    const auto lead = static_cast<unsigned char>(text[index]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || index + length > text.size()) return std::nullopt;
-    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t offset = 1; offset < length; ++offset) {
-        const auto next = static_cast<unsigned char>(text[index + offset]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        value = (value << 6) | (next & 0x3F);
-    }
-    index += length;
-    return value;
-}
-
-// Spaces, tabs and the Unicode space separators.
-bool isBlankCharacter(char32_t character) {
-    return character == 0x20 || character == 0x09 || character == 0xA0 || character == 0x1680 ||
-           (character >= 0x2000 && character <= 0x200A) || character == 0x202F || character == 0x205F ||
-           character == 0x3000;
-}
-
 bool isBlank(std::string_view line) {
     if (!isValidUtf8(line)) return false;
     for (std::size_t index = 0; index < line.size();) {
-        const auto character = codePointAt(line, index);
-        if (!character || !isBlankCharacter(*character)) return false;
+        const auto character = decodeAt(line, index);
+        if (!character || !isSpaceOrTab(character->codePoint)) return false;
+        index += character->length;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Foundation/UnicodeText.hpp"
 #include "Foundation/Utf8Validation.hpp"
 
 namespace ovra {
@@ -137,26 +138,8 @@ private:
             if (low < 0xDC00 || low > 0xDFFF) return Step::error;
             codePoint = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         }
-        if (decoded) appendUtf8(*decoded, codePoint);
+        if (decoded) *decoded += utf8(static_cast<char32_t>(codePoint));
         return Step::ok;
-    }
-
-    static void appendUtf8(std::string& out, std::uint32_t codePoint) {
-        if (codePoint < 0x80) {
-            out.push_back(static_cast<char>(codePoint));
-        } else if (codePoint < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-            out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-        } else if (codePoint < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-        }
     }
 
     std::string_view text_;

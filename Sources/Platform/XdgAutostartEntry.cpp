@@ -14,13 +14,6 @@
 namespace ovra::platform {
 namespace {
 
-bool holdsControlCharacter(const std::string& text) {
-    for (unsigned char character : text) {
-        if (character < 0x20 || character == 0x7F) return true;
-    }
-    return false;
-}
-
 std::string describe(int error) { return std::strerror(error); }
 
 }  // namespace
@@ -47,6 +40,15 @@ std::string XdgAutostartEntry::execValue(const std::string& executable) {
     return value;
 }
 
+bool XdgAutostartEntry::canName(const std::filesystem::path& executable) {
+    if (!executable.is_absolute()) return false;
+    const std::string path = executable.string();
+    for (const unsigned char character : path) {
+        if (character < 0x20 || character == 0x7F) return false;
+    }
+    return isValidUtf8(path);
+}
+
 std::string XdgAutostartEntry::contents() const {
     return "[Desktop Entry]\n"
            "Type=Application\n"
@@ -60,7 +62,7 @@ std::string XdgAutostartEntry::contents() const {
 std::optional<std::string> XdgAutostartEntry::registerAgent() {
     const std::string path = executable_.string();
     if (!executable_.is_absolute()) return "The application's location " + path + " is not an absolute path.";
-    if (holdsControlCharacter(path) || !isValidUtf8(path)) {
+    if (!canName(executable_)) {
         return std::string("The application's location holds characters a login item cannot name.");
     }
     const auto directory = fileURL_.parent_path();

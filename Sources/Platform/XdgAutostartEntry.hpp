@@ -35,6 +35,9 @@ public:
     // The Exec value that runs exactly `executable`: quoted and escaped by the desktop-entry
     // rules (quoting first, then the string escapes; "%" doubled).
     static std::string execValue(const std::string& executable);
+    // Whether a desktop entry can name the executable faithfully: an absolute path, valid
+    // UTF-8, without control characters.
+    static bool canName(const std::filesystem::path& executable);
 
 private:
     std::filesystem::path executable_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
 #include "Ovra/Engine/ArrangementError.hpp"
@@ -8,7 +9,12 @@
 namespace ovra {
 namespace {
 
-ToolArguments arguments(const std::string& text) { return ToolArguments(Json::parse(text)); }
+// ToolArguments reads its value in place: every parsed value stays alive for the whole run.
+ToolArguments arguments(const std::string& text) {
+    static std::deque<Json> values;
+    values.push_back(Json::parse(text));
+    return ToolArguments(values.back());
+}
 
 // The sentence the request build fails with, or "" when it succeeds.
 template <typename Build>

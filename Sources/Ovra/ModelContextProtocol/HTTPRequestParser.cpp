@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "Foundation/UnicodeText.hpp"
 #include "Foundation/Utf8Validation.hpp"
 
 namespace ovra {
@@ -11,44 +12,6 @@ namespace {
 
 constexpr std::string_view crlf = HTTPRequestParser::lineTerminator;
 constexpr std::string_view crlfcrlf = HTTPRequestParser::headerTerminator;
-
-// The code point at `offset` of valid UTF-8 text and its length in bytes.
-std::pair<char32_t, std::size_t> codePointAt(std::string_view text, std::size_t offset) {
-    const auto lead = static_cast<unsigned char>(text[offset]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t value = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-    for (std::size_t i = 1; i < length; ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(text[offset + i]) & 0x3F);
-    }
-    return {value, length};
-}
-
-// Spaces and tabs: the white space that surrounds a header value.
-bool isSpace(char32_t c) {
-    return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-bool isSpaceOrLineBreak(char32_t c) {
-    return isSpace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-std::string_view trimmingSpaces(std::string_view text) {
-    std::vector<std::pair<std::size_t, std::size_t>> points;  // offset, length
-    for (std::size_t offset = 0; offset < text.size();) {
-        const auto [c, length] = codePointAt(text, offset);
-        points.emplace_back(offset, length);
-        offset += length;
-    }
-    std::size_t first = 0;
-    std::size_t last = points.size();
-    while (first < last && isSpace(codePointAt(text, points[first].first).first)) ++first;
-    while (last > first && isSpace(codePointAt(text, points[last - 1].first).first)) --last;
-    if (first == last) return {};
-    const std::size_t begin = points[first].first;
-    const std::size_t end = points[last - 1].first + points[last - 1].second;
-    return text.substr(begin, end - begin);
-}
 
 std::string asciiLowercased(std::string_view text) {
     std::string result(text);
@@ -119,7 +82,7 @@ const HTTPRequestParser::Outcome& HTTPRequestParser::append(std::string_view byt
 
 void HTTPRequestParser::advance() {
     const std::string_view data = buffer_;
-    if (!requestLineChecked_) {
+    if (!requestLineEnd_) {
         const auto found = data.find(crlf, requestLineScan_);
         if (found == std::string_view::npos) {
             requestLineScan_ = earliestPossibleStart(data, crlf);
@@ -132,11 +95,14 @@ void HTTPRequestParser::advance() {
             return;
         }
         const auto line = data.substr(0, found);
-        if (!isValidUtf8(line) || !methodAndPath(line)) {
+        auto target = isValidUtf8(line) ? methodAndPath(line) : std::nullopt;
+        if (!target) {
             outcome_ = malformed();
             return;
         }
-        requestLineChecked_ = true;
+        pending_.method = std::move(target->first);
+        pending_.path = std::move(target->second);
+        requestLineEnd_ = found;
         headerScan_ = found;
     }
     if (!bodyStart_) {
@@ -150,7 +116,7 @@ void HTTPRequestParser::advance() {
             outcome_ = headerTooLarge();
             return;
         }
-        const auto refusal = finishHeader();
+        const auto refusal = finishHeader(found);
         if (refusal.kind == Outcome::Kind::rejected) {
             outcome_ = refusal;
             return;
@@ -166,22 +132,17 @@ void HTTPRequestParser::advance() {
     buffer_.shrink_to_fit();
 }
 
-HTTPRequestParser::Outcome HTTPRequestParser::finishHeader() {
-    const std::string_view data = buffer_;
-    const auto end = data.find(crlfcrlf, headerScan_);
-    const auto block = data.substr(0, end);
-    if (!isValidUtf8(block)) return malformed();
-    const auto lineEnd = block.find(crlf);
-    const auto requestLine = block.substr(0, lineEnd);
-    const auto target = methodAndPath(requestLine);
-    const std::string_view rest = lineEnd == std::string_view::npos ? std::string_view{} : block.substr(lineEnd + crlf.size());
+HTTPRequestParser::Outcome HTTPRequestParser::finishHeader(std::size_t headerEnd) {
+    // The request line was checked when its line break arrived; only the header lines after it
+    // are left. With none, the blank line follows the request line directly.
     std::optional<std::map<std::string, std::string>> fields;
-    if (lineEnd == std::string_view::npos) {
+    if (headerEnd == *requestLineEnd_) {
         fields.emplace();
     } else {
-        fields = headers(rest);
+        const auto linesStart = *requestLineEnd_ + crlf.size();
+        fields = headers(std::string_view(buffer_).substr(linesStart, headerEnd - linesStart));
     }
-    if (!target || !fields) return malformed();
+    if (!fields) return malformed();
     if (fields->contains("transfer-encoding")) {
         return Outcome::rejected(HTTPResponse::text(411, "The request must give its length in a Content-Length header."));
     }
@@ -199,8 +160,6 @@ HTTPRequestParser::Outcome HTTPRequestParser::finishHeader() {
     }
     if (length > bodyLimit) return Outcome::rejected(HTTPResponse::text(413, "The request body is too large."));
     bodyLength_ = static_cast<std::size_t>(length);
-    pending_.method = target->first;
-    pending_.path = target->second;
     pending_.headers = std::move(*fields);
     return Outcome::incomplete();
 }
@@ -225,12 +184,13 @@ std::optional<std::map<std::string, std::string>> HTTPRequestParser::headers(std
         const auto colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0) return std::nullopt;
         const auto name = line.substr(0, colon);
+        // The block is valid UTF-8, so every character decodes.
         for (std::size_t offset = 0; offset < name.size();) {
-            const auto [c, length] = codePointAt(name, offset);
-            if (isSpaceOrLineBreak(c)) return std::nullopt;
-            offset += length;
+            const auto decoded = decodeAt(name, offset);
+            if (isWhitespaceOrNewline(decoded->codePoint)) return std::nullopt;
+            offset += decoded->length;
         }
-        const auto value = trimmingSpaces(line.substr(colon + 1));
+        const auto value = trimming(line.substr(colon + 1), isSpaceOrTab);
         // A bare CR, LF or NUL inside a value could split or end it for a later reader.
         if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return std::nullopt;
         auto key = asciiLowercased(name);

@@ -61,14 +61,16 @@ public:
 
 private:
     void advance();
-    Outcome finishHeader();
+    // The header block ends at `headerEnd`, where its blank line begins.
+    Outcome finishHeader(std::size_t headerEnd);
 
     std::string buffer_;
     Outcome outcome_;
     // Where the searches resume: bytes before these offsets hold no terminator.
     std::size_t requestLineScan_ = 0;
     std::size_t headerScan_ = 0;
-    bool requestLineChecked_ = false;
+    // Where the request line ends, once it has arrived and was found valid.
+    std::optional<std::size_t> requestLineEnd_;
     // Known once the header is complete.
     std::optional<std::size_t> bodyStart_;
     std::size_t bodyLength_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Foundation/DecodingError.hpp"
@@ -34,6 +35,11 @@ bool isEncodable(const Json& value) {
         if (!isEncodable(element)) return false;
     }
     return true;
+}
+
+const Json& emptyObject() {
+    static const Json empty = Json::object();
+    return empty;
 }
 
 const Json& notAMessage() {
@@ -155,7 +161,7 @@ void ModelContextServer::respond(const HTTPRequest& request, Reply reply) {
         return reply(HTTPResponse::text(400, "The MCP-Protocol-Version header names a version this server does not support."));
     }
 
-    const auto parsed = parseJson(request.body, JsonParseLimits{static_cast<std::size_t>(HTTPRequestParser::bodyLimit), 64});
+    auto parsed = parseJson(request.body, JsonParseLimits{static_cast<std::size_t>(HTTPRequestParser::bodyLimit), 64});
     if (!parsed.value) return reply(send(written(error(nullptr, -32700, "The body is not valid JSON."))));
     if (!parsed.value->is_array()) {
         answer(*parsed.value, [reply](std::optional<std::string> result) { reply(send(std::move(result))); });
@@ -163,7 +169,7 @@ void ModelContextServer::respond(const HTTPRequest& request, Reply reply) {
     }
     if (parsed.value->empty()) return reply(send(written(error(nullptr, -32600, "The batch is empty."))));
     auto batch = std::make_shared<Batch>();
-    batch->elements = parsed.value->get<std::vector<Json>>();
+    batch->elements = std::move(parsed.value->get_ref<Json::array_t&>());
     batch->reply = std::move(reply);
     runBatch(batch);
 }
@@ -231,7 +237,7 @@ void ModelContextServer::handle(const Json& message, std::function<void(std::opt
     if (!methodMember->is_string()) return done(error(id, -32600, "The message is not a JSON-RPC 2.0 message."));
     const auto method = methodMember->get<std::string>();
     const auto paramsMember = message.find("params");
-    const Json params = paramsMember != message.end() && paramsMember->is_object() ? *paramsMember : Json::object();
+    const Json& params = paramsMember != message.end() && paramsMember->is_object() ? *paramsMember : emptyObject();
     const auto success = [id](Json result) {
         Json answer = Json::object();
         answer["jsonrpc"] = "2.0";
@@ -256,18 +262,14 @@ void ModelContextServer::handle(const Json& message, std::function<void(std::opt
     if (argumentsMember != params.end() && !argumentsMember->is_object()) {
         return done(error(id, -32602, "The arguments must be an object."));
     }
-    const Json arguments = argumentsMember == params.end() ? Json::object() : *argumentsMember;
-    tools_.call(nameMember->get<std::string>(), arguments, [success, done](ModelContextTools::Outcome outcome) {
+    // Copied once, into the queued call, which outlives this message.
+    Json arguments = argumentsMember == params.end() ? Json::object() : *argumentsMember;
+    tools_.call(nameMember->get<std::string>(), std::move(arguments), [success, done](ModelContextTools::Outcome outcome) {
         Json result = Json::object();
         std::optional<std::string> structuredContent;
-        // Structured content must be an object: an array or scalar answer stays text only.
-        if (!outcome.isError && outcome.document) {
-            // The text is the document as the writer wrote it.
-            if (outcome.document->is_object()) structuredContent = outcome.text;
-        } else if (!outcome.isError) {
-            auto document = parseJson(outcome.text).value;
-            if (document && document->is_object()) result["structuredContent"] = std::move(*document);
-        }
+        // Structured content must be an object: an array or scalar answer stays text only. Every
+        // successful outcome carries its document, and the text is that document as written.
+        if (!outcome.isError && outcome.document && outcome.document->is_object()) structuredContent = outcome.text;
         Json content = Json::object();
         content["type"] = "text";
         content["text"] = std::move(outcome.text);

@@ -15,16 +15,21 @@ constexpr double integerLimit = 9223372036854775808.0;
 
 std::string indexed(const std::string& name, std::size_t index) { return name + "[" + std::to_string(index) + "]"; }
 
+const Json& emptyObject() {
+    static const Json empty = Json::object();
+    return empty;
+}
+
 }  // namespace
 
-ToolArguments::ToolArguments(Json values, std::string path)
-    : values_(values.is_object() ? std::move(values) : Json::object()), path_(std::move(path)) {}
+ToolArguments::ToolArguments(const Json& values, std::string path)
+    : values_(values.is_object() ? &values : &emptyObject()), path_(std::move(path)) {}
 
 std::string ToolArguments::name(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
 
 const Json* ToolArguments::find(const std::string& key) const {
-    const auto found = values_.find(key);
-    if (found == values_.end() || found->is_null()) return nullptr;
+    const auto found = values_->find(key);
+    if (found == values_->end() || found->is_null()) return nullptr;
     return &*found;
 }
 
@@ -130,7 +135,7 @@ std::optional<ColumnWidth> ToolArguments::width(const std::string& key) const {
 
 void ToolArguments::rejectUnknownKeys(const std::set<std::string>& allowed) const {
     // Json objects iterate in ascending byte order of their keys.
-    for (const auto& [key, value] : values_.items()) {
+    for (const auto& [key, value] : values_->items()) {
         if (!allowed.contains(key)) fail(name(key), " is not a known argument.");
     }
 }

@@ -17,7 +17,8 @@
 
 namespace ovra {
 
-// One JSON object of tool arguments and the path at which it sits. Every reader returns none
+// One JSON object of tool arguments and the path at which it sits, read in place: valid while
+// the value it was made from lives. Every reader returns none
 // for a missing key or a null, and otherwise throws ArrangementError whose sentence begins with
 // the argument's path ("displays[0].strips[1].workspace must be 1 or more."). JSON booleans and
 // numbers never stand for each other. Integers are read exactly, as 64-bit integers.
@@ -30,9 +31,11 @@ public:
     };
 
     // A non-object value counts as an empty object.
-    explicit ToolArguments(Json values, std::string path = {});
+    explicit ToolArguments(const Json& values, std::string path = {});
+    // A temporary would be gone before the first read.
+    explicit ToolArguments(Json&&, std::string = {}) = delete;
 
-    const Json& values() const { return values_; }
+    const Json& values() const { return *values_; }
     const std::string& path() const { return path_; }
     std::string name(const std::string& key) const;
 
@@ -61,7 +64,7 @@ private:
     const Json* find(const std::string& key) const;
     std::uint64_t spaceIdentifier(const Json& value, const std::string& name) const;
 
-    Json values_;
+    const Json* values_;
     std::string path_;
 };
 

@@ -4,20 +4,12 @@
 #include <cstring>
 #include <system_error>
 
-#include "Foundation/Utf8Validation.hpp"
 #include "Platform/AtomicFile.hpp"
 #include "Platform/Paths.hpp"
 #include "Platform/XdgAutostartEntry.hpp"
 
 namespace ovra {
 namespace {
-
-bool holdsControlCharacter(const std::string& text) {
-    for (unsigned char character : text) {
-        if (character < 0x20 || character == 0x7F) return true;
-    }
-    return false;
-}
 
 // Built piece by piece: g++ 12 at -O3 warns wrongly about chains of string concatenations.
 std::string sentence(std::initializer_list<std::string_view> pieces) {
@@ -33,14 +25,13 @@ std::filesystem::path UrlSchemeRegistration::desktopEntryURL() {
 }
 
 std::optional<std::string> UrlSchemeRegistration::desktopEntry(const std::filesystem::path& executable) {
-    const std::string path = executable.string();
-    if (!executable.is_absolute() || holdsControlCharacter(path) || !isValidUtf8(path)) return std::nullopt;
+    if (!platform::XdgAutostartEntry::canName(executable)) return std::nullopt;
     std::string text = "[Desktop Entry]\n";
     text += "Type=Application\n";
     text += "Name=Ovra\n";
     // %u: the address, outside the quotes as field codes must be.
     text += "Exec=";
-    text += platform::XdgAutostartEntry::execValue(path);
+    text += platform::XdgAutostartEntry::execValue(executable.string());
     text += " %u\n";
     text += "MimeType=";
     text += mimeType;

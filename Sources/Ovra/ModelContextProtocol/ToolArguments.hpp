@@ -18,10 +18,10 @@
 namespace ovra {
 
 // One JSON object of tool arguments and the path at which it sits, read in place: valid while
-// the value it was made from lives. Every reader returns none
-// for a missing key or a null, and otherwise throws ArrangementError whose sentence begins with
-// the argument's path ("displays[0].strips[1].workspace must be 1 or more."). JSON booleans and
-// numbers never stand for each other. Integers are read exactly, as 64-bit integers.
+// the value it was made from lives. Every reader returns none for a missing key or a null, and
+// otherwise throws ArrangementError whose sentence begins with the argument's path
+// ("displays[0].strips[1].workspace must be 1 or more."). JSON booleans and numbers never stand
+// for each other. Integers are read exactly, as 64-bit integers.
 class ToolArguments {
 public:
     // A window given as a bare ID, or as an object with "id" (then `entry` holds the object).

@@ -1,11 +1,11 @@
 #include "Ovra/ApplicationDelegate.hpp"
 
-#include <fstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "CommandInterface/CommandChannel.hpp"
+#include "Platform/FileContents.hpp"
 #include "Platform/XdgAutostartEntry.hpp"
 
 namespace ovra {
@@ -105,9 +105,9 @@ Menu ApplicationDelegate::makeMainMenu() {
 }
 
 std::optional<std::string> ApplicationDelegate::bundleShortVersion(const std::filesystem::path& bundleLocation) {
-    std::ifstream file(bundleLocation / "Contents/Info.json");
-    if (!file) return std::nullopt;
-    const auto information = nlohmann::json::parse(file, nullptr, false);
+    const auto file = platform::FileContents::read(bundleLocation / "Contents/Info.json", 1024 * 1024);
+    if (file.status != platform::FileContents::Status::read) return std::nullopt;
+    const auto information = nlohmann::json::parse(file.bytes, nullptr, false);
     if (!information.is_object()) return std::nullopt;
     const auto version = information.find("CFBundleShortVersionString");
     if (version == information.end() || !version->is_string()) return std::nullopt;

@@ -1,14 +1,13 @@
 #include "Platform/UserDefaults.hpp"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
 #include "Foundation/JsonParser.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Platform/AtomicFile.hpp"
+#include "Platform/FileContents.hpp"
 #include "Platform/Paths.hpp"
 
 namespace ovra::platform {
@@ -162,14 +161,9 @@ UserDefaults::UserDefaults(PrivateToken, std::string domain, std::filesystem::pa
     : domain_(std::move(domain)), fileURL_(std::move(fileURL)) {}
 
 void UserDefaults::read() {
-    std::ifstream file(fileURL_, std::ios::binary);
-    if (!file) return;
-    std::string text;
-    char buffer[65536];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(file.gcount()));
-        if (text.size() > maximumFileBytes) return;
-    }
+    const auto contents = FileContents::read(fileURL_, maximumFileBytes);
+    if (contents.status != FileContents::Status::read) return;
+    const std::string& text = contents.bytes;
     auto parsed = parseJson(text, {maximumFileBytes, 64});
     if (!parsed.value || !parsed.value->is_object()) return;
     std::map<std::string, Value> values;

@@ -18,6 +18,7 @@
 #include "Foundation/JsonReader.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Ovra/Engine/LayoutArchive.hpp"
+#include "Support/Fifo.hpp"
 #include "Support/RecordedEngineLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
@@ -329,6 +330,22 @@ TEST(LayoutArchiveTests, aFileThatCannotBeReadIsSetAsideOnceAndLogged) {
         EXPECT_EQ(log.messages().size(), 1u);
         EXPECT_TRUE(std::filesystem::exists(directory.path() / "layout.json.unreadable"));
     }
+}
+
+// Opening a FIFO for reading waits for a writer: the start would hang for ever.
+TEST(LayoutArchiveTests, aFifoInPlaceOfTheFileIsSetAsideAtOnce) {
+    RecordedEngineLog log;
+    TemporaryDirectory directory;
+    const test::Fifo fifo(directory.path() / "layout.json");
+    ASSERT_TRUE(fifo.created());
+
+    LayoutArchive archive({ArchivedStrip{{"D", 1, 0}, std::nullopt, {}}});
+    EXPECT_TRUE(fifo.returnsWithin(5, [&] { archive = LayoutArchive::read(fifo.path(), defaultWidth); }));
+    EXPECT_EQ(archive, LayoutArchive());
+    EXPECT_EQ(std::filesystem::status(directory.path() / "layout.json.unreadable").type(),
+              std::filesystem::file_type::fifo);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"The layout archive could not be read (not a regular "
+                                                       "file); it was set aside as layout.json.unreadable"});
 }
 
 // A save killed at any moment leaves a file that reads as either archive, never a broken one.

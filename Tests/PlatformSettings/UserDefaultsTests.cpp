@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "Platform/UserDefaults.hpp"
+#include "Support/Fifo.hpp"
 
 namespace ovra::platform {
 namespace {
@@ -102,6 +103,19 @@ TEST_F(UserDefaultsTests, AnUnreadableFileIsAnEmptyDomainAndIsReplacedAtTheNextW
         defaults.reset();
         EXPECT_EQ(open()->value("fresh"), UserDefaults::Value(1.0)) << text;
     }
+}
+
+// Opening a FIFO for reading waits for a writer: the start would hang for ever.
+TEST_F(UserDefaultsTests, AFifoInPlaceOfTheFileIsNotWaitedFor) {
+    const test::Fifo fifo(file());
+    ASSERT_TRUE(fifo.created());
+    std::shared_ptr<UserDefaults> defaults;
+    EXPECT_TRUE(fifo.returnsWithin(5, [&] { defaults = open(); }));
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->value("key"));
+    ASSERT_TRUE(defaults->set("fresh", 1.0));
+    defaults.reset();
+    EXPECT_EQ(open()->value("fresh"), UserDefaults::Value(1.0));
 }
 
 TEST_F(UserDefaultsTests, ANumberThatIsNotFiniteIsRefused) {

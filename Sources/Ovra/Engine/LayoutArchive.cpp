@@ -1,11 +1,7 @@
 #include "Ovra/Engine/LayoutArchive.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
 
@@ -13,6 +9,7 @@
 #include "Foundation/JsonWriter.hpp"
 #include "Ovra/System/EngineLog.hpp"
 #include "Platform/AtomicFile.hpp"
+#include "Platform/FileContents.hpp"
 #include "Platform/Paths.hpp"
 
 namespace ovra {
@@ -283,26 +280,13 @@ bool LayoutArchive::save(const std::filesystem::path& file) const {
 }
 
 LayoutArchive LayoutArchive::read(const std::filesystem::path& file, ColumnWidth defaultWidth) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        const int error = errno;
-        if (error != ENOENT && std::filesystem::symlink_status(file).type() != std::filesystem::file_type::not_found) {
-            setAside(file, std::strerror(error));
-        }
+    const auto contents = platform::FileContents::read(file, maximumFileSize);
+    if (contents.status == platform::FileContents::Status::missing) return {};
+    if (contents.status == platform::FileContents::Status::unreadable) {
+        setAside(file, contents.problem);
         return {};
     }
-    std::string text;
-    text.resize(maximumFileSize + 1);
-    stream.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(stream.gcount()));
-    if (stream.bad()) {
-        setAside(file, "read error");
-        return {};
-    }
-    if (text.size() > maximumFileSize) {
-        setAside(file, "larger than " + std::to_string(maximumFileSize) + " bytes");
-        return {};
-    }
+    const std::string& text = contents.bytes;
     const auto parsed = parseJson(text, JsonParseLimits{maximumFileSize, maximumNestingDepth});
     if (!parsed.value) {
         setAside(file, parsed.error);

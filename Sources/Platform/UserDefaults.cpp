@@ -9,6 +9,7 @@
 #include "Platform/AtomicFile.hpp"
 #include "Platform/FileContents.hpp"
 #include "Platform/Paths.hpp"
+#include "Platform/UnreadableFile.hpp"
 
 namespace ovra::platform {
 namespace {
@@ -162,17 +163,23 @@ UserDefaults::UserDefaults(PrivateToken, std::string domain, std::filesystem::pa
 
 void UserDefaults::read() {
     const auto contents = FileContents::read(fileURL_, maximumFileBytes);
-    if (contents.status != FileContents::Status::read) return;
-    const std::string& text = contents.bytes;
-    auto parsed = parseJson(text, {maximumFileBytes, 64});
-    if (!parsed.value || !parsed.value->is_object()) return;
+    if (contents.status == FileContents::Status::missing) return;
+    if (contents.status == FileContents::Status::unreadable) return setAside(contents.problem);
+    auto parsed = parseJson(contents.bytes, {maximumFileBytes, 64});
+    if (!parsed.value) return setAside(parsed.error);
+    if (!parsed.value->is_object()) return setAside("not a JSON object");
     std::map<std::string, Value> values;
     for (const auto& [key, stored] : parsed.value->items()) {
         auto value = decoded(stored);
-        if (!value) return;  // one damaged entry makes the file unreadable as a whole
+        // One damaged entry makes the file unreadable as a whole.
+        if (!value) return setAside("the entry " + key + " holds no value of a known type");
         values.emplace(key, std::move(*value));
     }
     values_ = std::move(values);
+}
+
+void UserDefaults::setAside(const std::string& problem) {
+    unreadableFile_ = UnreadableFile::setAside(fileURL_, problem);
 }
 
 std::optional<UserDefaults::Value> UserDefaults::value(const std::string& key) const {

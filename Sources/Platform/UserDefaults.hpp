@@ -10,11 +10,14 @@
 #include <string_view>
 #include <variant>
 
+#include "Platform/UnreadableFile.hpp"
+
 namespace ovra::platform {
 
 // A preference domain: typed values by key, kept in one JSON file per domain. The file is read
 // once when the domain is opened and written again, atomically and with mode 0600, on every
-// change. A file that cannot be read is an empty domain (and is replaced at the next write).
+// change. A file that cannot be read is set aside as "<domain>.json.unreadable" (unless an
+// earlier copy is there already) when the domain is opened, and the domain starts empty.
 // Within a process every opening of one domain gets one shared instance, since each write
 // replaces the whole file; the file is read again only once nobody holds the domain any more.
 // Opening also removes the temporary files that saves killed before their rename left behind.
@@ -40,6 +43,10 @@ public:
     const std::string& domain() const { return domain_; }
     const std::filesystem::path& fileURL() const { return fileURL_; }
 
+    // The file that could not be read when the domain was opened, and what became of it, for
+    // the caller to log; none when it was read or there was none.
+    const std::optional<UnreadableFile>& unreadableFile() const { return unreadableFile_; }
+
     std::optional<Value> value(const std::string& key) const;
     // The value of the key when it is a data value.
     std::optional<Data> data(const std::string& key) const;
@@ -62,6 +69,7 @@ public:
 
 private:
     void read();
+    void setAside(const std::string& problem);
     std::optional<std::string> encodedFile() const;
     bool write(const std::string& text) const;
 
@@ -69,6 +77,7 @@ private:
     std::filesystem::path fileURL_;
     mutable std::mutex mutex_;
     std::map<std::string, Value> values_;
+    std::optional<UnreadableFile> unreadableFile_;
 };
 
 }  // namespace ovra::platform

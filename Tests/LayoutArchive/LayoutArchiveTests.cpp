@@ -332,6 +332,23 @@ TEST(LayoutArchiveTests, aFileThatCannotBeReadIsSetAsideOnceAndLogged) {
     }
 }
 
+// The first copy holds what the user had before things went wrong.
+TEST(LayoutArchiveTests, aCopySetAsideBeforeIsNeverReplaced) {
+    RecordedEngineLog log;
+    TemporaryDirectory directory;
+    const auto file = directory.path() / "layout.json";
+    write(directory.path() / "layout.json.unreadable", "first");
+    write(file, "second");
+
+    EXPECT_EQ(LayoutArchive::read(file, defaultWidth), LayoutArchive());
+    EXPECT_EQ(contents(directory.path() / "layout.json.unreadable"), "first");
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"The layout archive could not be read (The text is not "
+                                                       "valid JSON.); an earlier copy is kept as layout.json."
+                                                       "unreadable, so this one is replaced at the next save"});
+    ASSERT_TRUE(LayoutArchive().save(file));
+    EXPECT_EQ(contents(file), R"({"strips":[]})");
+}
+
 // Opening a FIFO for reading waits for a writer: the start would hang for ever.
 TEST(LayoutArchiveTests, aFifoInPlaceOfTheFileIsSetAsideAtOnce) {
     RecordedEngineLog log;

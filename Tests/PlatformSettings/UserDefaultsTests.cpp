@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "Platform/UserDefaults.hpp"
@@ -31,6 +32,10 @@ protected:
     std::shared_ptr<UserDefaults> open() { return UserDefaults::open(domain, directory); }
     fs::path file() const { return directory / (domain + ".json"); }
     void writeFile(const std::string& text) const { std::ofstream(file(), std::ios::binary) << text; }
+    static std::string contents(const fs::path& path) {
+        std::ifstream stream(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    }
 
     const std::string domain = "com.tolvanix.Ovra";
     fs::path directory;
@@ -83,36 +88,57 @@ TEST_F(UserDefaultsTests, CreatesMissingFoldersPrivateWhateverTheUmask) {
     }
 }
 
-TEST_F(UserDefaultsTests, AnUnreadableFileIsAnEmptyDomainAndIsReplacedAtTheNextWrite) {
+// Replacing it unseen at the next write would lose every setting the user had.
+TEST_F(UserDefaultsTests, AnUnreadableFileIsSetAsideOnceAndTheDomainStartsEmpty) {
     const std::string damaged[] = {
         "not json",
         "[1, 2]",
         "{\"key\": 3}",                                  // a value without its type
         "{\"key\": {\"data\": \"not base64!\"}}",
+        "{\"key\": {\"data\": 5}}",
         "{\"key\": {\"number\": \"3\"}}",
         "{\"ok\": {\"boolean\": true}, \"bad\": {\"colour\": 1}}",
         std::string("{\"key\": {\"text\": \"\xff\"}}"),  // invalid UTF-8
     };
+    const fs::path aside = directory / (domain + ".json.unreadable");
     for (const auto& text : damaged) {
+        SCOPED_TRACE(text);
+        fs::remove(aside);
         writeFile(text);
         auto defaults = open();
-        ASSERT_TRUE(defaults) << text;
-        EXPECT_FALSE(defaults->value("key")) << text;
-        EXPECT_FALSE(defaults->value("ok")) << text;
+        ASSERT_TRUE(defaults);
+        EXPECT_FALSE(defaults->value("key"));
+        EXPECT_FALSE(defaults->value("ok"));
+        EXPECT_FALSE(fs::exists(file()));
+        EXPECT_EQ(contents(aside), text);
+        ASSERT_TRUE(defaults->unreadableFile());
+        EXPECT_EQ(defaults->unreadableFile()->outcome, UnreadableFile::Outcome::setAside);
+
         ASSERT_TRUE(defaults->set("fresh", 1.0));
         defaults.reset();
-        EXPECT_EQ(open()->value("fresh"), UserDefaults::Value(1.0)) << text;
+        EXPECT_EQ(open()->value("fresh"), UserDefaults::Value(1.0));
+        EXPECT_FALSE(open()->unreadableFile());
     }
+    // The copy set aside first is the one kept: the file damaged later is replaced instead.
+    writeFile("damaged again");
+    auto defaults = open();
+    EXPECT_EQ(contents(aside), damaged[std::size(damaged) - 1]);
+    EXPECT_EQ(contents(file()), "damaged again");
+    ASSERT_TRUE(defaults->unreadableFile());
+    EXPECT_EQ(defaults->unreadableFile()->outcome, UnreadableFile::Outcome::earlierCopyKept);
+    ASSERT_TRUE(defaults->set("fresh", 2.0));
+    defaults.reset();
+    EXPECT_EQ(open()->value("fresh"), UserDefaults::Value(2.0));
 }
 
 // Opening a FIFO for reading waits for a writer: the start would hang for ever.
-TEST_F(UserDefaultsTests, AFifoInPlaceOfTheFileIsNotWaitedFor) {
+TEST_F(UserDefaultsTests, AFifoInPlaceOfTheFileIsSetAsideAtOnce) {
     const test::Fifo fifo(file());
     ASSERT_TRUE(fifo.created());
     std::shared_ptr<UserDefaults> defaults;
     EXPECT_TRUE(fifo.returnsWithin(5, [&] { defaults = open(); }));
     ASSERT_TRUE(defaults);
-    EXPECT_FALSE(defaults->value("key"));
+    EXPECT_EQ(fs::status(directory / (domain + ".json.unreadable")).type(), fs::file_type::fifo);
     ASSERT_TRUE(defaults->set("fresh", 1.0));
     defaults.reset();
     EXPECT_EQ(open()->value("fresh"), UserDefaults::Value(1.0));

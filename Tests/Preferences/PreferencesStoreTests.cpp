@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "Foundation/JsonWriter.hpp"
@@ -99,6 +102,38 @@ TEST_F(PreferencesStoreTests, DataThatIsNoJsonObjectGivesTheDefaultsSilently) {
     ASSERT_TRUE(defaults->set("preferences", std::string(R"({"innerGap": 20})")));
     EXPECT_EQ(launch()->preferences(), firstStart());
     EXPECT_TRUE(loggedMessages().empty());
+}
+
+// Writing every default over it unseen would turn the MCP server off and reset every binding.
+TEST_F(PreferencesStoreTests, AnUnreadableSettingsFileIsSetAsideAndLoggedBeforeAnythingIsWritten) {
+    // The settings of scripts/run, {"modelContextServerEnabled":true}, damaged in three ways.
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"preferences": {"data": "eyJtb2RlbENvbnRleHRTZXJ2ZXJFbmFibGVkIjp0cnVlfQ!="}})",
+         "the entry preferences holds no value of a known type"},
+        {R"({"preferences": {"data": 5}})", "the entry preferences holds no value of a known type"},
+        {R"([{"preferences": {"data": "eyJtb2RlbENvbnRleHRTZXJ2ZXJFbmFibGVkIjp0cnVlfQ=="}}])", "not a JSON object"},
+    };
+    const auto file = directory / "com.tolvanix.Ovra.json";
+    const auto aside = directory / "com.tolvanix.Ovra.json.unreadable";
+    for (const auto& [text, problem] : cases) {
+        SCOPED_TRACE(text);
+        defaults.reset();
+        std::filesystem::remove(aside);
+        std::ofstream(file, std::ios::binary) << text;
+        defaults = platform::UserDefaults::open("com.tolvanix.Ovra", directory);
+        const auto logged = loggedMessages().size();
+
+        auto store = launch();
+        EXPECT_EQ(store->preferences(), firstStart());
+        std::ifstream copy(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), text);
+        const auto messages = loggedMessages();
+        ASSERT_EQ(messages.size(), logged + 1);
+        EXPECT_EQ(messages.back(), "The settings file could not be read (" + problem +
+                                       "); it was set aside as com.tolvanix.Ovra.json.unreadable");
+        // The start then saved the bindings into a fresh file.
+        EXPECT_EQ(storedPreferences(), firstStart());
+    }
 }
 
 TEST_F(PreferencesStoreTests, UnknownAndMissingKeysAreSilentAndUnknownOnesAreDroppedAtTheNextSave) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <system_error>
 
 #include "Foundation/DecodingError.hpp"
 #include "Foundation/JsonWriter.hpp"
@@ -11,6 +10,7 @@
 #include "Platform/AtomicFile.hpp"
 #include "Platform/FileContents.hpp"
 #include "Platform/Paths.hpp"
+#include "Platform/UnreadableFile.hpp"
 
 namespace ovra {
 
@@ -107,20 +107,8 @@ ArchivedStrip pendingStrip(std::vector<const PendingArchivedWindow*> entries) {
 
 OrderedJson ordered(const Json& value) { return OrderedJson(value); }
 
-std::string describe(const std::error_code& error) { return error.message(); }
-
-void setAside(const std::filesystem::path& file, const std::string& reason) {
-    auto aside = file;
-    aside += LayoutArchive::unreadableSuffix;
-    std::error_code error;
-    std::filesystem::rename(file, aside, error);
-    if (error) {
-        EngineLog::record("The layout archive could not be read (" + reason + ") nor set aside (" +
-                          describe(error) + ")");
-        return;
-    }
-    EngineLog::record("The layout archive could not be read (" + reason + "); it was set aside as " +
-                      aside.filename().string());
+void setAside(const std::filesystem::path& file, const std::string& problem) {
+    EngineLog::record(platform::UnreadableFile::setAside(file, problem).logLine("layout archive"));
 }
 
 }  // namespace

@@ -90,7 +90,6 @@ struct LayoutArchive {
     // Far above any real arrangement; a larger file is not read.
     static constexpr std::size_t maximumFileSize = 8 * 1024 * 1024;
     static constexpr int maximumNestingDepth = 16;
-    static constexpr const char* unreadableSuffix = ".unreadable";
 
     using Windows = std::map<WindowIdentifier, std::shared_ptr<ManagedWindow>>;
 
@@ -126,8 +125,10 @@ struct LayoutArchive {
     bool save() const { return save(fileURL()); }
 
     // The archive in the file; an empty one when there is no file. A file that cannot be read or
-    // decoded is renamed to "layout.json.unreadable" and logged, so that the next save does
-    // not silently replace what the user may want back; it then reads as an empty archive.
+    // decoded (a FIFO or anything else that is not a regular file among them) is renamed to
+    // "layout.json.unreadable", unless an earlier copy is there already, and logged, so that the
+    // next save does not silently replace what the user may want back; it then reads as an
+    // empty archive.
     static LayoutArchive read(const std::filesystem::path& file, ColumnWidth defaultWidth);
 
     friend bool operator==(const LayoutArchive&, const LayoutArchive&) = default;

@@ -22,6 +22,8 @@ PreferencesStore::PreferencesStore(std::shared_ptr<platform::UserDefaults> defau
     : defaults_(std::move(defaults)),
       applicationWidths_(std::make_unique<ApplicationWidthMemory>(defaults_)),
       preferences_(load(*defaults_)) {
+    // Said before the first save below writes a fresh file in its place.
+    if (const auto& unreadable = defaults_->unreadableFile()) EngineLog::record(unreadable->logLine("settings file"));
     addDefaultBindingsForNewCommands();
 }
 

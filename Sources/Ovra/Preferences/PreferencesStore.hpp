@@ -18,7 +18,8 @@ public:
     static constexpr const char* defaultsKey = "preferences";
 
     // Starts the store as the application needs it at launch: loads the remembered widths and
-    // the stored settings, then gives every command that has no bindings yet its built-in ones.
+    // the stored settings, logs a settings file that could not be read (the user defaults set
+    // it aside), then gives every command that has no bindings yet its built-in ones.
     explicit PreferencesStore(std::shared_ptr<platform::UserDefaults> defaults);
     PreferencesStore(const PreferencesStore&) = delete;
     PreferencesStore& operator=(const PreferencesStore&) = delete;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -330,6 +332,28 @@ TEST(LayoutArchiveTests, aFileThatCannotBeReadIsSetAsideOnceAndLogged) {
         EXPECT_EQ(log.messages().size(), 1u);
         EXPECT_TRUE(std::filesystem::exists(directory.path() / "layout.json.unreadable"));
     }
+}
+
+// A save killed before its rename leaves its temporary file behind; a hundred kills left nine.
+TEST(LayoutArchiveTests, readingRemovesTheTemporaryFilesOfKilledSaves) {
+    TemporaryDirectory directory;
+    const auto file = directory.path() / "layout.json";
+    ASSERT_TRUE(LayoutArchive().save(file));
+    for (const char* name : {".layout.json.Ab3xYz", ".layout.json.000000", ".layout.json.InUse0", ".other.json.Ab3xYz"}) {
+        write(directory.path() / name, "partial");
+    }
+    // A save in progress in another process holds its temporary file locked.
+    const int inUse = ::open((directory.path() / ".layout.json.InUse0").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(inUse, 0);
+    ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
+
+    EXPECT_EQ(LayoutArchive::read(file, defaultWidth), LayoutArchive());
+    ::close(inUse);
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / ".layout.json.Ab3xYz"));
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / ".layout.json.000000"));
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / ".layout.json.InUse0"));
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / ".other.json.Ab3xYz"));
+    EXPECT_EQ(contents(file), R"({"strips":[]})");
 }
 
 // The first copy holds what the user had before things went wrong.

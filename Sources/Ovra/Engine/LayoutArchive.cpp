@@ -268,6 +268,8 @@ bool LayoutArchive::save(const std::filesystem::path& file) const {
 }
 
 LayoutArchive LayoutArchive::read(const std::filesystem::path& file, ColumnWidth defaultWidth) {
+    // Read once a start, which is when saves killed before their rename are cleared up.
+    platform::removeStaleTemporaryFiles(file);
     const auto contents = platform::FileContents::read(file, maximumFileSize);
     if (contents.status == platform::FileContents::Status::missing) return {};
     if (contents.status == platform::FileContents::Status::unreadable) {

@@ -128,7 +128,7 @@ struct LayoutArchive {
     // decoded (a FIFO or anything else that is not a regular file among them) is renamed to
     // "layout.json.unreadable", unless an earlier copy is there already, and logged, so that the
     // next save does not silently replace what the user may want back; it then reads as an
-    // empty archive.
+    // empty archive. Also removes the temporary files that killed saves left in the folder.
     static LayoutArchive read(const std::filesystem::path& file, ColumnWidth defaultWidth);
 
     friend bool operator==(const LayoutArchive&, const LayoutArchive&) = default;

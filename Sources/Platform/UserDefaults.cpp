@@ -16,9 +16,14 @@ namespace {
 
 constexpr std::size_t maximumDomainLength = 200;
 constexpr std::size_t maximumFileBytes = 16 * 1024 * 1024;
+constexpr int maximumFileDepth = 64;
+// A document kept as JSON sits inside the file's object and its value's object.
+constexpr int maximumDocumentDepth = maximumFileDepth - 2;
 
-// On disk every value is an object with one key naming its type; data is kept as base64 so
-// that any bytes survive.
+// On disk every value is an object with one key naming its type. Data that is a JSON document
+// is kept as that document, so that people can read and edit it; other data is kept as base64
+// so that any bytes survive. Files of earlier versions hold every data value as base64.
+constexpr const char* jsonKey = "json";
 constexpr const char* dataKey = "data";
 constexpr const char* textKey = "text";
 constexpr const char* numberKey = "number";
@@ -87,8 +92,17 @@ std::optional<std::string> base64Decoded(const std::string& text) {
     return out;
 }
 
+// The JSON document the bytes hold, when writing it again gives exactly these bytes: only then
+// can the file hold the document itself and still give back the very bytes it was handed.
+std::optional<Json> jsonDocument(const std::string& bytes) {
+    auto parsed = parseJson(bytes, {maximumFileBytes, maximumDocumentDepth});
+    if (!parsed.value || writeJson(*parsed.value) != bytes) return std::nullopt;
+    return std::move(parsed.value);
+}
+
 Json encoded(const UserDefaults::Value& value) {
     if (auto* data = std::get_if<UserDefaults::Data>(&value)) {
+        if (auto document = jsonDocument(data->bytes)) return Json{{jsonKey, std::move(*document)}};
         return Json{{dataKey, base64Encoded(data->bytes)}};
     }
     if (auto* text = std::get_if<std::string>(&value)) return Json{{textKey, *text}};
@@ -101,6 +115,7 @@ std::optional<UserDefaults::Value> decoded(const Json& stored) {
     const auto entry = stored.begin();
     const std::string& type = entry.key();
     const Json& content = entry.value();
+    if (type == jsonKey) return UserDefaults::Data{writeJson(content)};
     if (type == dataKey && content.is_string()) {
         auto bytes = base64Decoded(content.get<std::string>());
         if (!bytes) return std::nullopt;
@@ -165,7 +180,7 @@ void UserDefaults::read() {
     const auto contents = FileContents::read(fileURL_, maximumFileBytes);
     if (contents.status == FileContents::Status::missing) return;
     if (contents.status == FileContents::Status::unreadable) return setAside(contents.problem);
-    auto parsed = parseJson(contents.bytes, {maximumFileBytes, 64});
+    auto parsed = parseJson(contents.bytes, {maximumFileBytes, maximumFileDepth});
     if (!parsed.value) return setAside(parsed.error);
     if (!parsed.value->is_object()) return setAside("not a JSON object");
     std::map<std::string, Value> values;

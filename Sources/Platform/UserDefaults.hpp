@@ -23,7 +23,9 @@ namespace ovra::platform {
 // Opening also removes the temporary files that saves killed before their rename left behind.
 class UserDefaults {
 public:
-    // An opaque byte string, such as encoded JSON.
+    // An opaque byte string, such as encoded JSON. The file holds a JSON document as that
+    // JSON, for people to read and edit, when writing the document again gives these very
+    // bytes; any other bytes as base64.
     struct Data {
         std::string bytes;
         friend bool operator==(const Data&, const Data&) = default;

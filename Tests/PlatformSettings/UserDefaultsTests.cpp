@@ -62,6 +62,67 @@ TEST_F(UserDefaultsTests, ValuesKeepTheirTypesAcrossOpenings) {
     EXPECT_FALSE(reopened->data("name"));
 }
 
+// Settings are JSON: the file shows them as JSON, for people to read and edit.
+TEST_F(UserDefaultsTests, DataThatIsAJsonDocumentIsWrittenAsThatJson) {
+    auto defaults = open();
+    ASSERT_TRUE(defaults->set("preferences", UserDefaults::Data{R"({"bindings":{},"innerGap":8,"name":"Øvra"})"}));
+    ASSERT_TRUE(defaults->set("binary", UserDefaults::Data{std::string("\0\xff", 2)}));
+    EXPECT_EQ(contents(file()), R"({
+  "binary": {
+    "data": "AP8="
+  },
+  "preferences": {
+    "json": {
+      "bindings": {},
+      "innerGap": 8,
+      "name": "Øvra"
+    }
+  }
+}
+)");
+}
+
+// Whatever form the file gives a value, it reads back as the very bytes that were stored.
+TEST_F(UserDefaultsTests, EveryDataValueReadsBackByteForByte) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string values[] = {
+        R"({"a":[1,0.35,-2],"b":null,"c":"x/y"})",
+        R"("text")", "null", "18446744073709551615",
+        // JSON that the writer would write otherwise: kept as base64.
+        R"({"b":1, "a":2})", R"({"b":1,"a":2})", "1e2", "10.0", R"("\u00e9")", R"("x\/y")", "{\"a\":1}\n",
+        "not json", "", std::string("\xff\xfe", 2),
+        // Around the deepest document the file can hold inside its two own levels.
+        nested(61), nested(62), nested(63),
+    };
+    {
+        auto defaults = open();
+        for (std::size_t index = 0; index < std::size(values); ++index) {
+            ASSERT_TRUE(defaults->set("value" + std::to_string(index), UserDefaults::Data{values[index]})) << index;
+        }
+    }
+    auto reopened = open();
+    EXPECT_FALSE(reopened->unreadableFile());
+    for (std::size_t index = 0; index < std::size(values); ++index) {
+        EXPECT_EQ(reopened->data("value" + std::to_string(index)), UserDefaults::Data{values[index]}) << values[index];
+    }
+}
+
+// Files of earlier versions, and the one scripts/run seeds, hold data as base64.
+TEST_F(UserDefaultsTests, Base64DataOfEarlierFilesStillReadsAndAHandEditedDocumentReadsAsItsJson) {
+    writeFile("{\n  \"preferences\": {\n    \"data\": \"eyJtb2RlbENvbnRleHRTZXJ2ZXJFbmFibGVkIjp0cnVlfQ==\"\n  }\n}\n");
+    {
+        auto defaults = open();
+        EXPECT_EQ(defaults->data("preferences"), UserDefaults::Data{R"({"modelContextServerEnabled":true})"});
+        ASSERT_TRUE(defaults->set("other", true));
+    }
+    EXPECT_NE(contents(file()).find(R"("json": {
+      "modelContextServerEnabled": true
+    })"), std::string::npos) << contents(file());
+
+    writeFile(R"({"preferences": {"json": {"outerGap": 10.0, "innerGap" : [ 4 ] }}})");
+    EXPECT_EQ(open()->data("preferences"), UserDefaults::Data{R"({"innerGap":[4],"outerGap":10})"});
+}
+
 TEST_F(UserDefaultsTests, WritesAPrivateFileAtomically) {
     auto defaults = open();
     ASSERT_TRUE(defaults->set("key", std::string("value")));

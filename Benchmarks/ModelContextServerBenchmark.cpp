@@ -168,7 +168,7 @@ public:
     explicit PeerServer(const std::string& layoutText) : directory_(temporaryDirectory()) {
         const auto payload = directory_ / "layout.json";
         std::ofstream(payload) << layoutText;
-        const auto script = std::filesystem::path(__FILE__).parent_path() / "ModelContextPeerServer.mjs";
+        const auto script = std::filesystem::path(OVRA_BENCHMARK_DIR) / "ModelContextPeerServer.mjs";
         int input[2];
         int output[2];
         if (pipe(input) != 0 || pipe(output) != 0) return;

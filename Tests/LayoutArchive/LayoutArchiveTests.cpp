@@ -44,7 +44,7 @@ void write(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-std::string golden() { return contents(std::filesystem::path(__FILE__).parent_path() / "layout.golden.json"); }
+std::string golden() { return contents(std::filesystem::path(OVRA_SOURCE_DIR) / "Tests/LayoutArchive/layout.golden.json"); }
 
 LayoutArchive decode(const std::string& text) {
     return decodeJson(text, [](const JsonReader& reader) { return LayoutArchive::fromJson(reader, defaultWidth); });

@@ -59,7 +59,7 @@ protected:
 };
 
 inline std::string golden(const std::string& name) {
-    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "Golden" / name;
+    const auto path = std::filesystem::path(OVRA_SOURCE_DIR) / "Tests/ModelContextProtocol/Golden" / name;
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Ovra/System/EngineLog.hpp"
+#include "Support/Fifo.hpp"
 
 namespace ovra {
 namespace {
@@ -110,6 +111,20 @@ TEST_F(EngineLogTests, LinesAreLostWhileTheFolderIsGoneAndWrittenOnceItIsBack) {
     log->append("kept");
     manualQueue->runAll();
     EXPECT_EQ(contents(), "2027-01-15T08:00:00Z kept\n");
+}
+
+TEST_F(EngineLogTests, AFifoInPlaceOfTheFileGetsNoLinesAndHoldsNobody) {
+    auto log = makeLog();
+    test::Fifo fifo(fileURL);
+    ASSERT_TRUE(fifo.created());
+    // A reader waits on the FIFO meanwhile, so that a write that got through would show.
+    const int reader = ::open(fileURL.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    log->append("Management started");
+    EXPECT_TRUE(fifo.returnsWithin(5, [&] { manualQueue->runAll(); }));
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
 }
 
 TEST_F(EngineLogTests, LinesFromSeveralThreadsAppearWholeInTheOrderOfTheirCalls) {

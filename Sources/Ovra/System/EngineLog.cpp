@@ -58,8 +58,14 @@ void writeLine(const std::filesystem::path& fileURL, const std::string& line) {
         ::unlink(fileURL.c_str());
     }
     // Appends, or creates the file when it is missing (also right after the size check).
-    const int descriptor = ::open(fileURL.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Without waiting, and only to a regular file: a FIFO in its place would hold the log's
+    // queue, and with it every later line and the drain at quit, until someone read it.
+    const int descriptor = ::open(fileURL.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (descriptor < 0) return;
+    if (::fstat(descriptor, &attributes) != 0 || !S_ISREG(attributes.st_mode)) {
+        ::close(descriptor);
+        return;
+    }
     std::size_t written = 0;
     while (written < line.size()) {
         const ssize_t result = ::write(descriptor, line.data() + written, line.size() - written);

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "CommandInterface/CommandChannel.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Ovra/System/EngineLog.hpp"
 #include "Platform/FileContents.hpp"
 #include "Platform/XdgAutostartEntry.hpp"
 
@@ -75,8 +77,14 @@ void ApplicationDelegate::terminate() {
 
 void ApplicationDelegate::open(const std::vector<std::string>& urls) {
     for (const auto& url : urls) {
+        const auto command = CommandChannel::commandFromURL(url);
+        if (!command) {
+            // Quoted, so that an address from outside cannot write a line of its own.
+            EngineLog::record("Ignored the address " + writeJson(Json(url)) + ": it names no command");
+            continue;
+        }
         // Also during a lesson: URL commands always act on the real windows.
-        if (auto command = CommandChannel::commandFromURL(url)) controller_->engine().perform(*command);
+        controller_->engine().perform(*command);
     }
 }
 

@@ -65,6 +65,7 @@ public:
     // Stops the engine in order and waits, at most 2 s, for the request queues to send their
     // last frames. Runs once; later calls do nothing.
     void applicationWillTerminate();
+    // Runs the command each URL names, in order; one that names none is logged and skipped.
     void open(const std::vector<std::string>& urls);
     static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "CommandInterface/CommandChannel.hpp"
 #include "Ovra/ApplicationDelegate.hpp"
+#include "Ovra/Shell/ApplicationOptions.hpp"
 #include "Ovra/Shell/DemoScene.hpp"
 #include "Ovra/Shell/DesktopWindow.hpp"
 #include "Ovra/Shell/QtRunLoop.hpp"
@@ -24,35 +24,39 @@ namespace {
 
 using namespace ovra;
 
-struct Arguments {
-    std::vector<std::string> urls;
-    bool headless = false;
-};
-
-Arguments readArguments(int argc, char** argv) {
-    Arguments arguments;
-    for (int index = 1; index < argc; ++index) {
-        const std::string_view argument = argv[index];
-        if (argument == "--headless") {
-            arguments.headless = true;
-        } else if (argument.starts_with("ovra:")) {
-            arguments.urls.emplace_back(argument);
+// The running instance does the work; this copy only hands its addresses over, and says what
+// became of each, since nobody else would.
+void handOverToRunningInstance(const std::vector<std::string>& addresses) {
+    std::fputs("Ovra is already running.\n", stderr);
+    for (const auto& address : addresses) {
+        const auto command = CommandChannel::commandFromURL(address);
+        if (!command) {
+            std::fprintf(stderr, "%s names no command, so it was not handed over.\n", address.c_str());
+        } else if (CommandChannel::send(*command) == 0) {
+            std::fprintf(stderr, "%s was not handed over: the running Ovra did not take it.\n", address.c_str());
+        } else {
+            std::fprintf(stderr, "%s was handed over to it.\n", address.c_str());
         }
-    }
-    return arguments;
-}
-
-// The running instance does the work; this copy only hands its addresses over.
-void forwardToRunningInstance(const std::vector<std::string>& urls) {
-    for (const auto& url : urls) {
-        if (auto command = CommandChannel::commandFromURL(url)) CommandChannel::send(*command);
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto arguments = readArguments(argc, argv);
+    // Answered before the single-instance check, so they work while Ovra runs.
+    const auto options = ApplicationOptions::parse(argc, argv);
+    if (options.refusal) {
+        std::fprintf(stderr, "Ovra: %s\n\n%s", options.refusal->c_str(), ApplicationOptions::usage.c_str());
+        return ApplicationOptions::usageExitStatus;
+    }
+    if (options.showsHelp) {
+        std::fputs(ApplicationOptions::usage.c_str(), stdout);
+        return 0;
+    }
+    if (options.showsVersion) {
+        std::puts("Ovra " OVRA_VERSION);
+        return 0;
+    }
 
     // The identifier is fixed, so the check never depends on how the program was started, and
     // the kernel's lock lets exactly one of two simultaneous launches win.
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
     switch (claim.outcome) {
     case platform::RunningApplicationLock::ClaimOutcome::claimed: break;
     case platform::RunningApplicationLock::ClaimOutcome::alreadyRunning:
-        forwardToRunningInstance(arguments.urls);
+        handOverToRunningInstance(options.addresses);
         return 0;
     case platform::RunningApplicationLock::ClaimOutcome::cannotCheck:
         std::fprintf(stderr,
@@ -72,10 +76,14 @@ int main(int argc, char** argv) {
     // Headless, the overlay panels are still drawn (offscreen): the desktop is driven through
     // `ovra` and MCP.
     const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    const bool headless = arguments.headless || !hasDisplay;
+    const bool headless = options.headless || !hasDisplay;
     // Widgets either way: the settings window and the guided start are built offscreen too.
     if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    // Qt is given no argument: its options were refused above, and it must not take one of
+    // ours or an address for its own.
+    int qtArgumentCount = 1;
+    char* qtArguments[] = {argv[0], nullptr};
+    QApplication application(qtArgumentCount, qtArguments);
     // Closing the settings window or the guided start leaves Ovra running.
     application.setQuitOnLastWindowClosed(ApplicationDelegate::applicationShouldTerminateAfterLastWindowClosed());
     QtRunLoop runLoop;
@@ -94,7 +102,7 @@ int main(int argc, char** argv) {
     };
     ApplicationDelegate delegate(system.services(), std::move(hooks));
     delegate.applicationDidFinishLaunching();
-    delegate.open(arguments.urls);
+    delegate.open(options.addresses);
 
     std::unique_ptr<DesktopWindow> window;
     if (!headless) {

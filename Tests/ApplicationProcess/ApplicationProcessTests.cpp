@@ -124,13 +124,18 @@ TEST_F(ApplicationProcessTests, QuittingWritesTheLayoutAndARestartRestoresIt) {
     EXPECT_EQ(restarted->finish(20), 0);
 }
 
-TEST_F(ApplicationProcessTests, ASecondStartForwardsItsAddressAndExits0) {
-    auto application = startApplication();
+TEST_F(ApplicationProcessTests, AddressesAreRunOrHandedOverAndThoseNamingNoCommandAreTold) {
+    auto application = startApplication({"--headless", "ovra://no-such-command"});
     ASSERT_TRUE(waitForLog("Engine started"));
+    EXPECT_TRUE(waitForLog("Ignored the address \"ovra://no-such-command\": it names no command"));
     const auto first = runningInstance();
 
-    auto second = startApplication({"--headless", "ovra://toggle-management"});
+    auto second = startApplication({"--headless", "ovra://toggle-management", "ovra://focus-sideways"});
     EXPECT_EQ(second->finish(20), 0) << second->errors;
+    EXPECT_EQ(second->errors,
+              "Ovra is already running.\n"
+              "ovra://toggle-management was handed over to it.\n"
+              "ovra://focus-sideways names no command, so it was not handed over.\n");
     EXPECT_TRUE(waitForLog("Engine stopped"));
     // The first instance still runs, undisturbed.
     EXPECT_EQ(runningInstance(), first);
@@ -138,6 +143,43 @@ TEST_F(ApplicationProcessTests, ASecondStartForwardsItsAddressAndExits0) {
 
     ::kill(*first, SIGTERM);
     EXPECT_EQ(application->finish(20), 0);
+}
+
+// Answered at once, without starting Ovra.
+TEST_F(ApplicationProcessTests, HelpVersionAndRefusedCommandLines) {
+    const std::string usage =
+        "Usage: Ovra [--headless] [--desktop=x11|simulated] [ovra://<command>...]\n"
+        "       Ovra --help\n"
+        "       Ovra --version\n"
+        "\n"
+        "  --headless           no window of its own: Ovra is driven with ovra and over MCP\n"
+        "  --desktop=x11        arrange the windows of the X11 session\n"
+        "  --desktop=simulated  arrange the windows of the simulated desktop\n"
+        "  --help               print this text\n"
+        "  --version            print the version\n"
+        "  ovra://<command>     run the command (ovra help lists them); a running Ovra is handed it\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string output;
+        std::string errors;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, usage, ""},
+        {{"--headless", "--version"}, 0, "Ovra " + bundleShortVersion() + "\n", ""},
+        {{"--headless", "--bogus"}, 64, "", "Ovra: unknown option --bogus\n\n" + usage},
+        {{"--desktop=wayland"}, 64, "", "Ovra: --desktop= takes x11 or simulated, not wayland\n\n" + usage},
+        {{"-platform", "offscreen"}, 64, "", "Ovra: unknown option -platform\n\n" + usage},
+    };
+    for (const auto& [arguments, status, output, errors] : cases) {
+        SCOPED_TRACE(arguments.front());
+        auto application = startApplication(arguments);
+        EXPECT_EQ(application->finish(10), status);
+        EXPECT_EQ(application->output, output);
+        EXPECT_EQ(application->errors, errors);
+        EXPECT_FALSE(runningInstance().has_value());
+    }
+    EXPECT_EQ(count("Engine started"), 0u);
 }
 
 TEST_F(ApplicationProcessTests, TwoLaunchesAtOnceStartOneInstance) {

@@ -46,7 +46,8 @@ TEST_F(OwnWindowPanelTest, PanelsAreFramedOrderedAndShownWithTheirContent) {
     addWindow("front", Rect(500, 30, 400, 300));
     auto veil = panel(Rect(0, 30, 400, 300), platform::WindowLayer::normal, true);
     EXPECT_EQ(veil->frame(), Rect(0, 570, 400, 300));
-    EXPECT_TRUE(std::none_of(desktop.scene().windows.begin(), desktop.scene().windows.end(),
+    const auto hidden = desktop.scene();
+    EXPECT_TRUE(std::none_of(hidden.windows.begin(), hidden.windows.end(),
                              [&](const SceneWindow& window) { return window.number == veil->windowNumber(); }));
 
     veil->orderAbove(back);

@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/Simulated/SimulatedScreenCaptureAccess.hpp"
+#include "Support/RecordedEngineLog.hpp"
+#include "Support/TemporaryDirectory.hpp"
 
 namespace ovra {
 namespace {
@@ -50,6 +58,56 @@ TEST_F(SystemSetupActionsTests, OnlyAddressesAreOpened) {
     EXPECT_EQ(opened, (std::vector<std::string>{
                           "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility",
                           "https://ovra.app/setup"}));
+}
+
+// The desktop's opener as found on PATH: none, or one that opens what it is given unless the
+// address names the other system's settings.
+class DefaultOpenerTests : public ::testing::Test {
+protected:
+    DefaultOpenerTests() : previousPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        ::setenv("PATH", programs_.path().c_str(), 1);
+    }
+    ~DefaultOpenerTests() override { ::setenv("PATH", previousPath_.c_str(), 1); }
+
+    void installOpener() {
+        const auto opener = programs_.path() / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\ncase \"$1\" in x-apple.*) exit 4 ;; esac\nexit 0\n";
+        ::chmod(opener.c_str(), 0700);
+    }
+    // The log's messages once it holds `count` of them, or after 10 s.
+    std::vector<std::string> messagesWhen(std::size_t count) {
+        auto messages = log_.messages();
+        for (int attempt = 0; attempt < 500 && messages.size() < count; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            messages = log_.messages();
+        }
+        return messages;
+    }
+
+    static constexpr const char* accessibilitySettings =
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+
+private:
+    test::TemporaryDirectory programs_;
+    std::string previousPath_;
+    test::RecordedEngineLog log_;
+};
+
+TEST_F(DefaultOpenerTests, AnAddressThatCouldNotBeOpenedIsLogged) {
+    SystemSetupActions::openWithDefaultApplication(accessibilitySettings);
+    EXPECT_EQ(messagesWhen(1), (std::vector<std::string>{
+                                   std::string("Could not open ") + accessibilitySettings +
+                                   ": the desktop's opener could not be started"}));
+
+    installOpener();
+    SystemSetupActions::openWithDefaultApplication("https://ovra.app/setup");
+    SystemSetupActions::openWithDefaultApplication(accessibilitySettings);
+    // The address that was opened is not logged.
+    EXPECT_EQ(messagesWhen(2), (std::vector<std::string>{
+                                   std::string("Could not open ") + accessibilitySettings +
+                                       ": the desktop's opener could not be started",
+                                   std::string("Could not open ") + accessibilitySettings +
+                                       ": the desktop's opener ended with status 4"}));
 }
 
 TEST_F(SystemSetupActionsTests, QuitsEveryRunningApplicationWithOneOfTheIdentifiers) {

@@ -270,7 +270,7 @@ private:
         }
     }
 
-    Json windowEntry(std::uint32_t id, bool includesFrames, double x, std::optional<double> share) const {
+    Json windowEntry(std::uint32_t id, bool includesFrames, double x, const std::optional<double>& share) const {
         const auto* window = find(id);
         Json entry = {{"id", id}, {"title", window ? window->title : ""}, {"isOnScreen", true}};
         if (window) entry["app"] = window->app;

@@ -14,7 +14,7 @@ public:
     virtual void promptForAccessibility() = 0;
     // False when the system did not grant screen capture (it may have shown no prompt).
     virtual bool requestScreenCapture() = 0;
-    // Opens a System Settings address; a failure is not reported.
+    // Opens a System Settings address; a failure is not reported back.
     virtual void open(const std::string& address) = 0;
     // Asks every running application with one of these bundle identifiers to quit.
     virtual void terminateApplications(const std::vector<std::string>& bundleIdentifiers) = 0;

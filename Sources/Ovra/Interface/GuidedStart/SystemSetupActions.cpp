@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Ovra/System/EngineLog.hpp"
 #include "Platform/DefaultApplication.hpp"
 
 namespace ovra {
@@ -16,7 +17,18 @@ SystemSetupActions::SystemSetupActions(std::shared_ptr<platform::Accessibility> 
       workspace_(std::move(workspace)),
       terminate_(std::move(terminate)),
       openAddress_(std::move(openAddress)) {
-    if (!openAddress_) openAddress_ = [](const std::string& address) { platform::DefaultApplication::open(address); };
+    if (!openAddress_) openAddress_ = openWithDefaultApplication;
+}
+
+void SystemSetupActions::openWithDefaultApplication(const std::string& address) {
+    // The checks' addresses name the settings of another system, which nothing here may open:
+    // the log says which one was not, as the button itself cannot.
+    platform::DefaultApplication::open(address, [address](int status) {
+        if (status == 0) return;
+        EngineLog::record("Could not open " + address + ": " +
+                          (status < 0 ? std::string("the desktop's opener could not be started")
+                                      : "the desktop's opener ended with status " + std::to_string(status)));
+    });
 }
 
 void SystemSetupActions::promptForAccessibility() {

@@ -17,7 +17,7 @@ namespace ovra {
 // Settings addresses opened by the desktop, and quitting applications found in the workspace.
 class SystemSetupActions final : public SetupActions {
 public:
-    // Opens an address; the desktop's default application when none is given.
+    // Opens an address; openWithDefaultApplication when none is given.
     using AddressOpener = std::function<void(const std::string& address)>;
     // Asks one running application to quit.
     using ApplicationTerminator = std::function<void(std::int32_t processIdentifier)>;
@@ -31,6 +31,10 @@ public:
     bool requestScreenCapture() override;
     void open(const std::string& address) override;
     void terminateApplications(const std::vector<std::string>& bundleIdentifiers) override;
+
+    // The opener when none is given: the desktop's default application. An address it could
+    // not open is logged, from the opener's own thread.
+    static void openWithDefaultApplication(const std::string& address);
 
 private:
     std::shared_ptr<platform::Accessibility> accessibility_;

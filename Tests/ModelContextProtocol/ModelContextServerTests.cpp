@@ -10,6 +10,7 @@
 #include "Ovra/ModelContextProtocol/ModelContextClient.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Platform/ManualRunLoop.hpp"
+#include "Support/RecordedEngineLog.hpp"
 
 namespace ovra {
 namespace {
@@ -267,6 +268,25 @@ TEST_F(ModelContextServerTests, ConfigurationStartsAndStopsTheServer) {
     endpoint.applyConfiguration(false, 0);
     EXPECT_EQ(endpoint.state(), LocalHTTPServer::State::stopped());
     EXPECT_EQ(states.size(), 3u);
+}
+
+// Whoever started Ovra learns where it listens, or why it cannot, before a relay talks to
+// whatever holds the port.
+TEST_F(ModelContextServerTests, EveryStartSaysWhereItListensOrWhyItCannot) {
+    test::RecordedEngineLog log;
+    testing::internal::CaptureStderr();
+    endpoint.applyConfiguration(true, 0);
+    ASSERT_EQ(endpoint.state().kind, LocalHTTPServer::State::Kind::listening);
+    const auto port = std::to_string(endpoint.state().port);
+    ModelContextServer second(loop, tools);
+    second.applyConfiguration(true, endpoint.state().port);
+    ASSERT_EQ(second.state().kind, LocalHTTPServer::State::Kind::failed);
+    const auto written = testing::internal::GetCapturedStderr();
+
+    const std::string listening = "The MCP server listens on http://127.0.0.1:" + port + "/mcp";
+    const std::string taken = "The MCP server cannot listen on port " + port + ": Another program uses port " + port + ".";
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{listening, taken}));
+    EXPECT_EQ(written, "Ovra: " + listening + "\nOvra: " + taken + "\n");
 }
 
 TEST(ModelContextServerStatics, EndpointAndOrigins) {

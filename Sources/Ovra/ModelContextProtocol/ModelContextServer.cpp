@@ -1,6 +1,7 @@
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "Foundation/DecodingError.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Ovra/ModelContextProtocol/HTTPRequestParser.hpp"
+#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 namespace {
@@ -95,8 +97,26 @@ ModelContextServer::ModelContextServer(platform::RunLoop& runLoop, ModelContextT
         respond(request, std::move(reply));
     });
     server_->onStateChange = [this, alive](const LocalHTTPServer::State& state) {
-        if (!alive.expired()) state_.set(state);
+        if (alive.expired()) return;
+        state_.set(state);
+        announce(state);
     };
+}
+
+void ModelContextServer::announce(const LocalHTTPServer::State& state) const {
+    std::string line;
+    if (state.kind == LocalHTTPServer::State::Kind::listening) {
+        line = "The MCP server listens on " + endpointURL(state.port);
+    } else if (state.kind == LocalHTTPServer::State::Kind::failed) {
+        const auto port = configuration_ ? std::to_string(configuration_->second) : std::string("?");
+        line = "The MCP server cannot listen on port " + port + ": " + state.message;
+    } else {
+        return;
+    }
+    EngineLog::record(line);
+    // Whoever started Ovra from a terminal sees it too, before a client talks to whatever
+    // holds the port.
+    std::fprintf(stderr, "Ovra: %s\n", line.c_str());
 }
 
 void ModelContextServer::applyConfiguration(bool isEnabled, std::uint16_t port) {

@@ -61,6 +61,8 @@ private:
     // An answer written out as JSON, or none.
     using Answer = std::function<void(std::optional<std::string>)>;
 
+    // Logs, and writes to standard error, where the server listens or why it cannot.
+    void announce(const LocalHTTPServer::State& state) const;
     void answer(const Json& message, Answer done);
     void handle(const Json& message, std::function<void(std::optional<Handled>)> done);
     void runBatch(const std::shared_ptr<Batch>& batch);

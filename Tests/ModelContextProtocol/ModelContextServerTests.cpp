@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "Ovra/ModelContextProtocol/ModelContextClient.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Platform/ManualRunLoop.hpp"
+#include "Platform/SerialQueue.hpp"
 #include "Support/RecordedEngineLog.hpp"
 
 namespace ovra {
@@ -25,10 +27,13 @@ protected:
         return request;
     }
 
-    // The response, when it was given before this returns.
+    // The response, when it was given before this returns. A large body is parsed on its own
+    // queue and answered in slices of the run loop: both run first.
     std::optional<HTTPResponse> respond(const HTTPRequest& request) {
         auto response = std::make_shared<std::optional<HTTPResponse>>();
         endpoint.respond(request, [response](HTTPResponse given) { *response = std::move(given); });
+        parseQueue->runAll();
+        loop.runUntilIdle();
         return *response;
     }
 
@@ -46,7 +51,8 @@ protected:
     }
 
     platform::ManualRunLoop loop;
-    ModelContextServer endpoint{loop, tools, "1.4"};
+    std::shared_ptr<platform::ManualSerialQueue> parseQueue = std::make_shared<platform::ManualSerialQueue>();
+    ModelContextServer endpoint{loop, tools, "1.4", parseQueue};
 };
 
 TEST_F(ModelContextServerTests, HttpChecksInOrder) {
@@ -184,6 +190,48 @@ TEST_F(ModelContextServerTests, LongBatchesDoNotNest) {
     const auto answers = answer(body);
     ASSERT_EQ(answers.size(), 10000u);
     EXPECT_EQ(answers.back()["id"], 9999);
+}
+
+// A large batch holds the run loop for one slice at a time, never for the whole batch: hot
+// keys, animation and other clients are served in between, and the answer stays the same.
+TEST_F(ModelContextServerTests, LargeBatchesAreAnsweredInSlicesOfTheRunLoop) {
+    constexpr int count = 20000;
+    std::string body = "[";
+    std::string expected = "[";
+    for (int index = 0; index < count; ++index) {
+        const auto id = std::to_string(index);
+        body += (index ? "," : "") + std::string(R"({"jsonrpc":"2.0","id":)") + id + R"(,"method":"ping"})";
+        expected += (index ? "," : "") + std::string(R"({"id":)") + id + R"(,"jsonrpc":"2.0","result":{}})";
+    }
+    body += "]";
+    expected += "]";
+
+    std::optional<HTTPResponse> response;
+    endpoint.respond(post(body), [&](HTTPResponse given) { response = std::move(given); });
+    EXPECT_FALSE(response);
+    loop.runUntilIdle();
+    EXPECT_FALSE(response) << "parsed on the run loop";
+    EXPECT_EQ(parseQueue->runAll(), 1u);
+    int turnsBetween = 0;
+    std::function<void()> beat = [&] {
+        if (response) return;
+        ++turnsBetween;
+        loop.post(beat);
+    };
+    loop.post(beat);
+    loop.runUntilIdle();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, expected);
+    EXPECT_GE(turnsBetween, count / static_cast<int>(ModelContextServer::elementsPerSlice) - 1);
+
+    // A small body is still answered at once, and one that is not JSON is refused whole,
+    // however large, before any element runs.
+    EXPECT_EQ(answer(R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])"), Json::parse(R"([{"jsonrpc":"2.0","id":1,"result":{}}])"));
+    const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"set_management","arguments":{"enabled":false}}},)";
+    std::string broken = "[";
+    while (broken.size() < 200000) broken += call;
+    EXPECT_EQ(answer(broken + "}"), error(nullptr, -32700, "The body is not valid JSON."));
+    EXPECT_TRUE(engine.running);
 }
 
 TEST_F(ModelContextServerTests, Initialize) {

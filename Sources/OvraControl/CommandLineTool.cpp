@@ -3,6 +3,7 @@
 #include "CommandInterface/CommandChannel.hpp"
 #include "OvraControl/ModelContextRelay.hpp"
 #include "OvraControl/StandardStreams.hpp"
+#include "OvraControl/TerminalText.hpp"
 #include "OvraControl/Usage.hpp"
 #include "Platform/RunningApplicationLock.hpp"
 
@@ -44,7 +45,7 @@ int run(const std::vector<std::string>& arguments) {
     if (isHelpWord(word)) return printUsage(success);
     const auto command = Command::fromIdentifier(word);
     if (!command) {
-        StandardStreams::writeError("Unknown command: " + word + "\n");
+        StandardStreams::writeError("Unknown command: " + TerminalText::escaped(word) + "\n");
         return usageError;
     }
     return send(*command);

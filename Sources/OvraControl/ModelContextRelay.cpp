@@ -82,10 +82,11 @@ std::optional<std::string> failure(std::string_view body, std::string_view reaso
     return std::nullopt;
 }
 
-std::optional<std::string> failureForOversizedLine(std::string_view start) {
+std::string failureForOversizedLine(std::string_view start) {
+    // Never sent, so never answered by the server: answered here whatever it holds, for a
+    // null id when none can be read from its start (or it is not JSON at all).
     const auto scanned = RawJsonScanner::scan(start, RawJsonScanner::Ending::mayBeCut);
-    if (!scanned) return std::nullopt;
-    const bool hasId = scanned->shape == RawJsonScanner::Shape::object && scanned->id;
+    const bool hasId = scanned && scanned->shape == RawJsonScanner::Shape::object && scanned->id;
     return errorAnswer(hasId ? *scanned->id : "null", oversizedReason());
 }
 
@@ -116,7 +117,7 @@ void run(std::string_view addressText) {
             case InputLineReader::Kind::end:
                 std::exit(CommandLineTool::success);
             case InputLineReader::Kind::tooLong:
-                if (const auto reply = failureForOversizedLine(next.text)) writeReply(*reply);
+                writeReply(failureForOversizedLine(next.text));
                 break;
             case InputLineReader::Kind::line:
                 if (isBlank(next.text)) break;

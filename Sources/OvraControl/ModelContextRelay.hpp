@@ -37,7 +37,7 @@ std::optional<std::string> failure(std::string_view body, std::string_view reaso
 
 // The answer to a line longer than `maximumLineLength`, of which `start` is the beginning: an
 // error for the id found there, or for a null id when none is.
-std::optional<std::string> failureForOversizedLine(std::string_view start);
+std::string failureForOversizedLine(std::string_view start);
 
 // The text with its line breaks (white space outside strings in JSON) removed, so an answer
 // always takes exactly one line.

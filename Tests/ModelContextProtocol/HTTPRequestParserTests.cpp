@@ -101,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SignedLength", withBody("Content-Length: +5", 5), badRequest},
         Case{"EmptyLength", withBody("Content-Length:", 0), badRequest},
         Case{"TwoLengths", withBody("Content-Length: 1\r\nContent-Length: 1", 1), badRequest},
+        // Joined, the first would pass the host check and hide the second.
+        Case{"TwoHosts", "GET / HTTP/1.1\r\nHost: 127.0.0.1:7475\r\nHost: evil.com\r\n\r\n", badRequest},
+        Case{"TwoHostsInOtherCase", "GET / HTTP/1.1\r\nhost: 127.0.0.1\r\nHOST: 127.0.0.1\r\n\r\n", badRequest},
         Case{"LengthWithInnerSpace", withBody("Content-Length: 1 2", 12), badRequest},
         Case{"ChunkedBesideLength", withBody("Transfer-Encoding: chunked\r\nContent-Length: 1", 1), lengthRequired},
         Case{"AnyTransferEncoding", withBody("Transfer-Encoding: identity", 0), lengthRequired},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "Ovra/ModelContextProtocol/ModelContextClient.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Platform/ManualRunLoop.hpp"
+#include "Platform/SerialQueue.hpp"
+#include "Support/RecordedEngineLog.hpp"
 
 namespace ovra {
 namespace {
@@ -24,10 +27,13 @@ protected:
         return request;
     }
 
-    // The response, when it was given before this returns.
+    // The response, when it was given before this returns. A large body is parsed on its own
+    // queue and answered in slices of the run loop: both run first.
     std::optional<HTTPResponse> respond(const HTTPRequest& request) {
         auto response = std::make_shared<std::optional<HTTPResponse>>();
         endpoint.respond(request, [response](HTTPResponse given) { *response = std::move(given); });
+        parseQueue->runAll();
+        loop.runUntilIdle();
         return *response;
     }
 
@@ -45,7 +51,8 @@ protected:
     }
 
     platform::ManualRunLoop loop;
-    ModelContextServer endpoint{loop, tools, "1.4"};
+    std::shared_ptr<platform::ManualSerialQueue> parseQueue = std::make_shared<platform::ManualSerialQueue>();
+    ModelContextServer endpoint{loop, tools, "1.4", parseQueue};
 };
 
 TEST_F(ModelContextServerTests, HttpChecksInOrder) {
@@ -185,6 +192,48 @@ TEST_F(ModelContextServerTests, LongBatchesDoNotNest) {
     EXPECT_EQ(answers.back()["id"], 9999);
 }
 
+// A large batch holds the run loop for one slice at a time, never for the whole batch: hot
+// keys, animation and other clients are served in between, and the answer stays the same.
+TEST_F(ModelContextServerTests, LargeBatchesAreAnsweredInSlicesOfTheRunLoop) {
+    constexpr int count = 20000;
+    std::string body = "[";
+    std::string expected = "[";
+    for (int index = 0; index < count; ++index) {
+        const auto id = std::to_string(index);
+        body += (index ? "," : "") + std::string(R"({"jsonrpc":"2.0","id":)") + id + R"(,"method":"ping"})";
+        expected += (index ? "," : "") + std::string(R"({"id":)") + id + R"(,"jsonrpc":"2.0","result":{}})";
+    }
+    body += "]";
+    expected += "]";
+
+    std::optional<HTTPResponse> response;
+    endpoint.respond(post(body), [&](HTTPResponse given) { response = std::move(given); });
+    EXPECT_FALSE(response);
+    loop.runUntilIdle();
+    EXPECT_FALSE(response) << "parsed on the run loop";
+    EXPECT_EQ(parseQueue->runAll(), 1u);
+    int turnsBetween = 0;
+    std::function<void()> beat = [&] {
+        if (response) return;
+        ++turnsBetween;
+        loop.post(beat);
+    };
+    loop.post(beat);
+    loop.runUntilIdle();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, expected);
+    EXPECT_GE(turnsBetween, count / static_cast<int>(ModelContextServer::elementsPerSlice) - 1);
+
+    // A small body is still answered at once, and one that is not JSON is refused whole,
+    // however large, before any element runs.
+    EXPECT_EQ(answer(R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])"), Json::parse(R"([{"jsonrpc":"2.0","id":1,"result":{}}])"));
+    const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"set_management","arguments":{"enabled":false}}},)";
+    std::string broken = "[";
+    while (broken.size() < 200000) broken += call;
+    EXPECT_EQ(answer(broken + "}"), error(nullptr, -32700, "The body is not valid JSON."));
+    EXPECT_TRUE(engine.running);
+}
+
 TEST_F(ModelContextServerTests, Initialize) {
     const auto result = answer(R"({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"protocolVersion": "2025-03-26"}})")["result"];
     EXPECT_EQ(result["protocolVersion"], "2025-03-26");
@@ -267,6 +316,25 @@ TEST_F(ModelContextServerTests, ConfigurationStartsAndStopsTheServer) {
     endpoint.applyConfiguration(false, 0);
     EXPECT_EQ(endpoint.state(), LocalHTTPServer::State::stopped());
     EXPECT_EQ(states.size(), 3u);
+}
+
+// Whoever started Ovra learns where it listens, or why it cannot, before a relay talks to
+// whatever holds the port.
+TEST_F(ModelContextServerTests, EveryStartSaysWhereItListensOrWhyItCannot) {
+    test::RecordedEngineLog log;
+    testing::internal::CaptureStderr();
+    endpoint.applyConfiguration(true, 0);
+    ASSERT_EQ(endpoint.state().kind, LocalHTTPServer::State::Kind::listening);
+    const auto port = std::to_string(endpoint.state().port);
+    ModelContextServer second(loop, tools);
+    second.applyConfiguration(true, endpoint.state().port);
+    ASSERT_EQ(second.state().kind, LocalHTTPServer::State::Kind::failed);
+    const auto written = testing::internal::GetCapturedStderr();
+
+    const std::string listening = "The MCP server listens on http://127.0.0.1:" + port + "/mcp";
+    const std::string taken = "The MCP server cannot listen on port " + port + ": Another program uses port " + port + ".";
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{listening, taken}));
+    EXPECT_EQ(written, "Ovra: " + listening + "\nOvra: " + taken + "\n");
 }
 
 TEST(ModelContextServerStatics, EndpointAndOrigins) {

@@ -139,6 +139,10 @@ TEST_F(CommandLineToolTest, DecidesByItsArguments) {
         {{"Focus-Left"}, 64, "", "Unknown command: Focus-Left\n"},
         {{"focus-column-0"}, 64, "", "Unknown command: focus-column-0\n"},
         {{""}, 64, "", "Unknown command: \n"},
+        // What could drive the terminal is written escaped; other text as it is.
+        {{"\x1B]0;owned\x07\x1B[2Jfocus\x7F\r"}, 64, "", "Unknown command: \\x1B]0;owned\\x07\\x1B[2Jfocus\\x7F\\x0D\n"},
+        {{"\xC2\x9B" "31m \x9B" "1m"}, 64, "", "Unknown command: \\xC2\\x9B31m \\x9B1m\n"},
+        {{"fokus-links-\u00E4\u2192"}, 64, "", "Unknown command: fokus-links-\u00E4\u2192\n"},
         {{"mcp-relay", "a", "b"}, 64, usage, ""},
         {{"x", "mcp-relay"}, 64, usage, ""},
         {{"focus-left"}, 69, "", "Ovra is not running.\n"},

@@ -158,6 +158,10 @@ TEST(ModelContextRelayProcess, ALineLongerThanTheServerTakesIsAnsweredUnsent) {
     relay.write(R"({"params":{"p":")" + std::string(5 * 1024 * 1024, 'a') + "\"},\"id\":1}\n");
     EXPECT_EQ(relay.readLine(),
               errorLine("null", "\"The message is longer than 4194304 bytes, the most the Ovra MCP server takes.\""));
+    // Nor in one that is not JSON at all.
+    relay.write(std::string(5 * 1024 * 1024, '{') + "\n");
+    EXPECT_EQ(relay.readLine(),
+              errorLine("null", "\"The message is longer than 4194304 bytes, the most the Ovra MCP server takes.\""));
     // The next line is read from its own start.
     relay.write(ping("2") + "\n");
     EXPECT_EQ(relay.readLine(), R"({"jsonrpc":"2.0","id":2,"result":{}})");

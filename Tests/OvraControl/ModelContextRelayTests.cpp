@@ -34,7 +34,8 @@ TEST(ModelContextRelay, OversizedLinesAreAnsweredForTheIdFoundInTheirStart) {
     EXPECT_EQ(ModelContextRelay::failureForOversizedLine(R"({"id":42,"params":{"x":"aaa)"),
               R"({"jsonrpc":"2.0","id":42)" + reason);
     EXPECT_EQ(ModelContextRelay::failureForOversizedLine(R"([{"id":42},{"id":4)"), R"({"jsonrpc":"2.0","id":null)" + reason);
-    EXPECT_EQ(ModelContextRelay::failureForOversizedLine("not json at all"), std::nullopt);
+    // Unsent, it would otherwise go unanswered: the server answers a short one that is not JSON.
+    EXPECT_EQ(ModelContextRelay::failureForOversizedLine("not json at all"), R"({"jsonrpc":"2.0","id":null)" + reason);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ struct HTTPRequest {
     std::string method;
     // The target up to the first "?"; always begins with "/".
     std::string path;
-    // Names lower-cased; a name received more than once holds its values joined with ", ".
+    // Names lower-cased; a name received more than once holds its values joined with ", "
+    // (except Host, which the parser refuses twice).
     std::map<std::string, std::string> headers;
     // Exactly Content-Length bytes.
     std::string body;

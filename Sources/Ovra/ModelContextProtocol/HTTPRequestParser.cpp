@@ -194,6 +194,8 @@ std::optional<std::map<std::string, std::string>> HTTPRequestParser::headers(std
         // A bare CR, LF or NUL inside a value could split or end it for a later reader.
         if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return std::nullopt;
         auto key = asciiLowercased(name);
+        // Joined, a second Host would hide behind the first: HTTP/1.1 refuses the request.
+        if (key == "host" && result.contains(key)) return std::nullopt;
         if (auto found = result.find(key); found != result.end()) {
             found->second += ", ";
             found->second += value;

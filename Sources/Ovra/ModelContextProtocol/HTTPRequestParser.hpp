@@ -56,7 +56,7 @@ public:
     // The method and path of a request line; none when the line is not valid.
     static std::optional<std::pair<std::string, std::string>> methodAndPath(std::string_view line);
     // The header lines after the request line (each without its CR LF); none when a line is
-    // not valid.
+    // not valid or Host is given more than once.
     static std::optional<std::map<std::string, std::string>> headers(std::string_view block);
 
 private:

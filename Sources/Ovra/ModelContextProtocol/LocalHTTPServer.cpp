@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -227,33 +228,36 @@ struct LocalHTTPServer::Core : std::enable_shared_from_this<LocalHTTPServer::Cor
 
     void writable(const std::shared_ptr<Connection>& connection) {
         if (connection->phase != Connection::Phase::sending) return;
+        std::size_t sentThisTurn = 0;
         while (connection->sent < connection->output.size()) {
-            const ssize_t count = ::send(connection->fd, connection->output.data() + connection->sent,
-                                         connection->output.size() - connection->sent, MSG_NOSIGNAL);
+            // A reader as fast as the kernel would otherwise take megabytes in one turn.
+            if (sentThisTurn >= sendSizePerTurn) return watchWritable(connection);
+            const std::size_t length = std::min(connection->output.size() - connection->sent, sendSizePerTurn - sentThisTurn);
+            const ssize_t count = ::send(connection->fd, connection->output.data() + connection->sent, length, MSG_NOSIGNAL);
             if (count >= 0) {
                 connection->sent += static_cast<std::size_t>(count);
+                sentThisTurn += static_cast<std::size_t>(count);
                 continue;
             }
             if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!connection->writeWatch) {
-                    std::weak_ptr<Core> weakCore = weak_from_this();
-                    std::weak_ptr<Connection> weakConnection = connection;
-                    connection->writeWatch = runLoop.watch(connection->fd, platform::FdEvent::writable,
-                                                           [weakCore, weakConnection] {
-                                                               auto core = weakCore.lock();
-                                                               auto connection = weakConnection.lock();
-                                                               if (core && connection) core->writable(connection);
-                                                           });
-                }
-                return;
-            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return watchWritable(connection);
             finish(connection);  // the peer is gone
             return;
         }
         cancel(connection->writeWatch);
         cancel(connection->deadline);
         drain(connection);
+    }
+
+    void watchWritable(const std::shared_ptr<Connection>& connection) {
+        if (connection->writeWatch) return;
+        std::weak_ptr<Core> weakCore = weak_from_this();
+        std::weak_ptr<Connection> weakConnection = connection;
+        connection->writeWatch = runLoop.watch(connection->fd, platform::FdEvent::writable, [weakCore, weakConnection] {
+            auto core = weakCore.lock();
+            auto connection = weakConnection.lock();
+            if (core && connection) core->writable(connection);
+        });
     }
 
     void drain(const std::shared_ptr<Connection>& connection) {

@@ -45,6 +45,8 @@ public:
     static constexpr double sendDeadline = 10.0;
     static constexpr double drainPeriod = 0.5;
     static constexpr std::size_t receiveSize = 65536;
+    // At most this much of a response is sent in one turn of the run loop.
+    static constexpr std::size_t sendSizePerTurn = 256 * 1024;
     // After the process ran out of descriptors, accepting waits this long before trying again.
     static constexpr double acceptPause = 0.1;
 

@@ -1,6 +1,7 @@
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "Foundation/DecodingError.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Ovra/ModelContextProtocol/HTTPRequestParser.hpp"
+#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 namespace {
@@ -37,6 +39,10 @@ bool isEncodable(const Json& value) {
     return true;
 }
 
+JsonParseResult parsedBody(std::string_view body) {
+    return parseJson(body, JsonParseLimits{static_cast<std::size_t>(HTTPRequestParser::bodyLimit), 64});
+}
+
 const Json& emptyObject() {
     static const Json empty = Json::object();
     return empty;
@@ -54,8 +60,12 @@ const Json& notAMessage() {
 struct ModelContextServer::Batch {
     std::vector<Json> elements;
     std::size_t next = 0;
-    std::vector<std::string> answers;
+    // The answers so far, written as the list they are sent as.
+    std::string answers;
     Reply reply;
+    // Parsed on the parse queue: released there too, in one piece once answered. Freed on the
+    // run loop, the values of a large batch would hold it up for tens of milliseconds.
+    bool parsedOffTheLoop = false;
     // True while an element is being handled inside the loop: an answer that arrives then is
     // only recorded, so a long batch of immediate answers never nests calls.
     bool running = false;
@@ -84,8 +94,9 @@ const std::string& ModelContextServer::encodingFailure() {
     return bytes;
 }
 
-ModelContextServer::ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools, std::optional<std::string> version)
-    : tools_(tools), version_(std::move(version)) {
+ModelContextServer::ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools, std::optional<std::string> version,
+                                       std::shared_ptr<platform::SerialQueue> parseQueue)
+    : runLoop_(runLoop), tools_(tools), version_(std::move(version)), parseQueue_(std::move(parseQueue)) {
     std::weak_ptr<int> alive = lifetime_;
     server_ = std::make_unique<LocalHTTPServer>(runLoop, [this, alive](const HTTPRequest& request, Reply reply) {
         if (alive.expired()) {
@@ -95,8 +106,26 @@ ModelContextServer::ModelContextServer(platform::RunLoop& runLoop, ModelContextT
         respond(request, std::move(reply));
     });
     server_->onStateChange = [this, alive](const LocalHTTPServer::State& state) {
-        if (!alive.expired()) state_.set(state);
+        if (alive.expired()) return;
+        state_.set(state);
+        announce(state);
     };
+}
+
+void ModelContextServer::announce(const LocalHTTPServer::State& state) const {
+    std::string line;
+    if (state.kind == LocalHTTPServer::State::Kind::listening) {
+        line = "The MCP server listens on " + endpointURL(state.port);
+    } else if (state.kind == LocalHTTPServer::State::Kind::failed) {
+        const auto port = configuration_ ? std::to_string(configuration_->second) : std::string("?");
+        line = "The MCP server cannot listen on port " + port + ": " + state.message;
+    } else {
+        return;
+    }
+    EngineLog::record(line);
+    // Whoever started Ovra from a terminal sees it too, before a client talks to whatever
+    // holds the port.
+    std::fprintf(stderr, "Ovra: %s\n", line.c_str());
 }
 
 void ModelContextServer::applyConfiguration(bool isEnabled, std::uint16_t port) {
@@ -161,7 +190,20 @@ void ModelContextServer::respond(const HTTPRequest& request, Reply reply) {
         return reply(HTTPResponse::text(400, "The MCP-Protocol-Version header names a version this server does not support."));
     }
 
-    auto parsed = parseJson(request.body, JsonParseLimits{static_cast<std::size_t>(HTTPRequestParser::bodyLimit), 64});
+    if (request.body.size() <= largestBodyParsedAtOnce) return answerBody(parsedBody(request.body), std::move(reply), false);
+    // Parsing megabytes takes long enough to hold up hot keys and animation: it touches no
+    // state, so it runs on the parse queue, and the answer goes on on the run loop.
+    if (!parseQueue_) parseQueue_ = std::make_shared<platform::ThreadSerialQueue>("ovra.mcp.parse");
+    std::weak_ptr<int> alive = lifetime_;
+    parseQueue_->async([this, alive, &loop = runLoop_, body = request.body, reply = std::move(reply)] {
+        auto result = std::make_shared<JsonParseResult>(parsedBody(body));
+        loop.post([this, alive, result, reply] {
+            if (!alive.expired()) answerBody(std::move(*result), reply, true);
+        });
+    });
+}
+
+void ModelContextServer::answerBody(JsonParseResult parsed, Reply reply, bool parsedOffTheLoop) {
     if (!parsed.value) return reply(send(written(error(nullptr, -32700, "The body is not valid JSON."))));
     if (!parsed.value->is_array()) {
         answer(*parsed.value, [reply](std::optional<std::string> result) { reply(send(std::move(result))); });
@@ -171,17 +213,29 @@ void ModelContextServer::respond(const HTTPRequest& request, Reply reply) {
     auto batch = std::make_shared<Batch>();
     batch->elements = std::move(parsed.value->get_ref<Json::array_t&>());
     batch->reply = std::move(reply);
+    batch->parsedOffTheLoop = parsedOffTheLoop;
     runBatch(batch);
 }
 
 void ModelContextServer::runBatch(const std::shared_ptr<Batch>& batch) {
     std::weak_ptr<int> alive = lifetime_;
-    while (batch->next < batch->elements.size()) {
+    const auto& clock = runLoop_.clock();
+    const double sliceEnd = clock.monotonicTime() + sliceDuration;
+    for (std::size_t inSlice = 0; batch->next < batch->elements.size(); ++inSlice) {
+        if (inSlice == elementsPerSlice || clock.monotonicTime() >= sliceEnd) {
+            runLoop_.post([this, alive, batch] {
+                if (!alive.expired()) runBatch(batch);
+            });
+            return;
+        }
         const std::size_t index = batch->next++;
         batch->running = true;
         batch->answeredWhileRunning = false;
         answer(batch->elements[index], [this, alive, batch](std::optional<std::string> result) {
-            if (result) batch->answers.push_back(std::move(*result));
+            if (result) {
+                batch->answers += batch->answers.empty() ? '[' : ',';
+                batch->answers += *result;
+            }
             if (batch->running) {
                 batch->answeredWhileRunning = true;
                 return;
@@ -189,7 +243,7 @@ void ModelContextServer::runBatch(const std::shared_ptr<Batch>& batch) {
             if (!alive.expired()) runBatch(batch);
         });
         batch->running = false;
-        batch->elements[index] = nullptr;  // handled: let it go
+        if (!batch->parsedOffTheLoop) batch->elements[index] = nullptr;  // handled: let it go
         if (!batch->answeredWhileRunning) return;  // resumed by the answer
     }
     auto reply = std::move(batch->reply);
@@ -197,18 +251,13 @@ void ModelContextServer::runBatch(const std::shared_ptr<Batch>& batch) {
     if (!reply) return;
     if (batch->answers.empty()) {
         reply(send(std::nullopt));
-        return;
+    } else {
+        batch->answers += ']';
+        reply(send(std::move(batch->answers)));
     }
-    std::size_t size = 2;
-    for (const auto& element : batch->answers) size += element.size() + 1;
-    std::string list;
-    list.reserve(size);
-    for (const auto& element : batch->answers) {
-        list += list.empty() ? '[' : ',';
-        list += element;
+    if (batch->parsedOffTheLoop && parseQueue_) {
+        parseQueue_->async([elements = std::move(batch->elements)]() mutable { elements = {}; });
     }
-    list += ']';
-    reply(send(std::move(list)));
 }
 
 void ModelContextServer::answer(const Json& message, Answer done) {

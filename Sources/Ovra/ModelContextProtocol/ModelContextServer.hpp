@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "Ovra/ModelContextProtocol/ModelContextTools.hpp"
 #include "Platform/Published.hpp"
 #include "Platform/RunLoop.hpp"
+#include "Platform/SerialQueue.hpp"
 
 namespace ovra {
 
@@ -27,8 +29,19 @@ public:
     // The fixed answer when an answer cannot be written.
     static const std::string& encodingFailure();
 
-    // `version` is the application's short version string; none answers "0".
-    ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools, std::optional<std::string> version = std::nullopt);
+    // A body up to this size is parsed at once; a larger one on the parse queue, off the run loop.
+    static constexpr std::size_t largestBodyParsedAtOnce = 64 * 1024;
+    // A batch is answered in slices of at most this many elements and this many seconds, each
+    // on a turn of the run loop of its own, so that hot keys, animation and other clients are
+    // served while a large batch is answered.
+    static constexpr std::size_t elementsPerSlice = 1000;
+    static constexpr double sliceDuration = 0.002;
+
+    // `version` is the application's short version string; none answers "0". Large bodies are
+    // parsed on `parseQueue`, and what they were parsed into is released there, by default on a
+    // worker thread of the server's own, started when first needed.
+    ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools, std::optional<std::string> version = std::nullopt,
+                       std::shared_ptr<platform::SerialQueue> parseQueue = nullptr);
     ModelContextServer(const ModelContextServer&) = delete;
     ModelContextServer& operator=(const ModelContextServer&) = delete;
 
@@ -61,6 +74,10 @@ private:
     // An answer written out as JSON, or none.
     using Answer = std::function<void(std::optional<std::string>)>;
 
+    // Logs, and writes to standard error, where the server listens or why it cannot.
+    void announce(const LocalHTTPServer::State& state) const;
+    // Answers a body once it is parsed.
+    void answerBody(JsonParseResult parsed, Reply reply, bool parsedOffTheLoop);
     void answer(const Json& message, Answer done);
     void handle(const Json& message, std::function<void(std::optional<Handled>)> done);
     void runBatch(const std::shared_ptr<Batch>& batch);
@@ -69,10 +86,12 @@ private:
     static std::string written(Handled handled);
     static HTTPResponse send(std::optional<std::string> body);
 
+    platform::RunLoop& runLoop_;
     ModelContextTools& tools_;
     std::optional<std::string> version_;
     platform::Published<LocalHTTPServer::State> state_{LocalHTTPServer::State::stopped()};
     std::optional<std::pair<bool, std::uint16_t>> configuration_;
+    std::shared_ptr<platform::SerialQueue> parseQueue_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     std::unique_ptr<LocalHTTPServer> server_;
 };

@@ -12,7 +12,11 @@ SimulatedSystem::SimulatedSystem(platform::RunLoop& mainRunLoop, platform::Distr
       notifications_(notifications),
             // The run loop's own clock, so that deadlines and timers agree; the loop outlives it.
       clock_(std::shared_ptr<void>(), &mainRunLoop.clock()),
-      desktop_(mainRunLoop),
+      desktop_(mainRunLoop, [] {
+          sim::DesktopOptions options;
+          options.recordsRequests = false;
+          return options;
+      }()),
       hotKeys_(std::make_shared<sim::SimulatedHotKeyService>(mainRunLoop)),
       trackpad_(std::make_shared<sim::SimulatedTrackpad>()),
       screenCapture_(std::make_shared<sim::SimulatedScreenCaptureAccess>(true)),

@@ -51,6 +51,9 @@ struct DesktopOptions {
     bool isTrusted = true;
     double menuBarHeight = 24;
     double dockThickness = 64;
+    // Whether every accessibility request is kept for `requests()`: tests look at them; the
+    // application, which runs for days, must not keep one more record with every request.
+    bool recordsRequests = true;
 };
 
 struct DisplaySpec {

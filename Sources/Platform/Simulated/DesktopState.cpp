@@ -887,6 +887,7 @@ void DesktopState::send(Outbox& outbox) {
 
 void DesktopState::record(RequestKind kind, const platform::AXUIElement& element, std::vector<std::string> names,
                           std::optional<platform::AXValue> value) {
+    if (!options.recordsRequests) return;
     RecordedRequest request;
     request.kind = kind;
     request.processIdentifier = element.processIdentifier();

@@ -1,0 +1,208 @@
+// One large JSON-RPC batch over loopback: 100,000 pings in one 4.1 MB body, posted to Ovra's
+// MCP server running on a run loop of its own thread, as the application's main thread runs it.
+// Prints how long the whole answer takes (goal: at most 0.5 s), the longest the run loop was
+// held at a time while it was answered (goal: a few milliseconds), and how long a single ping
+// sent on another connection meanwhile waited.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "Ovra/Engine/SimulatedEngineServices.hpp"
+#include "Ovra/Engine/WindowManagerEngine.hpp"
+#include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
+#include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
+#include "Ovra/Preferences/PreferencesStore.hpp"
+#include "Ovra/System/EngineLog.hpp"
+#include "Platform/Clock.hpp"
+#include "Platform/PollRunLoop.hpp"
+#include "Platform/SerialQueue.hpp"
+#include "Platform/Simulated/Desktop.hpp"
+#include "Platform/UserDefaults.hpp"
+
+namespace ovra {
+namespace {
+
+constexpr int pingCount = 100000;
+// The loop's heartbeat while the batch is answered; a late beat shows how long it was held.
+constexpr double beatInterval = 0.001;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// Single-digit ids, so the batch is the 4.1 MB of the report, within the server's body limit.
+std::string pingBatch() {
+    std::string body = "[";
+    for (int index = 0; index < pingCount; ++index) {
+        if (index) body += ',';
+        body += R"({"jsonrpc":"2.0","id":)" + std::to_string(index % 10) + R"(,"method":"ping"})";
+    }
+    return body + "]";
+}
+
+// The answer the batch must get, byte for byte.
+std::string pingAnswers() {
+    std::string body = "[";
+    for (int index = 0; index < pingCount; ++index) {
+        if (index) body += ',';
+        body += R"({"id":)" + std::to_string(index % 10) + R"(,"jsonrpc":"2.0","result":{}})";
+    }
+    return body + "]";
+}
+
+std::string request(std::uint16_t port, const std::string& body) {
+    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Sends the request on a connection of its own and returns the body of the answer.
+std::string exchange(std::uint16_t port, const std::string& bytes) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    timeval timeout{30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string response;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t count = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (count <= 0) break;
+            sent += static_cast<std::size_t>(count);
+        }
+        char buffer[65536];
+        for (ssize_t count; (count = recv(fd, buffer, sizeof buffer, 0)) > 0;) response.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(fd);
+    const auto bodyStart = response.find("\r\n\r\n");
+    return bodyStart == std::string::npos ? std::string() : response.substr(bodyStart + 4);
+}
+
+// The server with the real engine (not started: pings never reach it), on its own thread.
+class BatchServer {
+public:
+    BatchServer() {
+        char pattern[] = "/tmp/ovra-batch-bench-XXXXXX";
+        directory_ = mkdtemp(pattern) ? pattern : "/tmp";
+        EngineLog::replaceShared(std::make_shared<EngineLog>(directory_ / "engine.log", platform::SystemClock::shared(),
+                                                             std::make_unique<platform::ThreadSerialQueue>()));
+        std::promise<std::uint16_t> bound;
+        auto port = bound.get_future();
+        thread_ = std::thread([this, &bound] {
+            sim::DesktopOptions options;
+            options.wait = [](double) {};
+            sim::Desktop desktop(loop_, options);
+            PreferencesStore store(platform::UserDefaults::open("ovra-batch-bench", directory_));
+            WindowManagerEngine engine(store, simulatedEngineServices(desktop, loop_, platform::SystemClock::shared(),
+                                                                      ApplicationRequestQueues::threadQueues()));
+            EngineModelContext adapter(engine);
+            ModelContextTools tools(adapter, store);
+            ModelContextServer endpoint(loop_, tools);
+            endpoint.applyConfiguration(true, 0);
+            bound.set_value(endpoint.state().port);
+            auto last = Clock::now();
+            const auto beat = loop_.scheduleTimer(beatInterval, true, platform::TimerModes::common, [this, &last] {
+                const auto now = Clock::now();
+                if (measuring_) longestGap_ = std::max(longestGap_.load(), seconds(now - last));
+                last = now;
+            });
+            loop_.run();
+            beat->cancel();
+        });
+        port_ = port.get();
+    }
+    ~BatchServer() {
+        loop_.stop();
+        thread_.join();
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    std::uint16_t port() const { return port_; }
+
+    void beginMeasuring() {
+        longestGap_ = 0;
+        measuring_ = true;
+    }
+    // The longest the loop went without a beat since `beginMeasuring`, less the beat's own interval.
+    double endMeasuring() {
+        measuring_ = false;
+        return std::max(0.0, longestGap_.load() - beatInterval);
+    }
+
+private:
+    std::filesystem::path directory_;
+    platform::PollRunLoop loop_;
+    std::thread thread_;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> measuring_{false};
+    std::atomic<double> longestGap_{0};
+};
+
+void pingBatchOfOneHundredThousand(benchmark::State& state) {
+    static const std::string body = pingBatch();
+    static const std::string expected = pingAnswers();
+    BatchServer server;
+    const auto bytes = request(server.port(), body);
+    const auto single = request(server.port(), R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+    // The same measure while the server has nothing to do: what the machine itself costs the loop.
+    server.beginMeasuring();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double idleGap = server.endMeasuring();
+    double total = 0;
+    double held = 0;
+    double pingWait = 0;
+    int wrong = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        server.beginMeasuring();
+        const auto start = Clock::now();
+        auto answer = std::async(std::launch::async, [&] { return exchange(server.port(), bytes); });
+        // A ping of another client while the batch is being answered.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto pingSent = Clock::now();
+        const bool pong = exchange(server.port(), single) == R"({"id":1,"jsonrpc":"2.0","result":{}})";
+        const double waited = seconds(Clock::now() - pingSent);
+        const auto answered = answer.get();
+        const double elapsed = seconds(Clock::now() - start);
+        const double longest = server.endMeasuring();
+        if (answered != expected || !pong) ++wrong;
+        total += elapsed;
+        held = std::max(held, longest);
+        pingWait = std::max(pingWait, waited);
+        ++rounds;
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["batch_s"] = total / rounds;
+    state.counters["loop_held_ms"] = held * 1e3;
+    state.counters["ping_wait_ms"] = pingWait * 1e3;
+    state.counters["idle_loop_gap_ms"] = idleGap * 1e3;
+    state.counters["wrong_answers"] = wrong;
+    std::printf("\n%d pings in one batch of %.1f MB: answered in %.3f s on average (goal <= 0.5 s); run loop held at "
+                "most %.1f ms at a time (idle, the loop waited up to %.1f ms beyond its beat); a ping meanwhile waited at "
+                "most %.1f ms; %d wrong answers\n",
+                pingCount, static_cast<double>(body.size()) / 1e6, total / rounds, held * 1e3, idleGap * 1e3,
+                pingWait * 1e3, wrong);
+}
+
+BENCHMARK(pingBatchOfOneHundredThousand)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+}  // namespace ovra

@@ -25,6 +25,7 @@ SceneWindow DesktopState::sceneWindow(const WindowRecord& window) const {
     scene.processIdentifier = window.processIdentifier;
     scene.title = window.spec.title;
     scene.frame = window.frame;
+    for (const DisplayRecord* display : displaysShowing(window)) scene.shownOn.push_back(display->frame);
     scene.layer = window.spec.layer;
     scene.isOwn = window.isOwn;
     scene.alpha = window.alpha;

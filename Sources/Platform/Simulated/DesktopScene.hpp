@@ -35,6 +35,8 @@ struct SceneWindow {
     std::string applicationName;
     std::optional<std::string> title;
     Rect frame;
+    // The frames of the displays it shows on; what lies outside them is not drawn.
+    std::vector<Rect> shownOn;
     std::int64_t layer = 0;
     // The application's colour (0xAARRGGBB).
     std::uint32_t color = 0;

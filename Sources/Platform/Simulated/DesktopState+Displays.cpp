@@ -39,6 +39,21 @@ void DesktopState::removeSpaceMovingWindows(SpaceID space, Outbox& outbox) {
     if (wasShown) postWorkspace(platform::WorkspaceNotification::activeSpaceDidChange, std::nullopt, outbox);
 }
 
+std::vector<const DisplayRecord*> DesktopState::displaysShowing(const WindowRecord& window) const {
+    std::vector<const DisplayRecord*> touched;
+    const Rect frame = window.frame;
+    for (const auto& display : displays) {
+        const auto overlap = frame.intersection(display.frame);
+        if (!overlap || overlap->isEmpty()) continue;
+        // With separate Spaces a window mostly on one display shows there alone.
+        if (displaysHaveSeparateSpaces && overlap->width() * overlap->height() * 2 > frame.width() * frame.height()) {
+            return {&display};
+        }
+        touched.push_back(&display);
+    }
+    return touched;
+}
+
 std::optional<double> DesktopState::lowestAllowedTop(const Rect& frame) const {
     // The display the title bar is on, else the one holding the window's middle when the title
     // bar sticks out above it.

@@ -334,6 +334,9 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     // The Space's windows go to another Space of its display (the active one, else the first
     // left); when it was shown, that one is shown instead.
     void removeSpaceMovingWindows(SpaceID space, Outbox& outbox);
+    // The displays a window shows on when it is on screen: with separate Spaces the one that
+    // holds most of it, else (and when none does) every one it touches.
+    std::vector<const DisplayRecord*> displaysShowing(const WindowRecord& window) const;
     // The highest origin a title bar may have at `frame` (below the menu bar of the display
     // it would be on); none when no display's menu bar is in the way.
     std::optional<double> lowestAllowedTop(const Rect& frame) const;

@@ -115,7 +115,9 @@ void DesktopPainter::paintWindow(QPainter& painter, const SceneWindow& window, c
     QPainterPath outline;
     outline.addRoundedRect(target, radius, radius);
     painter.fillPath(outline, QColor(250, 250, 252));
-    painter.setClipPath(outline);
+    painter.save();
+    // Within whatever clip the caller set (the displays the window shows on).
+    painter.setClipPath(outline, Qt::IntersectClip);
 
     const QColor color = QColor::fromRgba(window.color);
     const double barHeight = std::min(titleBarHeight, target.height());
@@ -156,7 +158,7 @@ void DesktopPainter::paintWindow(QPainter& painter, const SceneWindow& window, c
         const double width = body.width() * (line % 3 == 2 ? 0.55 : 0.9);
         painter.drawRoundedRect(QRectF(body.left(), y, width, 8), 4, 4);
     }
-    painter.setClipping(false);
+    painter.restore();
     painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
@@ -194,11 +196,19 @@ QImage DesktopPainter::paint(const DesktopScene& scene, const Options& options) 
     };
     for (const auto& window : scene.windows) {
         drawLayersBelow(window.layer);
+        if (window.shownOn.empty()) continue;
+        // A window is drawn only on the displays that show it; the rest of it is not seen.
+        QPainterPath shown;
+        shown.setFillRule(Qt::WindingFill);
+        for (const auto& display : window.shownOn) shown.addRect(toQRect(display));
+        painter.save();
+        painter.setClipPath(shown);
         if (window.isOwn) {
             paintOwnWindow(painter, window);
         } else {
             paintWindow(painter, window, toQRect(window.frame));
         }
+        painter.restore();
     }
     drawLayersBelow(platform::WindowLayer::mainMenu + 1);
     if (options.drawsPointer) paintPointer(painter, scene.pointer);

@@ -55,6 +55,16 @@ protected:
         ADD_FAILURE() << "no binding on that key";
     }
 
+    void click(Point desktopPoint) {
+        const auto mapping = DesktopPictureMapping::fitting({Rect(0, 0, 1440, 900)}, Size{1440, 900});
+        const Point at = mapping.windowPoint(desktopPoint);
+        const QPointF point(at.x, at.y);
+        QMouseEvent press(QEvent::MouseButtonPress, point, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, point, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &release);
+    }
+
     Scene scene;
     std::unique_ptr<DesktopWindow> window;
     std::uint32_t left = 0;
@@ -85,6 +95,20 @@ TEST_F(DesktopWindowTests, ClicksBecomePointerEvents) {
     EXPECT_DOUBLE_EQ(pointer.y, expected.y);
     QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &release);
+}
+
+TEST_F(DesktopWindowTests, AClickOnAWindowActivatesItsApplicationAndTheEngineFollows) {
+    const auto frame = scene.desktop.window(right)->frame;
+    click({frame.midX(), frame.midY()});
+    scene.advance(2.0);
+    EXPECT_EQ(scene.frontmostWindowNumber(), right);
+    EXPECT_EQ(scene.desktop.workspace()->frontmostApplication()->processIdentifier,
+              scene.desktop.window(right)->processIdentifier);
+    // The engine followed the activation.
+    auto& engine = scene.controller().engine();
+    const auto focused = engine.session->focus.focusedWindow;
+    ASSERT_TRUE(focused.has_value());
+    EXPECT_EQ(engine.managedWindow(*focused)->windowNumber, right);
 }
 
 }  // namespace

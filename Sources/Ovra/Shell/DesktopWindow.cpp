@@ -127,17 +127,25 @@ void DesktopWindow::showStatusMenu(const QPoint& at) {
     menu.exec(mapToGlobal(at));
 }
 
+// The window server routes the press, drags and release: to our windows under the pointer
+// (the overview, the tab bars), else to the application whose window or Dock item is there.
 void DesktopWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) return showStatusMenu(event->position().toPoint());
-    services_.desktop.movePointer(desktopPoint(event->position()));
-    if (event->button() == Qt::LeftButton) services_.desktop.setPressedButtons(1);
+    const Point location = desktopPoint(event->position());
+    if (event->button() != Qt::LeftButton) return services_.desktop.movePointer(location);
+    services_.desktop.sendMouseEvent(platform::OwnWindowMouseEvent::Kind::down, location);
 }
 
 void DesktopWindow::mouseReleaseEvent(QMouseEvent* event) {
-    services_.desktop.movePointer(desktopPoint(event->position()));
-    if (event->button() == Qt::LeftButton) services_.desktop.setPressedButtons(0);
+    const Point location = desktopPoint(event->position());
+    if (event->button() != Qt::LeftButton) return services_.desktop.movePointer(location);
+    services_.desktop.sendMouseEvent(platform::OwnWindowMouseEvent::Kind::up, location);
 }
 
-void DesktopWindow::mouseMoveEvent(QMouseEvent* event) { services_.desktop.movePointer(desktopPoint(event->position())); }
+void DesktopWindow::mouseMoveEvent(QMouseEvent* event) {
+    using Kind = platform::OwnWindowMouseEvent::Kind;
+    const Kind kind = event->buttons() & Qt::LeftButton ? Kind::dragged : Kind::moved;
+    services_.desktop.sendMouseEvent(kind, desktopPoint(event->position()));
+}
 
 }  // namespace ovra

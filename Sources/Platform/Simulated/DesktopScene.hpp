@@ -24,6 +24,8 @@ struct SceneDisplay {
 
 struct SceneDockItem {
     std::string name;
+    // Where a click finds it.
+    Rect frame;
     std::uint32_t color = 0;
     // A minimised window rather than an application.
     bool isMinimizedWindow = false;

@@ -184,6 +184,31 @@ std::optional<Rect> DesktopState::dockItemFrame(std::uint32_t window) const {
     return Rect(dock->minX(), dock->maxY() - (index + 1) * item, item, item);
 }
 
+std::vector<std::pair<std::int32_t, Rect>> DesktopState::applicationDockItems() const {
+    std::vector<std::pair<std::int32_t, Rect>> items;
+    auto dock = dockFrame();
+    if (!dock) return items;
+    std::vector<std::int32_t> regular;
+    for (std::int32_t processIdentifier : launchOrder) {
+        auto application = applications.find(processIdentifier);
+        if (application != applications.end() &&
+            application->second.info.activationPolicy == platform::ActivationPolicy::regular) {
+            regular.push_back(processIdentifier);
+        }
+    }
+    // Centred along the Dock; from its start when they do not fit.
+    const double item = options.dockThickness;
+    const bool horizontal = dockPosition == DockPosition::bottom;
+    const double length = horizontal ? dock->width() : dock->height();
+    const double start = std::max(0.0, (length - static_cast<double>(regular.size()) * item) / 2);
+    for (std::size_t index = 0; index < regular.size(); ++index) {
+        const double offset = start + static_cast<double>(index) * item;
+        items.emplace_back(regular[index], horizontal ? Rect(dock->minX() + offset, dock->minY(), item, item)
+                                                      : Rect(dock->minX(), dock->minY() + offset, item, item));
+    }
+    return items;
+}
+
 std::optional<Rect> DesktopState::minimizeButtonFrame(const WindowRecord& window) const {
     if (!window.spec.hasMinimizeButton) return std::nullopt;
     return Rect(window.frame.minX() + minimizeButtonX, window.frame.minY() + buttonY, buttonSize, buttonSize);

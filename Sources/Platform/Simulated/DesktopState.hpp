@@ -253,6 +253,8 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     std::optional<Rect> dockFrame() const;
     Rect visibleFrame(const DisplayRecord& display) const;
     std::optional<Rect> dockItemFrame(std::uint32_t window) const;
+    // The Dock items of the regular applications, in launch order, centred along the Dock.
+    std::vector<std::pair<std::int32_t, Rect>> applicationDockItems() const;
     std::optional<Rect> minimizeButtonFrame(const WindowRecord& window) const;
     std::optional<Rect> zoomButtonFrame(const WindowRecord& window) const;
     double primaryHeight() const;
@@ -327,6 +329,9 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     void postMouseEvent(platform::MouseEventKind kind, Outbox& outbox);
     // Whether the frontmost window at the point is one of this process's that takes clicks.
     bool isOverOwnWindow(Point point) const;
+    // The window that a click at `location` lands on: menu bars and the Dock stand above normal
+    // windows, and our windows that ignore the mouse let it through.
+    const WindowRecord* windowTakingMouse(Point location) const;
 
     // Displays and the pointer tap (DesktopState+Displays.cpp, DesktopState+PointerTaps.cpp).
     // The display moves to `origin`, and the windows on its Spaces move with it.
@@ -346,7 +351,12 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     // Clicks on controls (DesktopState+Transitions.cpp). The element pressed, kept until the
     // release: a click acts when both land on the same one.
     std::optional<ElementRecord> pressedControl;
+    std::optional<std::int32_t> pressedDockApplication;
     void noticePrimaryButton(bool isDown, Outbox& outbox);
+    // The application whose Dock item is at the point, when nothing of ours lies above it.
+    std::optional<std::int32_t> dockApplicationAt(Point point) const;
+    // A press on another application's window brings that window and its application forward.
+    void focusWindowUnderPointer(Outbox& outbox);
     std::optional<ElementRecord> controlAt(Point point) const;
     // The old tab of a switch leaves the screen after the application's lag.
     void leaveScreenAsTab(WindowRecord& window, Outbox& outbox);

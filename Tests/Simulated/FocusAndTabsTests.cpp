@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+
 #include "DesktopTestSupport.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -151,6 +154,44 @@ TEST_F(FocusAndTabsTest, FocusingAHiddenTabShowsItInTheGroupsPlace) {
     EXPECT_TRUE(desktop.window(first)->isSelectedTab);
     EXPECT_FALSE(desktop.window(second)->isOnScreen);
     EXPECT_EQ(focusedWindow(), element(first));
+}
+
+TEST_F(FocusAndTabsTest, AnApplicationKeepsItsDialogsInFrontOfItsOtherWindows) {
+    const auto document = addWindow("notes.md", Rect(100, 100, 800, 600));
+    const auto spec = [](std::string title, Rect frame, std::string subrole) {
+        WindowSpec made;
+        made.title = std::move(title);
+        made.frame = frame;
+        made.subrole = std::move(subrole);
+        return made;
+    };
+    const auto dialog = desktop.createWindow(application, spec("Export", Rect(300, 300, 400, 200), "AXDialog"));
+    const auto other = desktop.launchApplication({"com.example.Other", "Other"});
+    const auto otherWindow = desktop.createWindow(other, spec("Other", Rect(0, 30, 1000, 800), "AXStandardWindow"));
+    const auto otherDialog =
+        desktop.createWindow(other, spec("Find", Rect(50, 50, 300, 200), "AXFloatingWindow"));
+    EXPECT_EQ(frontmostOrdinaryWindow(), otherDialog);
+    desktop.focusWindow(document);
+
+    struct Case {
+        const char* name;
+        std::function<void()> bringForward;
+    };
+    const AXUIElement editor = desktop.applicationElement(application);
+    const AXValue yes = AXValue::boolean(true);
+    for (const Case& c : {Case{"raised", [&] { element(document).performAction("AXRaise"); }},
+                          Case{"made main", [&] { element(document).setAttributeValue("AXMain", yes); }},
+                          Case{"activated", [&] { editor.setAttributeValue("AXFrontmost", yes); }},
+                          Case{"focused", [&] { desktop.focusWindow(document); }}}) {
+        SCOPED_TRACE(c.name);
+        desktop.focusWindow(otherWindow);
+        c.bringForward();
+        EXPECT_EQ(frontmostOrdinaryWindow(), dialog);
+        const auto order = desktop.windowNumbersFrontToBack();
+        const auto position = [&](std::uint32_t number) { return std::find(order.begin(), order.end(), number); };
+        EXPECT_LT(position(document), position(otherDialog));
+        EXPECT_LT(position(otherDialog), position(otherWindow)) << "the other application keeps its own order";
+    }
 }
 
 }  // namespace

@@ -240,6 +240,13 @@ bool DesktopState::isOnScreen(const WindowRecord& window) const {
     return isSpaceActive(window.space);
 }
 
+bool DesktopState::isFloatingDialog(const WindowRecord& window) const {
+    if (window.isOwn || window.spec.role != "AXWindow") return false;
+    const std::string& subrole = window.spec.subrole;
+    return subrole == "AXDialog" || subrole == "AXSystemDialog" || subrole == "AXFloatingWindow" ||
+           subrole == "AXSystemFloatingWindow";
+}
+
 bool DesktopState::isListedInApplication(const WindowRecord& window) const {
     if (window.isOwn) return false;
     // Applications list the windows of the Spaces shown now, and their minimised windows.
@@ -416,6 +423,21 @@ void DesktopState::raise(std::uint32_t number) {
     if (found == zOrder.end()) return;
     zOrder.erase(found);
     zOrder.insert(zOrder.begin(), number);
+    const WindowRecord* raised = findWindow(number);
+    if (!raised || raised->isOwn || isFloatingDialog(*raised)) return;
+    // An application keeps its dialogs and floating windows in front of its other windows.
+    std::vector<std::uint32_t> dialogs;
+    for (std::uint32_t other : zOrder) {
+        const WindowRecord* window = findWindow(other);
+        if (window && window->processIdentifier == raised->processIdentifier && isFloatingDialog(*window)) {
+            dialogs.push_back(other);
+        }
+    }
+    if (dialogs.empty()) return;
+    std::erase_if(zOrder, [&](std::uint32_t other) {
+        return std::find(dialogs.begin(), dialogs.end(), other) != dialogs.end();
+    });
+    zOrder.insert(zOrder.begin(), dialogs.begin(), dialogs.end());
 }
 
 void DesktopState::setFocusedWindow(ApplicationRecord& application, std::uint32_t number, Outbox& outbox) {

@@ -263,6 +263,8 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     bool isSpaceActive(SpaceID space) const;
     bool isOnScreen(const WindowRecord& window) const;
     bool isListedInApplication(const WindowRecord& window) const;
+    // A dialog or floating window, which its application keeps in front of its other windows.
+    bool isFloatingDialog(const WindowRecord& window) const;
     std::size_t tabCount(std::uint64_t tabGroup) const;
     SpaceID defaultSpace(const Rect& frame) const;
     std::vector<platform::WindowListEntry> windowListEntries(std::uint32_t options) const;
@@ -274,6 +276,7 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     // Changes; each posts what a real application or the system would post.
     std::uint32_t addWindow(std::int32_t processIdentifier, const WindowSpec& spec, bool isOwn, Outbox& outbox);
     void removeWindow(std::uint32_t number, Outbox& outbox);
+    // To the front of its level; the application's dialogs come along in front of it.
     void raise(std::uint32_t number);
     void setFocusedWindow(ApplicationRecord& application, std::uint32_t number, Outbox& outbox);
     void focusNextWindow(ApplicationRecord& application, std::uint32_t leaving, Outbox& outbox);

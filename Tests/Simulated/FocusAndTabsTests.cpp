@@ -156,6 +156,22 @@ TEST_F(FocusAndTabsTest, FocusingAHiddenTabShowsItInTheGroupsPlace) {
     EXPECT_EQ(focusedWindow(), element(first));
 }
 
+TEST_F(FocusAndTabsTest, ClosingTheFocusedShownTabFocusesTheTabInItsPlace) {
+    const auto first = addWindow("First tab", Rect(100, 100, 800, 600));
+    WindowSpec tab;
+    tab.title = "Second tab";
+    const auto second = desktop.addTab(first, tab);
+    const auto other = addWindow("Other", Rect(300, 200, 800, 600));
+    desktop.focusWindow(second);
+    observe({"AXFocusedWindowChanged"});
+    delivered();
+
+    desktop.closeWindow(second);
+    EXPECT_EQ(focusedWindow(), element(first));
+    EXPECT_EQ(frontmostOrdinaryWindow(), first) << "in the closed tab's place, in front of " << other;
+    EXPECT_EQ(delivered(), std::vector<std::string>{"AXFocusedWindowChanged"});
+}
+
 TEST_F(FocusAndTabsTest, AnApplicationKeepsItsDialogsInFrontOfItsOtherWindows) {
     const auto document = addWindow("notes.md", Rect(100, 100, 800, 600));
     const auto spec = [](std::string title, Rect frame, std::string subrole) {

@@ -378,6 +378,7 @@ void DesktopState::removeWindow(std::uint32_t number, Outbox& outbox) {
     if (hoveredOwnWindow == number) hoveredOwnWindow = 0;
     keyHandlers.erase(number);
     if (keyOwnWindow == number) keyOwnWindow = 0;
+    const std::vector<std::uint32_t> inFront(zOrder.begin(), std::find(zOrder.begin(), zOrder.end(), number));
     zOrder.erase(std::remove(zOrder.begin(), zOrder.end(), number), zOrder.end());
     dockItems.erase(std::remove(dockItems.begin(), dockItems.end(), number), dockItems.end());
     for (auto identifier : {removed.element, removed.minimizeButton, removed.zoomButton, removed.tabGroupElement,
@@ -402,20 +403,33 @@ void DesktopState::removeWindow(std::uint32_t number, Outbox& outbox) {
     if (!application) return;
     auto& list = application->windows;
     list.erase(std::remove(list.begin(), list.end(), number), list.end());
+    std::uint32_t replacement = 0;
     if (removed.tabGroup != 0 && removed.isSelectedTab) {
-        // Another tab of the group comes forward in the closed tab's place.
+        // Another tab of the group comes forward in the closed tab's place, in its frame and
+        // at its depth.
         for (std::uint32_t other : list) {
             WindowRecord* sibling = findWindow(other);
             if (sibling && sibling->tabGroup == removed.tabGroup) {
                 sibling->frame = removed.frame;
                 sibling->isSelectedTab = true;
+                replacement = other;
+                std::erase(zOrder, other);
+                const auto depth = std::count_if(inFront.begin(), inFront.end(),
+                                                 [&](std::uint32_t ahead) { return ahead != other; });
+                zOrder.insert(zOrder.begin() + depth, other);
                 postAccessibility(sibling->processIdentifier, sibling->element, platform::AXNotification::windowMoved,
                                   outbox);
                 break;
             }
         }
     }
-    if (application->focusedWindow == number) focusNextWindow(*application, number, outbox);
+    if (application->focusedWindow != number) return;
+    // The tab that took the closed one's place is its window now, focus included.
+    if (replacement) {
+        setFocusedWindow(*application, replacement, outbox);
+    } else {
+        focusNextWindow(*application, number, outbox);
+    }
 }
 
 void DesktopState::raise(std::uint32_t number) {

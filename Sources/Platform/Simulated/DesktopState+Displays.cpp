@@ -32,10 +32,6 @@ void DesktopState::removeSpaceMovingWindows(SpaceID space, Outbox& outbox) {
     if (!display || display->spaces.size() < 2) return;
     const bool wasShown = display->activeSpace == space;
     removeSpace(space);
-    const SpaceID destination = display->activeSpace;
-    for (auto& [number, window] : windows) {
-        if (window.space == space) window.space = destination;
-    }
     if (wasShown) postWorkspace(platform::WorkspaceNotification::activeSpaceDidChange, std::nullopt, outbox);
 }
 

@@ -609,12 +609,21 @@ void DesktopState::switchToSpace(SpaceID space, Outbox& outbox) {
 void DesktopState::removeSpace(SpaceID space) {
     auto found = spaces.find(space);
     if (found == spaces.end()) return;
+    const SpaceID previous = found->second.previous;
+    SpaceID destination = 0;
     if (DisplayRecord* display = findDisplay(found->second.display)) {
         auto& list = display->spaces;
         list.erase(std::remove(list.begin(), list.end(), space), list.end());
         if (display->activeSpace == space) display->activeSpace = list.empty() ? 0 : list.front();
+        // A full-screen Space gives what is left on it back to the Space it came from.
+        const bool backToPrevious = std::find(list.begin(), list.end(), previous) != list.end();
+        destination = backToPrevious ? previous : display->activeSpace;
     }
     spaces.erase(found);
+    // Nothing stays on a Space that is gone: our own windows that were left there move too.
+    for (auto& [number, window] : windows) {
+        if (window.space == space) window.space = destination;
+    }
 }
 
 // MARK: Accessibility answers

@@ -288,6 +288,8 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     void activate(std::int32_t processIdentifier, Outbox& outbox);
     void setHidden(ApplicationRecord& application, bool hidden, Outbox& outbox);
     void switchToSpace(SpaceID space, Outbox& outbox);
+    // The windows still on it go to the Space it came from when that is left (a full-screen
+    // Space's), else to the display's active Space.
     void removeSpace(SpaceID space);
 
     // Accessibility answers.

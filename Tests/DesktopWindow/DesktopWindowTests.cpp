@@ -5,6 +5,7 @@
 
 #include "Application/ApplicationScene.hpp"
 #include "Ovra/Interface/Settings/KeyCodeTable.hpp"
+#include "Ovra/Overview/OverviewController.hpp"
 #include "Ovra/Shell/DesktopWindow.hpp"
 #include "Settings/WidgetTesting.hpp"
 
@@ -65,6 +66,13 @@ protected:
         QApplication::sendEvent(window.get(), &release);
     }
 
+    OverviewController& overview() { return dynamic_cast<OverviewController&>(*scene.controller().engine().overview); }
+    void openOverview() {
+        scene.controller().engine().perform(Command::toggleOverview);
+        scene.advance(0.5);
+        ASSERT_TRUE(overview().isVisible());
+    }
+
     Scene scene;
     std::unique_ptr<DesktopWindow> window;
     std::uint32_t left = 0;
@@ -109,6 +117,38 @@ TEST_F(DesktopWindowTests, AClickOnAWindowActivatesItsApplicationAndTheEngineFol
     const auto focused = engine.session->focus.focusedWindow;
     ASSERT_TRUE(focused.has_value());
     EXPECT_EQ(engine.managedWindow(*focused)->windowNumber, right);
+}
+
+TEST_F(DesktopWindowTests, KeysThatAreNoHotKeyReachTheOpenOverview) {
+    openOverview();
+    auto& engine = scene.controller().engine();
+    const auto selected = [&] {
+        return engine.managedWindow(overview().view().selectedTile()->tile().window)->windowNumber;
+    };
+    ASSERT_EQ(selected(), left);
+    // Letters count as typed without Control, Option and Command; Shift makes them capitals,
+    // which select nothing. The arrows act whatever is held.
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::uint32_t expected;
+    };
+    for (const Step& step : {Step{Qt::Key_L, Qt::ShiftModifier, left}, Step{Qt::Key_L, Qt::ControlModifier, right},
+                             Step{Qt::Key_Left, Qt::ShiftModifier, left}, Step{Qt::Key_L, Qt::NoModifier, right}}) {
+        pressKey(window.get(), step.key, step.modifiers);
+        EXPECT_EQ(selected(), step.expected) << step.key << " with " << step.modifiers.toInt();
+    }
+    // Return chooses the selected window.
+    pressKey(window.get(), Qt::Key_Return);
+    scene.advance(2.0);
+    EXPECT_FALSE(overview().isVisible());
+    EXPECT_EQ(scene.frontmostWindowNumber(), right);
+
+    openOverview();
+    pressKey(window.get(), Qt::Key_Escape);
+    scene.advance(0.5);
+    EXPECT_FALSE(overview().isVisible());
+    EXPECT_EQ(scene.frontmostWindowNumber(), right) << "dismissed, nothing chosen";
 }
 
 }  // namespace

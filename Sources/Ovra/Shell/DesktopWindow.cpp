@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "Ovra/Input/HotkeyCenter.hpp"
 #include "Ovra/Interface/Settings/KeyCodeTable.hpp"
@@ -34,6 +36,36 @@ void addItems(QMenu& menu, const Menu& model) {
             break;
         }
     }
+}
+
+using SpecialKey = platform::OwnWindowKeyEvent::SpecialKey;
+
+// The key as the key window of the simulated desktop receives it; none for a key that types
+// nothing and is none of the special keys.
+std::optional<platform::OwnWindowKeyEvent> ownWindowKeyEvent(const QKeyEvent& event) {
+    platform::OwnWindowKeyEvent key;
+    switch (event.key()) {
+    case Qt::Key_Left: key.specialKey = SpecialKey::leftArrow; return key;
+    case Qt::Key_Right: key.specialKey = SpecialKey::rightArrow; return key;
+    case Qt::Key_Up: key.specialKey = SpecialKey::upArrow; return key;
+    case Qt::Key_Down: key.specialKey = SpecialKey::downArrow; return key;
+    case Qt::Key_Return: key.specialKey = SpecialKey::carriageReturn; return key;
+    case Qt::Key_Enter: key.specialKey = SpecialKey::enter; return key;
+    case Qt::Key_Escape: key.charactersIgnoringModifiers = "\x1B"; return key;
+    case Qt::Key_Space: key.charactersIgnoringModifiers = " "; return key;
+    default: break;
+    }
+    // What the key types without Control, Option and Command; Shift still counts.
+    if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+        const char first = event.modifiers() & Qt::ShiftModifier ? 'A' : 'a';
+        const char letter = static_cast<char>(first + event.key() - Qt::Key_A);
+        key.charactersIgnoringModifiers = std::string(1, letter);
+        return key;
+    }
+    const QString text = event.text();
+    if (text.isEmpty() || !text.front().isPrint()) return std::nullopt;
+    key.charactersIgnoringModifiers = text.toStdString();
+    return key;
 }
 
 }  // namespace
@@ -76,11 +108,20 @@ void DesktopWindow::paintEvent(QPaintEvent*) {
 }
 
 void DesktopWindow::keyPressEvent(QKeyEvent* event) {
+    // A held hot key does not repeat, and its repeats reach no window either.
+    if (event->isAutoRepeat()) return QWidget::keyPressEvent(event);
     const auto keyCode = KeyCodeTable::keyCode(event->key(), event->modifiers() & Qt::KeypadModifier);
-    if (!keyCode || event->isAutoRepeat()) return QWidget::keyPressEvent(event);
-    const auto modifiers = HotkeyCenter::carbonModifiers(KeyCodeTable::modifierFlags(event->modifiers()));
-    // A combination that is no hot key would reach the frontmost application, which draws none.
-    if (services_.hotKeys.press(*keyCode, modifiers)) services_.hotKeys.release(*keyCode, modifiers);
+    if (keyCode) {
+        const auto modifiers = HotkeyCenter::carbonModifiers(KeyCodeTable::modifierFlags(event->modifiers()));
+        if (services_.hotKeys.press(*keyCode, modifiers)) {
+            services_.hotKeys.release(*keyCode, modifiers);
+            return;
+        }
+    }
+    // No hot key: the key goes to our key window (the overview) while one is shown, else to
+    // the frontmost application, which draws none.
+    if (const auto key = ownWindowKeyEvent(*event); key && services_.desktop.sendKeyEvent(*key)) return;
+    QWidget::keyPressEvent(event);
 }
 
 double DesktopWindow::timestamp() const {

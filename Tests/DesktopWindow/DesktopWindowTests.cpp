@@ -2,12 +2,15 @@
 
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenu>
 
 #include "Application/ApplicationScene.hpp"
 #include "Ovra/Interface/Settings/KeyCodeTable.hpp"
+#include "Ovra/Interface/StatusMenuView.hpp"
 #include "Ovra/Overview/OverviewController.hpp"
 #include "Ovra/Shell/DesktopWindow.hpp"
 #include "Settings/WidgetTesting.hpp"
+#include "Support/GuiApplication.hpp"
 
 // Fontconfig keeps a buffer of its configuration parse for the life of the process when a
 // widget window first lays out text; that is the library's, not ours.
@@ -149,6 +152,49 @@ TEST_F(DesktopWindowTests, KeysThatAreNoHotKeyReachTheOpenOverview) {
     scene.advance(0.5);
     EXPECT_FALSE(overview().isVisible());
     EXPECT_EQ(scene.frontmostWindowNumber(), right) << "dismissed, nothing chosen";
+}
+
+TEST(StatusMenuViewTests, EachItemShowsItsShortcutAtTheRightEdge) {
+    widgetApplication();
+    Menu model;
+    MenuItem focusRight;
+    focusRight.title = "Focus Right Column";
+    focusRight.keyEquivalent = "l";
+    focusRight.keyEquivalentModifierMask = ModifierFlags::control | ModifierFlags::option;
+    MenuItem plain;
+    plain.title = "Guided Start…";
+    MenuItem quit;
+    quit.title = "Quit Ovra";
+    quit.keyEquivalent = "q";
+    model.items = {focusRight, plain, MenuItem::separator(), quit};
+    QMenu menu;
+    StatusMenuView::fill(menu, model);
+    const auto actions = menu.actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text().toStdString(), "Focus Right Column\t⌃⌥L");
+    EXPECT_EQ(actions[1]->text().toStdString(), "Guided Start…");
+    EXPECT_EQ(actions[3]->text().toStdString(), "Quit Ovra\t⌘Q");
+
+    menu.ensurePolished();
+    menu.adjustSize();
+    const QImage picture = menu.grab().toImage();
+    writePicture(picture, "status-menu-shortcuts");
+    // Ink in the right quarter of a row with a shortcut, none in that of a row without.
+    const auto inkInRightQuarter = [&](QAction* action) {
+        const QRect row = menu.actionGeometry(action);
+        const double ratio = picture.devicePixelRatio();
+        const QColor background = picture.pixelColor(int((row.right() - 2) * ratio), int(row.center().y() * ratio));
+        for (int x = row.left() + row.width() * 3 / 4; x < row.right() - 4; ++x) {
+            for (int y = row.top() + 2; y < row.bottom() - 2; ++y) {
+                const QColor colour = picture.pixelColor(int(x * ratio), int(y * ratio));
+                if (std::abs(colour.lightness() - background.lightness()) > 80) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inkInRightQuarter(actions[0]));
+    EXPECT_FALSE(inkInRightQuarter(actions[1]));
+    EXPECT_TRUE(inkInRightQuarter(actions[3]));
 }
 
 }  // namespace

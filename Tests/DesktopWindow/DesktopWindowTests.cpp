@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
+#include <QScreen>
 
 #include "Application/ApplicationScene.hpp"
 #include "Ovra/Interface/Settings/KeyCodeTable.hpp"
@@ -152,6 +154,16 @@ TEST_F(DesktopWindowTests, KeysThatAreNoHotKeyReachTheOpenOverview) {
     scene.advance(0.5);
     EXPECT_FALSE(overview().isVisible());
     EXPECT_EQ(scene.frontmostWindowNumber(), right) << "dismissed, nothing chosen";
+}
+
+TEST_F(DesktopWindowTests, OpensOnMostOfTheScreenInTheDisplaysProportions) {
+    DesktopWindow opened(DesktopWindow::Services{scene.desktop, *scene.hotKeys, *scene.trackpad, nullptr});
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(opened.geometry())) << opened.width() << " x " << opened.height();
+    const double share =
+        std::max(opened.width() / double(available.width()), opened.height() / double(available.height()));
+    EXPECT_NEAR(share, DesktopPictureMapping::openingShare, 0.01);
+    EXPECT_NEAR(opened.width() / double(opened.height()), 1440.0 / 900.0, 0.01);
 }
 
 TEST(StatusMenuViewTests, EachItemShowsItsShortcutAtTheRightEdge) {

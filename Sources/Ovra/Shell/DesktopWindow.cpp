@@ -1,9 +1,11 @@
 #include "Ovra/Shell/DesktopWindow.hpp"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -56,7 +58,7 @@ DesktopWindow::DesktopWindow(Services services) : services_(std::move(services))
     setWindowTitle("Ovra — simulated desktop");
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    resize(1280, 520);
+    openFillingTheScreen();
     // About 30 pictures a second, so animations show as they run.
     repaint_.setInterval(33);
     connect(&repaint_, &QTimer::timeout, this, [this] { update(); });
@@ -87,6 +89,18 @@ void DesktopWindow::paintEvent(QPaintEvent*) {
     QImage picture = sim::view::DesktopPainter::paint(scene, options);
     picture.setDevicePixelRatio(devicePixelRatioF());
     painter.drawImage(QPointF(0, 0), picture);
+}
+
+void DesktopWindow::openFillingTheScreen() {
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shownOn) return resize(1280, 800);
+    std::vector<Rect> frames;
+    for (const auto& display : services_.desktop.scene().displays) frames.push_back(display.frame);
+    const QRect available = shownOn->availableGeometry();
+    const Size size = DesktopPictureMapping::openingSize(
+        frames, Size{static_cast<double>(available.width()), static_cast<double>(available.height())});
+    resize(std::max(1, static_cast<int>(size.width)), std::max(1, static_cast<int>(size.height)));
+    move(available.center() - rect().center());
 }
 
 void DesktopWindow::keyPressEvent(QKeyEvent* event) {

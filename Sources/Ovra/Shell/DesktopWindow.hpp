@@ -56,6 +56,8 @@ private:
     void endSwipe();
     double timestamp() const;
     void showStatusMenu(const QPoint& at);
+    // Most of the screen's available area, in the displays' proportions, centred on it.
+    void openFillingTheScreen();
 
     Services services_;
     QTimer repaint_;

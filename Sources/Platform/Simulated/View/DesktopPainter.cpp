@@ -174,7 +174,8 @@ QImage DesktopPainter::paint(const DesktopScene& scene, const Options& options) 
     const int width = std::clamp(static_cast<int>(std::ceil(std::min(bounds.width() * scale, 16384.0))), 1, 16384);
     const int height = std::clamp(static_cast<int>(std::ceil(std::min(bounds.height() * scale, 16384.0))), 1, 16384);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
+    // Where no display is there is nothing to see; whoever shows the picture decides the colour.
+    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -192,22 +192,35 @@ TEST_F(FocusAndTabsTest, AnApplicationKeepsItsDialogsInFrontOfItsOtherWindows) {
     struct Case {
         const char* name;
         std::function<void()> bringForward;
+        bool activates;
     };
     const AXUIElement editor = desktop.applicationElement(application);
     const AXValue yes = AXValue::boolean(true);
-    for (const Case& c : {Case{"raised", [&] { element(document).performAction("AXRaise"); }},
-                          Case{"made main", [&] { element(document).setAttributeValue("AXMain", yes); }},
-                          Case{"activated", [&] { editor.setAttributeValue("AXFrontmost", yes); }},
-                          Case{"focused", [&] { desktop.focusWindow(document); }}}) {
+    for (const Case& c : {Case{"raised", [&] { element(document).performAction("AXRaise"); }, false},
+                          Case{"made main", [&] { element(document).setAttributeValue("AXMain", yes); }, false},
+                          Case{"activated", [&] { editor.setAttributeValue("AXFrontmost", yes); }, true},
+                          Case{"focused", [&] { desktop.focusWindow(document); }, true}}) {
         SCOPED_TRACE(c.name);
         desktop.focusWindow(otherWindow);
         c.bringForward();
-        EXPECT_EQ(frontmostOrdinaryWindow(), dialog);
-        const auto order = desktop.windowNumbersFrontToBack();
-        const auto position = [&](std::uint32_t number) { return std::find(order.begin(), order.end(), number); };
-        EXPECT_LT(position(document), position(otherDialog));
-        EXPECT_LT(position(otherDialog), position(otherWindow)) << "the other application keeps its own order";
+        // The active application's floating window stays in front of everything else.
+        const std::vector<std::uint32_t> expected =
+            c.activates ? std::vector<std::uint32_t>{dialog, document, otherDialog, otherWindow}
+                        : std::vector<std::uint32_t>{otherDialog, dialog, document, otherWindow};
+        std::vector<std::uint32_t> order;
+        for (const auto number : desktop.windowNumbersFrontToBack()) {
+            if (std::find(expected.begin(), expected.end(), number) != expected.end()) order.push_back(number);
+        }
+        EXPECT_EQ(order, expected);
     }
+
+    // While the editor is active, its dialog floats in front of a window of another
+    // application that is raised.
+    ASSERT_EQ(desktop.workspace()->frontmostApplication()->processIdentifier, application);
+    element(otherWindow).performAction("AXRaise");
+    EXPECT_EQ(frontmostOrdinaryWindow(), dialog);
+    const auto order = desktop.windowNumbersFrontToBack();
+    EXPECT_LT(std::find(order.begin(), order.end(), otherWindow), std::find(order.begin(), order.end(), document));
 }
 
 }  // namespace

@@ -439,17 +439,23 @@ void DesktopState::raise(std::uint32_t number) {
     zOrder.insert(zOrder.begin(), number);
     const WindowRecord* raised = findWindow(number);
     if (!raised || raised->isOwn || isFloatingDialog(*raised)) return;
-    // An application keeps its dialogs and floating windows in front of its other windows.
+    // An application keeps its dialogs and floating windows in front of its other windows, and
+    // those of the active application float in front of every other application's windows.
+    bringDialogsForward(raised->processIdentifier);
+    if (frontmost != raised->processIdentifier) bringDialogsForward(frontmost);
+}
+
+void DesktopState::bringDialogsForward(std::int32_t processIdentifier) {
     std::vector<std::uint32_t> dialogs;
-    for (std::uint32_t other : zOrder) {
-        const WindowRecord* window = findWindow(other);
-        if (window && window->processIdentifier == raised->processIdentifier && isFloatingDialog(*window)) {
-            dialogs.push_back(other);
+    for (std::uint32_t number : zOrder) {
+        const WindowRecord* window = findWindow(number);
+        if (window && window->processIdentifier == processIdentifier && isFloatingDialog(*window)) {
+            dialogs.push_back(number);
         }
     }
     if (dialogs.empty()) return;
-    std::erase_if(zOrder, [&](std::uint32_t other) {
-        return std::find(dialogs.begin(), dialogs.end(), other) != dialogs.end();
+    std::erase_if(zOrder, [&](std::uint32_t number) {
+        return std::find(dialogs.begin(), dialogs.end(), number) != dialogs.end();
     });
     zOrder.insert(zOrder.begin(), dialogs.begin(), dialogs.end());
 }

@@ -276,8 +276,11 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     // Changes; each posts what a real application or the system would post.
     std::uint32_t addWindow(std::int32_t processIdentifier, const WindowSpec& spec, bool isOwn, Outbox& outbox);
     void removeWindow(std::uint32_t number, Outbox& outbox);
-    // To the front of its level; the application's dialogs come along in front of it.
+    // To the front of its level; the application's dialogs come along in front of it, and the
+    // active application's stay in front of it.
     void raise(std::uint32_t number);
+    // The application's dialogs and floating windows to the front, in their order.
+    void bringDialogsForward(std::int32_t processIdentifier);
     void setFocusedWindow(ApplicationRecord& application, std::uint32_t number, Outbox& outbox);
     void focusNextWindow(ApplicationRecord& application, std::uint32_t leaving, Outbox& outbox);
     void moveWindow(WindowRecord& window, Point origin, Outbox& outbox);

@@ -389,7 +389,10 @@ TEST_F(PointerInteractionTests, FocusDoesNotFollowWhileTheButtonIsDownOrTheSetti
 
     changePreferences([](Preferences& preferences) { preferences.focusFollowsMouse = true; });
     settle();
+    // Pressed on the menu bar, where a press focuses no window, and dragged over the other one.
+    desktop.movePointer({1000, 10});
     desktop.setPressedButtons(1);
+    desktop.movePointer({1000, 400});
     engine().pointerMoved();
     settle();
     EXPECT_EQ(focusedWindowOfStrip(), numbers[0]);

@@ -31,5 +31,31 @@ TEST(DesktopPictureMappingTests, FitsTheDisplaysWholeAtOneScaleFromTheTopLeftCor
     }
 }
 
+TEST(DesktopPictureMappingTests, OpensOnMostOfTheAvailableAreaInTheDisplaysProportions) {
+    struct Case {
+        const char* name;
+        std::vector<Rect> displays;
+        Size available;
+        Size expected;
+    };
+    const Case cases[] = {
+        // 3360 x 1080 into 90 % of 1920 x 1160: the width limits, the height follows.
+        {"demo displays, wide screen", {Rect(0, 0, 1440, 900), Rect(1440, 0, 1920, 1080)}, {1920, 1160}, {1728, 555}},
+        // One display taller than the area's proportions: the height limits.
+        {"tall display", {Rect(0, 0, 1000, 1000)}, {1600, 1000}, {900, 900}},
+        {"no display", {}, {1000, 800}, {900, 720}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Size size = DesktopPictureMapping::openingSize(test.displays, test.available);
+        EXPECT_EQ(size, test.expected);
+        if (test.displays.empty()) continue;
+        // The picture then fills the window but for the rounding to whole pixels.
+        const auto mapping = DesktopPictureMapping::fitting(test.displays, size);
+        EXPECT_GT(mapping.bounds.width() * mapping.scale, size.width - 2);
+        EXPECT_GT(mapping.bounds.height() * mapping.scale, size.height - 2);
+    }
+}
+
 }  // namespace
 }  // namespace ovra::test

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+
 #include "DesktopTestSupport.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -151,6 +154,73 @@ TEST_F(FocusAndTabsTest, FocusingAHiddenTabShowsItInTheGroupsPlace) {
     EXPECT_TRUE(desktop.window(first)->isSelectedTab);
     EXPECT_FALSE(desktop.window(second)->isOnScreen);
     EXPECT_EQ(focusedWindow(), element(first));
+}
+
+TEST_F(FocusAndTabsTest, ClosingTheFocusedShownTabFocusesTheTabInItsPlace) {
+    const auto first = addWindow("First tab", Rect(100, 100, 800, 600));
+    WindowSpec tab;
+    tab.title = "Second tab";
+    const auto second = desktop.addTab(first, tab);
+    const auto other = addWindow("Other", Rect(300, 200, 800, 600));
+    desktop.focusWindow(second);
+    observe({"AXFocusedWindowChanged"});
+    delivered();
+
+    desktop.closeWindow(second);
+    EXPECT_EQ(focusedWindow(), element(first));
+    EXPECT_EQ(frontmostOrdinaryWindow(), first) << "in the closed tab's place, in front of " << other;
+    EXPECT_EQ(delivered(), std::vector<std::string>{"AXFocusedWindowChanged"});
+}
+
+TEST_F(FocusAndTabsTest, AnApplicationKeepsItsDialogsInFrontOfItsOtherWindows) {
+    const auto document = addWindow("notes.md", Rect(100, 100, 800, 600));
+    const auto spec = [](std::string title, Rect frame, std::string subrole) {
+        WindowSpec made;
+        made.title = std::move(title);
+        made.frame = frame;
+        made.subrole = std::move(subrole);
+        return made;
+    };
+    const auto dialog = desktop.createWindow(application, spec("Export", Rect(300, 300, 400, 200), "AXDialog"));
+    const auto other = desktop.launchApplication({"com.example.Other", "Other"});
+    const auto otherWindow = desktop.createWindow(other, spec("Other", Rect(0, 30, 1000, 800), "AXStandardWindow"));
+    const auto otherDialog =
+        desktop.createWindow(other, spec("Find", Rect(50, 50, 300, 200), "AXFloatingWindow"));
+    EXPECT_EQ(frontmostOrdinaryWindow(), otherDialog);
+    desktop.focusWindow(document);
+
+    struct Case {
+        const char* name;
+        std::function<void()> bringForward;
+        bool activates;
+    };
+    const AXUIElement editor = desktop.applicationElement(application);
+    const AXValue yes = AXValue::boolean(true);
+    for (const Case& c : {Case{"raised", [&] { element(document).performAction("AXRaise"); }, false},
+                          Case{"made main", [&] { element(document).setAttributeValue("AXMain", yes); }, false},
+                          Case{"activated", [&] { editor.setAttributeValue("AXFrontmost", yes); }, true},
+                          Case{"focused", [&] { desktop.focusWindow(document); }, true}}) {
+        SCOPED_TRACE(c.name);
+        desktop.focusWindow(otherWindow);
+        c.bringForward();
+        // The active application's floating window stays in front of everything else.
+        const std::vector<std::uint32_t> expected =
+            c.activates ? std::vector<std::uint32_t>{dialog, document, otherDialog, otherWindow}
+                        : std::vector<std::uint32_t>{otherDialog, dialog, document, otherWindow};
+        std::vector<std::uint32_t> order;
+        for (const auto number : desktop.windowNumbersFrontToBack()) {
+            if (std::find(expected.begin(), expected.end(), number) != expected.end()) order.push_back(number);
+        }
+        EXPECT_EQ(order, expected);
+    }
+
+    // While the editor is active, its dialog floats in front of a window of another
+    // application that is raised.
+    ASSERT_EQ(desktop.workspace()->frontmostApplication()->processIdentifier, application);
+    element(otherWindow).performAction("AXRaise");
+    EXPECT_EQ(frontmostOrdinaryWindow(), dialog);
+    const auto order = desktop.windowNumbersFrontToBack();
+    EXPECT_LT(std::find(order.begin(), order.end(), otherWindow), std::find(order.begin(), order.end(), document));
 }
 
 }  // namespace

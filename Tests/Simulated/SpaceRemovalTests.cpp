@@ -75,5 +75,31 @@ TEST_F(SpaceRemovalTest, TheLastSwitchRemembersItsSwipe) {
     EXPECT_EQ(spaceChanges(), 3);
 }
 
+TEST_F(SpaceRemovalTest, WhatIsLeftOnAnEndingFullScreenSpaceGoesBackWithItsWindow) {
+    const auto first = *desktop.activeSpace(display);
+    platform::OwnWindowConfiguration configuration;
+    configuration.frame = Rect(0, 899, 1, 1);
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "closed" : "left full screen");
+        const auto window = addWindow("Movie", Rect(100, 100, 400, 300));
+        desktop.setFullScreen(window, true);
+        const auto fullScreen = *desktop.window(window)->space;
+        // A beacon of ours, made while the full-screen Space is shown.
+        auto beacon = desktop.ownWindows()->makeWindow(configuration);
+        beacon->orderFrontRegardless();
+        desktop.switchToSpace(first);
+        EXPECT_FALSE(beacon->isOnActiveSpace());
+
+        if (closes) {
+            desktop.closeWindow(window);
+        } else {
+            desktop.setFullScreen(window, false);
+        }
+        EXPECT_EQ(desktop.spaces(display), std::vector<SpaceID>{first});
+        EXPECT_NE(desktop.activeSpace(display), fullScreen);
+        EXPECT_TRUE(beacon->isOnActiveSpace()) << "on the Space the full-screen one came from";
+    }
+}
+
 }  // namespace
 }  // namespace ovra::sim::testing

@@ -84,6 +84,30 @@ TEST_F(DesktopPainterTest, OwnPanelsAppearAtTheirLevelAndAlpha) {
     EXPECT_NE(at(image, 925, 325), QColor(0, 255, 0));
 }
 
+TEST_F(DesktopPainterTest, AWindowShowsOnlyOnTheDisplayThatHoldsMostOfIt) {
+    desktop.addDisplay({"External Display", Rect(1440, 0, 1440, 900), std::nullopt});
+    const std::uint32_t external = window(browser, "Start Page", Rect(1500, 100, 600, 500));
+    // Mostly on the built-in display, its right 300 points reach over the external one.
+    const std::uint32_t reaching = window(editor, "notes.txt", Rect(840, 100, 900, 500));
+    desktop.activateApplication(editor);
+    const DesktopScene scene = desktop.scene();
+    ASSERT_EQ(scene.windows.back().number, reaching);
+    EXPECT_EQ(scene.windows.back().shownOn, std::vector<Rect>{Rect(0, 0, 1440, 900)});
+
+    const QImage image = DesktopPainter::paint(scene);
+    test::writePicture(image, "desktop-window-past-its-display");
+    // Past the edge the external display's window shows its own title bar, not the editor's.
+    const QColor browserColour = QColor::fromRgba(scene.windows.front().color);
+    EXPECT_EQ(scene.windows.front().number, external);
+    EXPECT_EQ(at(image, 1650, 110).rgb(), browserColour.lighter(135).rgb());
+    // On its own display the editor is drawn up to the edge.
+    EXPECT_EQ(at(image, 1430, 110).rgb(), scene.windows.back().color);
+
+    // Without separate Spaces the window shows on both displays.
+    desktop.setDisplaysHaveSeparateSpaces(false);
+    EXPECT_EQ(DesktopPainter::paint(desktop.scene()).pixelColor(1650, 110).rgb(), scene.windows.back().color);
+}
+
 TEST_F(DesktopPainterTest, TitlesWithMarkupAreDrawnAsTheyStand) {
     // A title that looks like markup must not change how it is drawn: the same width of ink
     // as a title of the same characters would need, never a bold or a coloured run.

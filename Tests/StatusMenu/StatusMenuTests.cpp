@@ -308,6 +308,34 @@ TEST_F(StatusMenuTest, ItemsOutlivingTheMenuDoNothing) {
     EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(StatusMenuTest, ShortcutsReadAsTheMenuShowsThemAtTheRightEdge) {
+    constexpr std::uint64_t controlOption = ModifierFlags::control | ModifierFlags::option;
+    constexpr std::uint32_t returnKey = 36, leftArrow = 123, lKey = 37;
+    struct Case {
+        const char* name;
+        std::vector<KeyCombination> bindings;
+        std::string shortcut;
+    };
+    const Case cases[] = {
+        {"letter", {{lKey, controlOption}}, "⌃⌥L"},
+        {"every modifier in the menu's order", {{lKey, ModifierFlags::command | ModifierFlags::shift | controlOption}},
+         "⌃⌥⇧⌘L"},
+        {"arrow", {{leftArrow, controlOption | ModifierFlags::shift}}, "⌃⌥⇧←"},
+        // Return is no key equivalent: it stands in brackets after the title instead.
+        {"named key", {{returnKey, controlOption}}, ""},
+        {"unbound", {}, ""},
+    };
+    for (const auto& each : cases) {
+        host.bindings[Command::focusRight] = each.bindings;
+        EXPECT_EQ(statusMenu.commandItem(Command::focusRight, host.bindings, std::nullopt, true).shortcutText(),
+                  each.shortcut)
+            << each.name;
+    }
+    statusMenu.menuNeedsUpdate();
+    EXPECT_EQ(itemTitled(statusMenu.menu(), "Quit Ovra").shortcutText(), "⌘Q");
+    EXPECT_EQ(itemTitled(statusMenu.menu(), "Settings…").shortcutText(), "⌘,");
+}
+
 TEST(MenuItemTest, AnActionMayRebuildTheMenuThatHoldsItsItem) {
     Menu menu;
     std::string seen;

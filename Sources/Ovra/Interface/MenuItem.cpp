@@ -1,6 +1,21 @@
 #include "Ovra/Interface/MenuItem.hpp"
 
+#include <map>
+
+#include "Foundation/UnicodeText.hpp"
+
 namespace ovra {
+
+namespace {
+
+// The menu's function-key characters of the arrow keys, as a menu draws them.
+const std::map<std::string, std::string>& functionKeySymbols() {
+    static const std::map<std::string, std::string> symbols = {
+        {utf8(0xF700), "↑"}, {utf8(0xF701), "↓"}, {utf8(0xF702), "←"}, {utf8(0xF703), "→"}};
+    return symbols;
+}
+
+}  // namespace
 
 MenuItem MenuItem::separator() {
     MenuItem item;
@@ -15,6 +30,17 @@ MenuItem MenuItem::sectionHeader(std::string title) {
     item.title = std::move(title);
     item.isEnabled = false;
     return item;
+}
+
+std::string MenuItem::shortcutText() const {
+    if (keyEquivalent.empty()) return "";
+    std::string text;
+    if (keyEquivalentModifierMask & ModifierFlags::control) text += "⌃";
+    if (keyEquivalentModifierMask & ModifierFlags::option) text += "⌥";
+    if (keyEquivalentModifierMask & ModifierFlags::shift) text += "⇧";
+    if (keyEquivalentModifierMask & ModifierFlags::command) text += "⌘";
+    const auto symbol = functionKeySymbols().find(keyEquivalent);
+    return text + (symbol != functionKeySymbols().end() ? symbol->second : uppercased(keyEquivalent));
 }
 
 bool MenuItem::activate() const {

@@ -34,6 +34,11 @@ struct MenuItem {
     static MenuItem separator();
     static MenuItem sectionHeader(std::string title);
 
+    // The key equivalent as the menu shows it at the item's right edge: the modifier symbols in
+    // the order ⌃ ⌥ ⇧ ⌘, then the key (an arrow for the arrow keys' function-key characters,
+    // a letter in capitals); empty without a key equivalent.
+    std::string shortcutText() const;
+
     // Runs the action as choosing the item does: only for an enabled item that has one.
     // True when it ran.
     bool activate() const;

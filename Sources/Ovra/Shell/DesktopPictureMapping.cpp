@@ -1,6 +1,7 @@
 #include "Ovra/Shell/DesktopPictureMapping.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ovra {
 
@@ -11,6 +12,13 @@ DesktopPictureMapping DesktopPictureMapping::fitting(const std::vector<Rect>& di
     const double scale =
         std::min(area.width / std::max(bounds.width(), 1.0), area.height / std::max(bounds.height(), 1.0));
     return {bounds, scale > 0 ? scale : 1};
+}
+
+Size DesktopPictureMapping::openingSize(const std::vector<Rect>& displayFrames, Size availableArea) {
+    const Size area{availableArea.width * openingShare, availableArea.height * openingShare};
+    if (displayFrames.empty()) return area;
+    const auto mapping = fitting(displayFrames, area);
+    return {std::round(mapping.bounds.width() * mapping.scale), std::round(mapping.bounds.height() * mapping.scale)};
 }
 
 Point DesktopPictureMapping::desktopPoint(Point windowPoint) const {

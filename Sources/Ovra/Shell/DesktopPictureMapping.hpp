@@ -13,6 +13,11 @@ struct DesktopPictureMapping {
     double scale = 1;
 
     static DesktopPictureMapping fitting(const std::vector<Rect>& displayFrames, Size area);
+    // The share of a screen's available area the window opens with.
+    static constexpr double openingShare = 0.9;
+    // The window's opening size: the largest with the displays' proportions (so the picture
+    // leaves no band) within that share of the available area.
+    static Size openingSize(const std::vector<Rect>& displayFrames, Size availableArea);
 
     // A point of the window on the desktop, in global top-left coordinates, and back.
     Point desktopPoint(Point windowPoint) const;

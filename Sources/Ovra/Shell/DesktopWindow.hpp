@@ -17,7 +17,8 @@ namespace ovra {
 
 // The simulated desktop in a window of its own, drawn live: key presses become presses on the
 // simulated hot-key service, horizontal two-finger scrolling becomes three-finger trackpad
-// samples, clicks and drags become pointer events. A right click opens the status item's menu.
+// samples, clicks and drags become pointer events. Keys that are no hot key go to our key window
+// (the overview). A right click opens the status item's menu.
 class DesktopWindow final : public QWidget {
 public:
     // Fingers of the trackpad swipe a horizontal scroll stands for.
@@ -55,6 +56,8 @@ private:
     void endSwipe();
     double timestamp() const;
     void showStatusMenu(const QPoint& at);
+    // Most of the screen's available area, in the displays' proportions, centred on it.
+    void openFillingTheScreen();
 
     Services services_;
     QTimer repaint_;

@@ -104,20 +104,11 @@ bool Desktop::displaysHaveSeparateSpaces() const {
 
 std::vector<std::uint32_t> Desktop::displaysShowing(std::uint32_t windowNumber) const {
     return reading(state_, [&](DesktopState& state) {
-        std::vector<std::uint32_t> touched;
+        std::vector<std::uint32_t> numbers;
         const WindowRecord* window = state.findWindow(windowNumber);
-        if (!window || !state.isOnScreen(*window)) return touched;
-        const Rect frame = window->frame;
-        for (const auto& display : state.displays) {
-            const auto overlap = frame.intersection(display.frame);
-            if (!overlap || overlap->isEmpty()) continue;
-            // With separate Spaces a window mostly on one display shows there alone.
-            if (state.displaysHaveSeparateSpaces && overlap->width() * overlap->height() * 2 > frame.width() * frame.height()) {
-                return std::vector<std::uint32_t>{display.number};
-            }
-            touched.push_back(display.number);
-        }
-        return touched;
+        if (!window || !state.isOnScreen(*window)) return numbers;
+        for (const DisplayRecord* display : state.displaysShowing(*window)) numbers.push_back(display->number);
+        return numbers;
     });
 }
 

@@ -16,25 +16,6 @@ struct Delivery {
     platform::OwnWindowMouseEvent event;
 };
 
-// The window that a click at `location` lands on: menu bars and the Dock stand above normal
-// windows, and windows that ignore the mouse let it through.
-const WindowRecord* windowTakingMouse(const DesktopState& state, Point location) {
-    for (const WindowRecord* window : state.visibleWindowsFrontToBack()) {
-        if (window->isOwn && window->ignoresMouseEvents) continue;
-        if (!window->frame.contains(location)) continue;
-        if (window->spec.layer < platform::WindowLayer::mainMenu) {
-            for (const auto& display : state.displays) {
-                if (state.menuBarFrame(display).contains(location)) return nullptr;
-            }
-        }
-        if (window->spec.layer < platform::WindowLayer::dock) {
-            if (auto dock = state.dockFrame(); dock && dock->contains(location)) return nullptr;
-        }
-        return window;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 bool Desktop::sendMouseEvent(Kind kind, Point location) {
@@ -54,7 +35,7 @@ bool Desktop::sendMouseEvent(Kind kind, Point location) {
             const Point local{location.x - window->frame.minX(), location.y - window->frame.minY()};
             deliveries.push_back({handler->second, {eventKind, local}});
         };
-        const WindowRecord* under = windowTakingMouse(state, location);
+        const WindowRecord* under = state.windowTakingMouse(location);
         const std::uint32_t ownUnder = under && under->isOwn ? under->number : 0;
         switch (kind) {
             case Kind::down:

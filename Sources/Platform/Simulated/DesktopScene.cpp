@@ -25,6 +25,7 @@ SceneWindow DesktopState::sceneWindow(const WindowRecord& window) const {
     scene.processIdentifier = window.processIdentifier;
     scene.title = window.spec.title;
     scene.frame = window.frame;
+    for (const DisplayRecord* display : displaysShowing(window)) scene.shownOn.push_back(display->frame);
     scene.layer = window.spec.layer;
     scene.isOwn = window.isOwn;
     scene.alpha = window.alpha;
@@ -62,19 +63,17 @@ DesktopScene Desktop::scene() const {
         scene.displays.push_back({display.number, display.name, display.frame, state.menuBarFrame(display), menuBarTitle});
     }
     scene.dock = state.dockFrame();
-    for (std::int32_t processIdentifier : state.launchOrder) {
-        auto application = state.applications.find(processIdentifier);
-        if (application == state.applications.end()) continue;
-        const platform::RunningApplication& info = application->second.info;
-        if (info.activationPolicy != platform::ActivationPolicy::regular) continue;
+    for (const auto& [processIdentifier, frame] : state.applicationDockItems()) {
+        const platform::RunningApplication& info = state.applications.at(processIdentifier).info;
         scene.dockItems.push_back(
-            {info.localizedName.value_or(""), platform::applicationColor(applicationIdentity(info)), false});
+            {info.localizedName.value_or(""), frame, platform::applicationColor(applicationIdentity(info)), false});
     }
     for (std::uint32_t number : state.dockItems) {
-        if (const WindowRecord* window = state.findWindow(number)) {
-            const SceneWindow minimized = state.sceneWindow(*window);
-            scene.dockItems.push_back({minimized.title.value_or(minimized.applicationName), minimized.color, true});
-        }
+        const WindowRecord* window = state.findWindow(number);
+        const auto frame = state.dockItemFrame(number);
+        if (!window || !frame) continue;
+        const SceneWindow minimized = state.sceneWindow(*window);
+        scene.dockItems.push_back({minimized.title.value_or(minimized.applicationName), *frame, minimized.color, true});
     }
     const auto frontToBack = state.visibleWindowsFrontToBack();
     for (auto window = frontToBack.rbegin(); window != frontToBack.rend(); ++window) {

@@ -24,6 +24,8 @@ struct SceneDisplay {
 
 struct SceneDockItem {
     std::string name;
+    // Where a click finds it.
+    Rect frame;
     std::uint32_t color = 0;
     // A minimised window rather than an application.
     bool isMinimizedWindow = false;
@@ -35,6 +37,8 @@ struct SceneWindow {
     std::string applicationName;
     std::optional<std::string> title;
     Rect frame;
+    // The frames of the displays it shows on; what lies outside them is not drawn.
+    std::vector<Rect> shownOn;
     std::int64_t layer = 0;
     // The application's colour (0xAARRGGBB).
     std::uint32_t color = 0;

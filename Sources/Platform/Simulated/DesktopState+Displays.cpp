@@ -32,11 +32,22 @@ void DesktopState::removeSpaceMovingWindows(SpaceID space, Outbox& outbox) {
     if (!display || display->spaces.size() < 2) return;
     const bool wasShown = display->activeSpace == space;
     removeSpace(space);
-    const SpaceID destination = display->activeSpace;
-    for (auto& [number, window] : windows) {
-        if (window.space == space) window.space = destination;
-    }
     if (wasShown) postWorkspace(platform::WorkspaceNotification::activeSpaceDidChange, std::nullopt, outbox);
+}
+
+std::vector<const DisplayRecord*> DesktopState::displaysShowing(const WindowRecord& window) const {
+    std::vector<const DisplayRecord*> touched;
+    const Rect frame = window.frame;
+    for (const auto& display : displays) {
+        const auto overlap = frame.intersection(display.frame);
+        if (!overlap || overlap->isEmpty()) continue;
+        // With separate Spaces a window mostly on one display shows there alone.
+        if (displaysHaveSeparateSpaces && overlap->width() * overlap->height() * 2 > frame.width() * frame.height()) {
+            return {&display};
+        }
+        touched.push_back(&display);
+    }
+    return touched;
 }
 
 std::optional<double> DesktopState::lowestAllowedTop(const Rect& frame) const {

@@ -34,6 +34,23 @@ void DesktopState::setPressedButtons(std::uint32_t buttons, Outbox& outbox) {
     noticePrimaryButton(isDown, outbox);
 }
 
+const WindowRecord* DesktopState::windowTakingMouse(Point location) const {
+    for (const WindowRecord* window : visibleWindowsFrontToBack()) {
+        if (window->isOwn && window->ignoresMouseEvents) continue;
+        if (!window->frame.contains(location)) continue;
+        if (window->spec.layer < platform::WindowLayer::mainMenu) {
+            for (const auto& display : displays) {
+                if (menuBarFrame(display).contains(location)) return nullptr;
+            }
+        }
+        if (window->spec.layer < platform::WindowLayer::dock) {
+            if (auto dock = dockFrame(); dock && dock->contains(location)) return nullptr;
+        }
+        return window;
+    }
+    return nullptr;
+}
+
 bool DesktopState::isOverOwnWindow(Point point) const {
     for (const auto& entry : windowListEntries(platform::WindowListOption::onScreenOnly)) {
         if (!entry.bounds || !entry.bounds->contains(point)) continue;

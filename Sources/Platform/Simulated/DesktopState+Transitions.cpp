@@ -12,13 +12,43 @@ std::optional<ElementRecord> DesktopState::controlAt(Point point) const {
     return record;
 }
 
+std::optional<std::int32_t> DesktopState::dockApplicationAt(Point point) const {
+    if (windowTakingMouse(point)) return std::nullopt;
+    for (const auto& [processIdentifier, frame] : applicationDockItems()) {
+        if (frame.contains(point)) return processIdentifier;
+    }
+    return std::nullopt;
+}
+
+void DesktopState::focusWindowUnderPointer(Outbox& outbox) {
+    const WindowRecord* window = windowTakingMouse(pointerLocation);
+    if (!window || window->isOwn) return;
+    ApplicationRecord* application = runningApplication(window->processIdentifier);
+    if (!application) return;
+    const std::uint32_t number = window->number;
+    raise(number);
+    setFocusedWindow(*application, number, outbox);
+    activate(window->processIdentifier, outbox);
+}
+
 void DesktopState::noticePrimaryButton(bool isDown, Outbox& outbox) {
     if (isDown) {
         pressedControl = controlAt(pointerLocation);
+        pressedDockApplication = dockApplicationAt(pointerLocation);
+        // The window comes forward as the button goes down; the window's buttons act on their
+        // own, without activating it.
+        if (!pressedControl && !pressedDockApplication) focusWindowUnderPointer(outbox);
         return;
     }
+    const auto pressedApplication = pressedDockApplication;
+    pressedDockApplication.reset();
     const auto pressed = pressedControl;
     pressedControl.reset();
+    // A click on an application's Dock item is a press and a release on it.
+    if (pressedApplication && dockApplicationAt(pointerLocation) == pressedApplication) {
+        activate(*pressedApplication, outbox);
+        return;
+    }
     const auto released = controlAt(pointerLocation);
     // A click is a press and a release on one control.
     if (!pressed || !released || pressed->kind != released->kind || pressed->window != released->window) return;

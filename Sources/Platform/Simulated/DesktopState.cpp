@@ -184,6 +184,31 @@ std::optional<Rect> DesktopState::dockItemFrame(std::uint32_t window) const {
     return Rect(dock->minX(), dock->maxY() - (index + 1) * item, item, item);
 }
 
+std::vector<std::pair<std::int32_t, Rect>> DesktopState::applicationDockItems() const {
+    std::vector<std::pair<std::int32_t, Rect>> items;
+    auto dock = dockFrame();
+    if (!dock) return items;
+    std::vector<std::int32_t> regular;
+    for (std::int32_t processIdentifier : launchOrder) {
+        auto application = applications.find(processIdentifier);
+        if (application != applications.end() &&
+            application->second.info.activationPolicy == platform::ActivationPolicy::regular) {
+            regular.push_back(processIdentifier);
+        }
+    }
+    // Centred along the Dock; from its start when they do not fit.
+    const double item = options.dockThickness;
+    const bool horizontal = dockPosition == DockPosition::bottom;
+    const double length = horizontal ? dock->width() : dock->height();
+    const double start = std::max(0.0, (length - static_cast<double>(regular.size()) * item) / 2);
+    for (std::size_t index = 0; index < regular.size(); ++index) {
+        const double offset = start + static_cast<double>(index) * item;
+        items.emplace_back(regular[index], horizontal ? Rect(dock->minX() + offset, dock->minY(), item, item)
+                                                      : Rect(dock->minX(), dock->minY() + offset, item, item));
+    }
+    return items;
+}
+
 std::optional<Rect> DesktopState::minimizeButtonFrame(const WindowRecord& window) const {
     if (!window.spec.hasMinimizeButton) return std::nullopt;
     return Rect(window.frame.minX() + minimizeButtonX, window.frame.minY() + buttonY, buttonSize, buttonSize);
@@ -213,6 +238,13 @@ bool DesktopState::isOnScreen(const WindowRecord& window) const {
     if (window.tabGroup != 0 && !window.isSelectedTab && !window.isLeavingTab) return false;
     if (window.spec.joinsAllSpaces) return !displays.empty();
     return isSpaceActive(window.space);
+}
+
+bool DesktopState::isFloatingDialog(const WindowRecord& window) const {
+    if (window.isOwn || window.spec.role != "AXWindow") return false;
+    const std::string& subrole = window.spec.subrole;
+    return subrole == "AXDialog" || subrole == "AXSystemDialog" || subrole == "AXFloatingWindow" ||
+           subrole == "AXSystemFloatingWindow";
 }
 
 bool DesktopState::isListedInApplication(const WindowRecord& window) const {
@@ -346,6 +378,7 @@ void DesktopState::removeWindow(std::uint32_t number, Outbox& outbox) {
     if (hoveredOwnWindow == number) hoveredOwnWindow = 0;
     keyHandlers.erase(number);
     if (keyOwnWindow == number) keyOwnWindow = 0;
+    const std::vector<std::uint32_t> inFront(zOrder.begin(), std::find(zOrder.begin(), zOrder.end(), number));
     zOrder.erase(std::remove(zOrder.begin(), zOrder.end(), number), zOrder.end());
     dockItems.erase(std::remove(dockItems.begin(), dockItems.end(), number), dockItems.end());
     for (auto identifier : {removed.element, removed.minimizeButton, removed.zoomButton, removed.tabGroupElement,
@@ -370,20 +403,33 @@ void DesktopState::removeWindow(std::uint32_t number, Outbox& outbox) {
     if (!application) return;
     auto& list = application->windows;
     list.erase(std::remove(list.begin(), list.end(), number), list.end());
+    std::uint32_t replacement = 0;
     if (removed.tabGroup != 0 && removed.isSelectedTab) {
-        // Another tab of the group comes forward in the closed tab's place.
+        // Another tab of the group comes forward in the closed tab's place, in its frame and
+        // at its depth.
         for (std::uint32_t other : list) {
             WindowRecord* sibling = findWindow(other);
             if (sibling && sibling->tabGroup == removed.tabGroup) {
                 sibling->frame = removed.frame;
                 sibling->isSelectedTab = true;
+                replacement = other;
+                std::erase(zOrder, other);
+                const auto depth = std::count_if(inFront.begin(), inFront.end(),
+                                                 [&](std::uint32_t ahead) { return ahead != other; });
+                zOrder.insert(zOrder.begin() + depth, other);
                 postAccessibility(sibling->processIdentifier, sibling->element, platform::AXNotification::windowMoved,
                                   outbox);
                 break;
             }
         }
     }
-    if (application->focusedWindow == number) focusNextWindow(*application, number, outbox);
+    if (application->focusedWindow != number) return;
+    // The tab that took the closed one's place is its window now, focus included.
+    if (replacement) {
+        setFocusedWindow(*application, replacement, outbox);
+    } else {
+        focusNextWindow(*application, number, outbox);
+    }
 }
 
 void DesktopState::raise(std::uint32_t number) {
@@ -391,6 +437,27 @@ void DesktopState::raise(std::uint32_t number) {
     if (found == zOrder.end()) return;
     zOrder.erase(found);
     zOrder.insert(zOrder.begin(), number);
+    const WindowRecord* raised = findWindow(number);
+    if (!raised || raised->isOwn || isFloatingDialog(*raised)) return;
+    // An application keeps its dialogs and floating windows in front of its other windows, and
+    // those of the active application float in front of every other application's windows.
+    bringDialogsForward(raised->processIdentifier);
+    if (frontmost != raised->processIdentifier) bringDialogsForward(frontmost);
+}
+
+void DesktopState::bringDialogsForward(std::int32_t processIdentifier) {
+    std::vector<std::uint32_t> dialogs;
+    for (std::uint32_t number : zOrder) {
+        const WindowRecord* window = findWindow(number);
+        if (window && window->processIdentifier == processIdentifier && isFloatingDialog(*window)) {
+            dialogs.push_back(number);
+        }
+    }
+    if (dialogs.empty()) return;
+    std::erase_if(zOrder, [&](std::uint32_t number) {
+        return std::find(dialogs.begin(), dialogs.end(), number) != dialogs.end();
+    });
+    zOrder.insert(zOrder.begin(), dialogs.begin(), dialogs.end());
 }
 
 void DesktopState::setFocusedWindow(ApplicationRecord& application, std::uint32_t number, Outbox& outbox) {
@@ -548,12 +615,21 @@ void DesktopState::switchToSpace(SpaceID space, Outbox& outbox) {
 void DesktopState::removeSpace(SpaceID space) {
     auto found = spaces.find(space);
     if (found == spaces.end()) return;
+    const SpaceID previous = found->second.previous;
+    SpaceID destination = 0;
     if (DisplayRecord* display = findDisplay(found->second.display)) {
         auto& list = display->spaces;
         list.erase(std::remove(list.begin(), list.end(), space), list.end());
         if (display->activeSpace == space) display->activeSpace = list.empty() ? 0 : list.front();
+        // A full-screen Space gives what is left on it back to the Space it came from.
+        const bool backToPrevious = std::find(list.begin(), list.end(), previous) != list.end();
+        destination = backToPrevious ? previous : display->activeSpace;
     }
     spaces.erase(found);
+    // Nothing stays on a Space that is gone: our own windows that were left there move too.
+    for (auto& [number, window] : windows) {
+        if (window.space == space) window.space = destination;
+    }
 }
 
 // MARK: Accessibility answers

@@ -253,6 +253,8 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     std::optional<Rect> dockFrame() const;
     Rect visibleFrame(const DisplayRecord& display) const;
     std::optional<Rect> dockItemFrame(std::uint32_t window) const;
+    // The Dock items of the regular applications, in launch order, centred along the Dock.
+    std::vector<std::pair<std::int32_t, Rect>> applicationDockItems() const;
     std::optional<Rect> minimizeButtonFrame(const WindowRecord& window) const;
     std::optional<Rect> zoomButtonFrame(const WindowRecord& window) const;
     double primaryHeight() const;
@@ -261,6 +263,8 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     bool isSpaceActive(SpaceID space) const;
     bool isOnScreen(const WindowRecord& window) const;
     bool isListedInApplication(const WindowRecord& window) const;
+    // A dialog or floating window, which its application keeps in front of its other windows.
+    bool isFloatingDialog(const WindowRecord& window) const;
     std::size_t tabCount(std::uint64_t tabGroup) const;
     SpaceID defaultSpace(const Rect& frame) const;
     std::vector<platform::WindowListEntry> windowListEntries(std::uint32_t options) const;
@@ -272,7 +276,11 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     // Changes; each posts what a real application or the system would post.
     std::uint32_t addWindow(std::int32_t processIdentifier, const WindowSpec& spec, bool isOwn, Outbox& outbox);
     void removeWindow(std::uint32_t number, Outbox& outbox);
+    // To the front of its level; the application's dialogs come along in front of it, and the
+    // active application's stay in front of it.
     void raise(std::uint32_t number);
+    // The application's dialogs and floating windows to the front, in their order.
+    void bringDialogsForward(std::int32_t processIdentifier);
     void setFocusedWindow(ApplicationRecord& application, std::uint32_t number, Outbox& outbox);
     void focusNextWindow(ApplicationRecord& application, std::uint32_t leaving, Outbox& outbox);
     void moveWindow(WindowRecord& window, Point origin, Outbox& outbox);
@@ -283,6 +291,8 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     void activate(std::int32_t processIdentifier, Outbox& outbox);
     void setHidden(ApplicationRecord& application, bool hidden, Outbox& outbox);
     void switchToSpace(SpaceID space, Outbox& outbox);
+    // The windows still on it go to the Space it came from when that is left (a full-screen
+    // Space's), else to the display's active Space.
     void removeSpace(SpaceID space);
 
     // Accessibility answers.
@@ -327,6 +337,9 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     void postMouseEvent(platform::MouseEventKind kind, Outbox& outbox);
     // Whether the frontmost window at the point is one of this process's that takes clicks.
     bool isOverOwnWindow(Point point) const;
+    // The window that a click at `location` lands on: menu bars and the Dock stand above normal
+    // windows, and our windows that ignore the mouse let it through.
+    const WindowRecord* windowTakingMouse(Point location) const;
 
     // Displays and the pointer tap (DesktopState+Displays.cpp, DesktopState+PointerTaps.cpp).
     // The display moves to `origin`, and the windows on its Spaces move with it.
@@ -334,6 +347,9 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     // The Space's windows go to another Space of its display (the active one, else the first
     // left); when it was shown, that one is shown instead.
     void removeSpaceMovingWindows(SpaceID space, Outbox& outbox);
+    // The displays a window shows on when it is on screen: with separate Spaces the one that
+    // holds most of it, else (and when none does) every one it touches.
+    std::vector<const DisplayRecord*> displaysShowing(const WindowRecord& window) const;
     // The highest origin a title bar may have at `frame` (below the menu bar of the display
     // it would be on); none when no display's menu bar is in the way.
     std::optional<double> lowestAllowedTop(const Rect& frame) const;
@@ -343,7 +359,12 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
     // Clicks on controls (DesktopState+Transitions.cpp). The element pressed, kept until the
     // release: a click acts when both land on the same one.
     std::optional<ElementRecord> pressedControl;
+    std::optional<std::int32_t> pressedDockApplication;
     void noticePrimaryButton(bool isDown, Outbox& outbox);
+    // The application whose Dock item is at the point, when nothing of ours lies above it.
+    std::optional<std::int32_t> dockApplicationAt(Point point) const;
+    // A press on another application's window brings that window and its application forward.
+    void focusWindowUnderPointer(Outbox& outbox);
     std::optional<ElementRecord> controlAt(Point point) const;
     // The old tab of a switch leaves the screen after the application's lag.
     void leaveScreenAsTab(WindowRecord& window, Outbox& outbox);

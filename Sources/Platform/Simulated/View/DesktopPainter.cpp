@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "Platform/ApplicationAppearance.hpp"
 #include "Platform/WindowList.hpp"
@@ -61,27 +62,26 @@ void paintIcon(QPainter& painter, const QRectF& rect, std::uint32_t color, const
     painter.drawText(rect, Qt::AlignCenter, plain(platform::applicationIconLetter(name)));
 }
 
-void paintDock(QPainter& painter, const Rect& dockFrame, const std::vector<SceneDockItem>& items) {
-    const QRectF dock = toQRect(dockFrame);
-    const bool horizontal = dock.width() >= dock.height();
-    const double item = std::min(dock.width(), dock.height()) - 12;
-    if (item <= 0) return;
-    const double count = static_cast<double>(std::max<std::size_t>(items.size(), 1));
-    const double length = count * (item + 6) + 10;
-    QRectF plate = horizontal ? QRectF(dock.center().x() - length / 2, dock.top() + 2, length, dock.height() - 4)
-                              : QRectF(dock.left() + 2, dock.center().y() - length / 2, dock.width() - 4, length);
-    plate = plate.intersected(dock);
-    QPainterPath path;
-    path.addRoundedRect(plate, 16, 16);
-    painter.fillPath(path, QColor(255, 255, 255, 70));
-    painter.setPen(QColor(255, 255, 255, 110));
-    painter.drawPath(path);
-    double position = 8;
+void paintDock(QPainter& painter, const std::vector<SceneDockItem>& items) {
+    // A plate behind the applications and one behind the minimised windows, each icon inside
+    // its item's square.
+    for (const bool minimizedWindows : {false, true}) {
+        std::optional<QRectF> plate;
+        for (const auto& entry : items) {
+            if (entry.isMinimizedWindow != minimizedWindows) continue;
+            plate = plate ? plate->united(toQRect(entry.frame)) : toQRect(entry.frame);
+        }
+        if (!plate) continue;
+        QPainterPath path;
+        path.addRoundedRect(plate->adjusted(2, 2, -2, -2), 16, 16);
+        painter.fillPath(path, QColor(255, 255, 255, 70));
+        painter.setPen(QColor(255, 255, 255, 110));
+        painter.drawPath(path);
+    }
     for (const auto& entry : items) {
-        const QRectF rect = horizontal ? QRectF(plate.left() + position, plate.center().y() - item / 2, item, item)
-                                       : QRectF(plate.center().x() - item / 2, plate.top() + position, item, item);
+        const QRectF rect = toQRect(entry.frame).adjusted(6, 6, -6, -6);
+        if (rect.isEmpty()) continue;
         paintIcon(painter, rect, entry.isMinimizedWindow ? 0xFF9CA3AF : entry.color, entry.name);
-        position += item + 6;
     }
 }
 
@@ -115,7 +115,9 @@ void DesktopPainter::paintWindow(QPainter& painter, const SceneWindow& window, c
     QPainterPath outline;
     outline.addRoundedRect(target, radius, radius);
     painter.fillPath(outline, QColor(250, 250, 252));
-    painter.setClipPath(outline);
+    painter.save();
+    // Within whatever clip the caller set (the displays the window shows on).
+    painter.setClipPath(outline, Qt::IntersectClip);
 
     const QColor color = QColor::fromRgba(window.color);
     const double barHeight = std::min(titleBarHeight, target.height());
@@ -156,7 +158,7 @@ void DesktopPainter::paintWindow(QPainter& painter, const SceneWindow& window, c
         const double width = body.width() * (line % 3 == 2 ? 0.55 : 0.9);
         painter.drawRoundedRect(QRectF(body.left(), y, width, 8), 4, 4);
     }
-    painter.setClipping(false);
+    painter.restore();
     painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
@@ -172,7 +174,8 @@ QImage DesktopPainter::paint(const DesktopScene& scene, const Options& options) 
     const int width = std::clamp(static_cast<int>(std::ceil(std::min(bounds.width() * scale, 16384.0))), 1, 16384);
     const int height = std::clamp(static_cast<int>(std::ceil(std::min(bounds.height() * scale, 16384.0))), 1, 16384);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
+    // Where no display is there is nothing to see; whoever shows the picture decides the colour.
+    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -184,7 +187,7 @@ QImage DesktopPainter::paint(const DesktopScene& scene, const Options& options) 
     bool menuBarsDrawn = false;
     auto drawLayersBelow = [&](std::int64_t layer) {
         if (!dockDrawn && layer > platform::WindowLayer::dock) {
-            paintDock(painter, *scene.dock, scene.dockItems);
+            paintDock(painter, scene.dockItems);
             dockDrawn = true;
         }
         if (!menuBarsDrawn && layer > platform::WindowLayer::mainMenu) {
@@ -194,11 +197,19 @@ QImage DesktopPainter::paint(const DesktopScene& scene, const Options& options) 
     };
     for (const auto& window : scene.windows) {
         drawLayersBelow(window.layer);
+        if (window.shownOn.empty()) continue;
+        // A window is drawn only on the displays that show it; the rest of it is not seen.
+        QPainterPath shown;
+        shown.setFillRule(Qt::WindingFill);
+        for (const auto& display : window.shownOn) shown.addRect(toQRect(display));
+        painter.save();
+        painter.setClipPath(shown);
         if (window.isOwn) {
             paintOwnWindow(painter, window);
         } else {
             paintWindow(painter, window, toQRect(window.frame));
         }
+        painter.restore();
     }
     drawLayersBelow(platform::WindowLayer::mainMenu + 1);
     if (options.drawsPointer) paintPointer(painter, scene.pointer);

@@ -20,7 +20,8 @@ public:
         bool drawsPointer = false;
     };
 
-    // The picture covers the bounding box of all displays; empty without displays.
+    // The picture covers the bounding box of all displays, clear where no display is; empty
+    // without displays.
     static QImage paint(const DesktopScene& scene, const Options& options);
     static QImage paint(const DesktopScene& scene) { return paint(scene, Options{}); }
 

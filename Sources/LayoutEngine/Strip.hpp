@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Foundation/Geometry.hpp"
@@ -49,6 +50,10 @@ struct Strip {
     std::optional<WindowIdentifier> focusedWindow() const;
     std::optional<WindowLocation> location(WindowIdentifier window) const;
     bool contains(WindowIdentifier window) const;
+    // One sentence for every invariant the strip breaks (windows unique, columns not empty,
+    // shares positive and summing to 1, active and focused indices in range, finite numbers);
+    // empty when it is sound.
+    std::vector<std::string> violatedInvariants() const;
 
     // Adding, removing and replacing.
     void insert(Column column, InsertionPosition position, bool focus);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -158,6 +160,43 @@ public:
             if (entry != keysByWindow_.end() && entry->second == key) keysByWindow_.erase(entry);
         }
         return removed;
+    }
+
+    // One sentence for every invariant broken: those of each strip, prefixed with the strip's
+    // name, and the index from window to key the exact inverse of the strips. `name` tells a
+    // key in words; without it strips are named by their place in key order.
+    std::vector<std::string> violatedInvariants(const std::function<std::string(const Key&)>& name = {}) const {
+        std::vector<std::string> violations;
+        std::map<WindowIdentifier, std::string> holders;
+        int place = 0;
+        for (const auto& [key, strip] : stripsByKey_) {
+            const std::string stripName = name ? name(key) : "strip " + std::to_string(place);
+            ++place;
+            for (const auto& violation : strip.violatedInvariants()) {
+                violations.push_back("In " + stripName + ": " + violation);
+            }
+            for (const auto window : strip.windows()) {
+                const auto [holder, isFirst] = holders.try_emplace(window, stripName);
+                if (!isFirst && holder->second != stripName) {
+                    violations.push_back("The window " + window.description() + " is in " + holder->second +
+                                         " and in " + stripName + ".");
+                }
+                const auto entry = keysByWindow_.find(window);
+                if (entry == keysByWindow_.end()) {
+                    violations.push_back("The window " + window.description() + " of " + stripName +
+                                         " has no entry in the index.");
+                } else if (!(entry->second == key)) {
+                    violations.push_back("The window " + window.description() + " of " + stripName +
+                                         " is indexed under another strip.");
+                }
+            }
+        }
+        for (const auto& [window, key] : keysByWindow_) {
+            if (holders.count(window)) continue;
+            violations.push_back("The index names a strip for the window " + window.description() +
+                                 ", which no strip holds.");
+        }
+        return violations;
     }
 
     // Equal when they hold the same strips (the index follows from them).

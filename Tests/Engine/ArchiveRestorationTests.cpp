@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Ovra/Engine/LayoutArchive.hpp"
+#include "Ovra/Engine/LayoutRequest.hpp"
 #include "Support/EngineFixture.hpp"
 
 namespace ovra::test {
@@ -184,6 +185,45 @@ TEST_F(ArchiveRestorationTests, theArchiveIsWrittenOnceAfterABurstOfLayoutPasses
     ASSERT_EQ(archived.strips.size(), 1u);
     EXPECT_EQ(archived.strips[0].columns.size(), 3u);
     EXPECT_EQ(archived.strips[0].columns[0].windows[0].windowNumber, notes);
+}
+
+// As in the demo: a music player on the external display is moved by a layout request to the
+// built-in one; after a quit and a new start on the same desktop it is back where the archive
+// put it, on the built-in display after the terminal, and not on the external display.
+TEST_F(ArchiveRestorationTests, aWindowMovedToAnotherDisplayComesBackOnItAfterARestart) {
+    desktop.addDisplay({"External Display", Rect(1440, 0, 1920, 1080), std::nullopt});
+    const auto music = launch("com.example.Music");
+    auto player = window("Music", Rect(1900, 300, 700, 600));
+    player.minimumSize = Size{600, 400};
+    const auto musicPlayer = open(music, player);
+    const auto console = open(terminal, "Console", Rect(1600, 100, 700, 500));
+    desktop.activateApplication(editor);
+    start();
+    const auto builtIn = engine().displays.at(0);
+    const auto external = engine().displays.at(1);
+    ASSERT_EQ(columns(engine().activeStripKey(external)), (Columns{{console}, {musicPlayer}}));
+
+    LayoutRequest::StripRequest request;
+    request.displayUUID = builtIn.uuid;
+    for (const auto number : {notes, drafts, shell, musicPlayer}) {
+        ColumnArrangement column;
+        column.windows = {*identifier(number)};
+        request.columns.push_back(column);
+    }
+    engine().applyLayout(LayoutRequest{{request}, std::nullopt, std::nullopt});
+    advance(1.5);
+    const Columns expected{{notes}, {drafts}, {shell}, {musicPlayer}};
+    ASSERT_EQ(columns(engine().activeStripKey(builtIn)), expected);
+    const auto archived = LayoutArchive::read(engine().layoutArchiveFile, ColumnWidth::proportion(0.5));
+    ASSERT_EQ(archived.strips.size(), 2u);
+
+    // Quit as at the termination signal, and start a new engine on the same desktop.
+    engine().stop();
+    settle();
+    destroyEngine();
+    start();
+    EXPECT_EQ(columns(engine().activeStripKey(engine().displays.at(0))), expected);
+    EXPECT_EQ(columns(engine().activeStripKey(engine().displays.at(1))), (Columns{{console}}));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "Ovra/Engine/EngineSession.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
@@ -99,6 +103,74 @@ TEST_F(EngineSessionTest, removingAnOutdatedRecordLeavesTheWindowThatReplacedIt)
     EXPECT_EQ(session->windowsOfProcess(10), (std::set{WindowIdentifier(2)}));
     EXPECT_EQ(session->windows.size(), 1u);
     EXPECT_TRUE(session->lookupsMatchWindows());
+}
+
+// A sound session of two managed windows, one tiled; each case breaks one invariant and the
+// check says which in its own words.
+TEST_F(EngineSessionTest, violatedInvariantsNameWhatIsBroken) {
+    const StripKey key{"D1", 1, 0};
+    const std::set<std::string> connected{"D1"};
+    const auto tiled = [] (EngineSession& s) -> ManagedWindow& { return *s.windows.at(WindowIdentifier(1)); };
+    struct Case {
+        std::string name;
+        std::function<void(EngineSession&)> breakIt;
+        std::vector<std::string> violations;
+    };
+    const std::vector<Case> cases = {
+        {"sound", [](EngineSession&) {}, {}},
+        {"an unmanaged window in a strip",
+         [&](EngineSession& s) { s.strips.insert(WindowIdentifier(9), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), false); },
+         {"The strip of display D1, Space 1, workspace 0 holds the window 9, which is neither managed nor closing."}},
+        {"a closing window keeps its slot",
+         [&](EngineSession& s) {
+             const auto closed = windowRecord(9, 10, 109);
+             s.vacancies.push_back({closed, Rect(0, 0, 100, 100)});
+             s.strips.insert(WindowIdentifier(9), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), false);
+             s.focus.focusedWindow = WindowIdentifier(9);
+         },
+         {}},
+        {"a vacancy of a managed window",
+         [&](EngineSession& s) { s.vacancies.push_back({s.windows.at(WindowIdentifier(2)), Rect(0, 0, 100, 100)}); },
+         {"The window 2 left a vacancy but is still managed."}},
+        {"a tiled background tab", [&](EngineSession& s) { tiled(s).isBackgroundTab = true; },
+         {"The window 1 is tiled and a background tab."}},
+        {"a tiled minimised window", [&](EngineSession& s) { tiled(s).isMinimized = true; },
+         {"The window 1 is tiled and minimised."}},
+        {"a minimised window being restored",
+         [&](EngineSession& s) {
+             tiled(s).isMinimized = true;
+             tiled(s).transition = ManagedWindow::Transition{WindowTransition::restoring, 5};
+         },
+         {}},
+        {"a strip on a display that is gone",
+         [&](EngineSession& s) { s.strips.setStrip({"D2", 1, 0}, Strip()); },
+         {"The strip of display D2, Space 1, workspace 0 lies on a display that is not connected."}},
+        {"focus on a forgotten window", [](EngineSession& s) { s.focus.focusedWindow = WindowIdentifier(7); },
+         {"The focus names the window 7, which is neither managed nor closing."}},
+        {"a forgotten floating window", [](EngineSession& s) { s.lastFocusedFloatingWindow = WindowIdentifier(7); },
+         {"The last focused floating window 7 is not managed."}},
+        {"two windows with one number",
+         [](EngineSession& s) {
+             s.windows.at(WindowIdentifier(1))->windowNumber = 40;
+             s.windows.at(WindowIdentifier(2))->windowNumber = 40;
+         },
+         {"The window 1 and the window 2 share the window number 40."}},
+        {"a stale element lookup", [](EngineSession& s) { s.identifiersByElement.clear(); },
+         {"The lookups by element and by process disagree with the window table."}},
+        {"a broken strip",
+         [&](EngineSession& s) { s.strips.edit(key, [](Strip& strip) { strip.focusedColumnIndex = 4; return true; }); },
+         {"In the strip of display D1, Space 1, workspace 0: The focused index 4 lies outside the 1 columns."}},
+    };
+    for (const auto& c : cases) {
+        platform::ManualRunLoop caseLoop;
+        auto subject = std::make_shared<EngineSession>(caseLoop);
+        subject->addWindow(windowRecord(1, 10, 101));
+        subject->addWindow(windowRecord(2, 10, 102));
+        subject->strips.insert(WindowIdentifier(1), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), true);
+        subject->focus.focusedWindow = WindowIdentifier(1);
+        c.breakIt(*subject);
+        EXPECT_EQ(subject->violatedInvariants(connected), c.violations) << c.name;
+    }
 }
 
 }  // namespace

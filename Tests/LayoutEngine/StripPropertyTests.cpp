@@ -96,27 +96,7 @@ std::set<WindowIdentifier> membersOf(const Strip& strip) {
 }
 
 void checkInvariants(const Strip& strip, const std::string& operation) {
-    const auto windows = strip.windows();
-    RC_ASSERT(std::set<WindowIdentifier>(windows.begin(), windows.end()).size() == windows.size());
-    for (const Column& column : strip.columns) {
-        RC_ASSERT(!column.windows.empty());
-        RC_ASSERT(column.heightShares.size() == column.windows.size());
-        for (double share : column.heightShares) RC_ASSERT(share > 0);
-        const double sum =
-            std::accumulate(column.heightShares.begin(), column.heightShares.end(), 0.0);
-        if (std::abs(sum - 1) > 1e-9) RC_FAIL(operation + ": shares sum to " + std::to_string(sum));
-        RC_ASSERT(column.activeWindowIndex >= 0);
-        RC_ASSERT(column.activeWindowIndex < column.count());
-        RC_ASSERT(std::isfinite(column.width.value));
-        if (column.acceptedWidth) RC_ASSERT(std::isfinite(*column.acceptedWidth));
-    }
-    if (strip.isEmpty()) {
-        RC_ASSERT(strip.focusedColumnIndex == 0);
-    } else {
-        RC_ASSERT(strip.focusedColumnIndex >= 0);
-        RC_ASSERT(strip.focusedColumnIndex < strip.count());
-    }
-    if (!std::isfinite(strip.viewOffset)) RC_FAIL(operation + ": view offset not finite");
+    for (const auto& violation : strip.violatedInvariants()) RC_FAIL(operation + ": " + violation);
 }
 
 enum class Report { exact, whenApplied, none };

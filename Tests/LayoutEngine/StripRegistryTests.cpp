@@ -4,6 +4,7 @@
 #include <compare>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "LayoutEngine/StripRegistry.hpp"
@@ -208,18 +209,28 @@ TEST(StripRegistry, EditingInPlace) {
     EXPECT_EQ(registry.key(id(1)), left);
 }
 
+TEST(StripRegistry, ViolatedInvariantsNameTheStripTheyFoundBroken) {
+    Registry registry;
+    registry.setStrip(left, stripOf({{1}, {2, 3}}));
+    registry.setStrip(right, stripOf({{4}}));
+    EXPECT_TRUE(registry.violatedInvariants().empty());
+
+    // Edits in place that break a strip's own invariant are reported under its name.
+    registry.edit(right, [](Strip& strip) {
+        strip.focusedColumnIndex = 2;
+        return true;
+    });
+    EXPECT_EQ(registry.violatedInvariants(),
+              std::vector<std::string>{"In strip 1: The focused index 2 lies outside the 1 columns."});
+    const auto named = registry.violatedInvariants(
+        [](const TestKey& key) { return "display " + std::to_string(key.display); });
+    EXPECT_EQ(named, std::vector<std::string>{"In display 2: The focused index 2 lies outside the 1 columns."});
+}
+
 // After any sequence of writes, every window is in at most one strip, the inverse map names
 // exactly that strip, and it lists no other window.
 void checkInvariant(const Registry& registry) {
-    std::size_t held = 0;
-    for (const auto& [key, strip] : registry.stripsByKey()) {
-        const auto windows = strip.windows();
-        RC_ASSERT(std::set<WindowIdentifier>(windows.begin(), windows.end()).size() ==
-                  windows.size());
-        for (const auto window : windows) RC_ASSERT(registry.key(window) == std::optional(key));
-        held += windows.size();
-    }
-    RC_ASSERT(registry.windows().size() == held);
+    for (const auto& violation : registry.violatedInvariants()) RC_FAIL(violation);
 }
 
 RC_GTEST_PROP(StripRegistry, AWindowLivesInAtMostOneStrip, ()) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,43 @@ TEST(StripTests, HeightShareCommands) {
     EXPECT_EQ(strip, before);
     EXPECT_TRUE(strip.equalizeFocusedColumnHeights());
     EXPECT_EQ(strip.columns[1].heightShares, std::vector<double>(3, 1.0 / 3));
+}
+
+// The check names each broken invariant; a sound strip, empty or not, has none.
+TEST(StripTests, ViolatedInvariantsNameWhatIsBroken) {
+    struct Case {
+        std::string name;
+        std::function<void(Strip&)> breakIt;
+        std::vector<std::string> violations;
+    };
+    const std::vector<Case> cases = {
+        {"sound", [](Strip&) {}, {}},
+        {"sound and empty", [](Strip& s) { s = Strip(); }, {}},
+        {"window twice", [](Strip& s) { s.columns[2].windows[0] = w(1); },
+         {"The window 1 appears more than once."}},
+        {"empty column", [](Strip& s) { s.columns[0] = column({}); }, {"Column 0 has no windows."}},
+        {"shares miscounted", [](Strip& s) { s.columns[1].heightShares.pop_back(); },
+         {"Column 1 has 2 height shares for 3 windows.", "The height shares of column 1 sum to 0.66666666666666663."}},
+        {"share not positive", [](Strip& s) { s.columns[1].heightShares = {0.5, 0.5, 0}; },
+         {"Column 1 has the height share 0."}},
+        {"shares off", [](Strip& s) { s.columns[0].heightShares = {0.9}; },
+         {"The height shares of column 0 sum to 0.90000000000000002."}},
+        {"active index", [](Strip& s) { s.columns[1].activeWindowIndex = 3; },
+         {"Column 1 has the active index 3 for 3 windows."}},
+        {"width", [](Strip& s) { s.columns[2].width = ColumnWidth::fixed(std::numeric_limits<double>::infinity()); },
+         {"Column 2 has the width inf."}},
+        {"focus past the end", [](Strip& s) { s.focusedColumnIndex = 3; },
+         {"The focused index 3 lies outside the 3 columns."}},
+        {"focus in an empty strip", [](Strip& s) { s = Strip(); s.focusedColumnIndex = 1; },
+         {"The focused index 1 lies outside the 0 columns."}},
+        {"view offset", [](Strip& s) { s.viewOffset = std::numeric_limits<double>::quiet_NaN(); },
+         {"The view offset is nan."}},
+    };
+    for (const auto& c : cases) {
+        Strip strip = mixedStrip();
+        c.breakIt(strip);
+        EXPECT_EQ(strip.violatedInvariants(), c.violations) << c.name;
+    }
 }
 
 }  // namespace

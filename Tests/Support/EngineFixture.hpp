@@ -88,9 +88,11 @@ public:
     }
 
     ~EngineScene() {
-        // Whatever the test did, the session's lookups must still agree with its windows.
+        // Whatever the test did, the engine must still keep its invariants once it has handled
+        // what is due (a settings change, for one, reaches it on the next turn).
         if (engine_) {
-            EXPECT_TRUE(engine_->session->lookupsMatchWindows());
+            settle();
+            EXPECT_EQ(engine_->violatedInvariants(), std::vector<std::string>{});
         }
         engine_.reset();
         EngineLog::replaceShared(previousLog_);

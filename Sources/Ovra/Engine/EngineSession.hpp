@@ -125,6 +125,12 @@ public:
     const std::set<WindowIdentifier>& windowsOfProcess(std::int32_t processIdentifier) const;
     // Whether the lookups by element and by process name exactly the windows in `windows`.
     bool lookupsMatchWindows() const;
+    // One sentence for every invariant the session breaks; empty when it is sound. Besides the
+    // strips' own and the lookups: a strip holds only managed windows and the closed windows of
+    // pending vacancies, a tiled window is neither a background tab nor minimised (unless it is
+    // being restored), the focus names a window that still has a place, and every strip lies on
+    // one of the connected displays.
+    std::vector<std::string> violatedInvariants(const std::set<std::string>& connectedDisplays) const;
 
     bool hasEnded() const { return hasEnded_; }
     std::size_t pendingWorkCount() const { return deferredWork_.size(); }

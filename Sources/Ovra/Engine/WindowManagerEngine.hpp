@@ -114,6 +114,10 @@ public:
     // Monotonic seconds: every deadline of the engine is measured on it.
     double now() const { return services.clock->monotonicTime(); }
 
+    // One sentence for every invariant broken: the session's, and no tiled window floating or
+    // standing on a display whose management is off. Empty when the engine is sound.
+    std::vector<std::string> violatedInvariants() const;
+
     // ---- Requests to other applications ----
     void activate(const ManagedWindow& window);
     void raise(const ManagedWindow& window);

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <thread>
 
@@ -132,10 +134,19 @@ InputTestDisplay::~InputTestDisplay() {
     windowManager_.reset();
     connection_.reset();
     server_.reset();
+    if (!configurationFolder_.empty()) std::filesystem::remove_all(configurationFolder_);
 }
 
 bool InputTestDisplay::startWindowManager(int desktops) {
-    windowManager_ = std::make_unique<ChildProgram>(std::vector<std::string>{"openbox", "--sm-disable"}, display_);
+    // A configuration of its own, so the number of desktops is the test's and not the machine's.
+    char folder[] = "/tmp/ovra-openbox-XXXXXX";
+    if (!::mkdtemp(folder)) return false;
+    configurationFolder_ = folder;
+    const std::string configuration = configurationFolder_ + "/rc.xml";
+    std::ofstream(configuration) << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
+                                 << "<desktops><number>" << desktops << "</number></desktops></openbox_config>\n";
+    windowManager_ = std::make_unique<ChildProgram>(
+        std::vector<std::string>{"openbox", "--sm-disable", "--config-file", configuration}, display_);
     // openbox announces itself with the supporting-check window on the root.
     const xcb_atom_t supporting = connection_->atom("_NET_SUPPORTING_WM_CHECK");
     const bool ready = runUntil([&] {
@@ -145,10 +156,9 @@ bool InputTestDisplay::startWindowManager(int desktops) {
         std::free(reply);
         return found;
     }, 10);
-    if (!ready) return false;
-    if (desktops <= 1) return true;
-    return run({"xdotool", "set_num_desktops", std::to_string(desktops)}) &&
-           runUntil([&] { return cardinal(connection_->root(), "_NET_NUMBER_OF_DESKTOPS") == desktops; });
+    return ready && runUntil([&] {
+        return cardinal(connection_->root(), "_NET_NUMBER_OF_DESKTOPS") == static_cast<std::uint32_t>(desktops);
+    });
 }
 
 std::optional<std::uint32_t> InputTestDisplay::cardinal(xcb_window_t window, std::string_view name) {

@@ -77,6 +77,7 @@ private:
 
     std::string display_;
     std::string failure_;
+    std::string configurationFolder_;
     std::unique_ptr<ChildProgram> server_;
     std::unique_ptr<ChildProgram> windowManager_;
     std::vector<std::unique_ptr<ChildProgram>> programs_;

@@ -55,7 +55,7 @@ X11RootInputEvents::~X11RootInputEvents() {
 }
 
 std::shared_ptr<void> X11RootInputEvents::subscribe(std::uint16_t eventType, Handler handler) {
-    if (!minorVersion_ || eventType >= 32) return nullptr;
+    if (!minorVersion_ || eventType >= 64) return nullptr;
     const std::uint64_t identifier = nextSubscriber_++;
     subscribers_.emplace(identifier, Subscriber{eventType, std::move(handler)});
     select();
@@ -68,14 +68,16 @@ std::shared_ptr<void> X11RootInputEvents::subscribe(std::uint16_t eventType, Han
 }
 
 void X11RootInputEvents::select() {
-    std::uint32_t wanted = 0;
-    for (const auto& [identifier, subscriber] : subscribers_) wanted |= std::uint32_t{1} << subscriber.eventType;
+    std::uint64_t wanted = 0;
+    for (const auto& [identifier, subscriber] : subscribers_) wanted |= std::uint64_t{1} << subscriber.eventType;
     if (wanted == selected_) return;
     selected_ = wanted;
+    // The mask is a list of 32-bit words, lowest event numbers first.
     struct {
         xcb_input_event_mask_t head;
-        std::uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, wanted};
+        std::uint32_t bits[2];
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 2},
+           {static_cast<std::uint32_t>(wanted), static_cast<std::uint32_t>(wanted >> 32)}};
     xcb_input_xi_select_events(connection_->raw(), connection_->root(), 1, &mask.head);
     connection_->flush();
 }

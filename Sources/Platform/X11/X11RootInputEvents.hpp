@@ -47,7 +47,7 @@ private:
     std::optional<int> minorVersion_;
     std::map<std::uint64_t, Subscriber> subscribers_;
     std::uint64_t nextSubscriber_ = 0;
-    std::uint32_t selected_ = 0;
+    std::uint64_t selected_ = 0;
     std::shared_ptr<void> eventToken_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -1,7 +1,7 @@
 // A small X client for the tests of the X11 desktop: one window (and, if asked, a dialog of
 // it) with the title, hints, type and misbehaviour given on the command line, painted in one
-// colour. It prints "window 0x..." for each window it made, then serves events until it is
-// ended by a signal.
+// colour. It prints "window 0x..." for each window it made and then "ready", and serves
+// events until it is ended by a signal.
 //
 //   --title TEXT            _NET_WM_NAME and WM_NAME (default "Test client")
 //   --title-bytes N         a title of N bytes instead (a hostile 1 MB title: 1048576)
@@ -139,6 +139,7 @@ public:
         for (xcb_window_t window : {main_, dialog_}) {
             if (window) std::printf("window 0x%x\n", window);
         }
+        std::printf("ready\n");
         std::fflush(stdout);
         serve();
     }

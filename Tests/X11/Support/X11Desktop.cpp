@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -93,8 +94,30 @@ bool X11Desktop::startWindowManager() {
         const auto own = cardinals((*check)[0], "_NET_SUPPORTING_WM_CHECK");
         return own && !own->empty() && (*own)[0] == (*check)[0];
     });
-    if (!owns) failure_ = "openbox did not take over the screen " + display_;
-    return owns;
+    // Openbox names itself a little before it manages new windows: one mapped in between stays
+    // unmanaged. It is ready once a probe window of ours is in its client list.
+    const bool manages = owns && waitUntil(deadlineAfter(windowManagerStartSeconds), [this] { return managesProbe(); });
+    if (!manages) failure_ = "openbox did not take over the screen " + display_;
+    return manages;
+}
+
+bool X11Desktop::managesProbe() {
+    const xcb_window_t probe = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection_, probe);
+    xcb_flush(connection_);
+    const bool managed = waitUntil(deadlineAfter(0.5), [&] {
+        const auto list = clients();
+        return std::find(list.begin(), list.end(), probe) != list.end();
+    });
+    xcb_destroy_window(connection_, probe);
+    // Gone from the list again before any test looks at it.
+    waitUntil(deadlineAfter(2), [&] {
+        const auto list = clients();
+        return std::find(list.begin(), list.end(), probe) == list.end();
+    });
+    return managed;
 }
 
 ToolProcess* X11Desktop::start(const std::string& program, std::vector<std::string> arguments) {

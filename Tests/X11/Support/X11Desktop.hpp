@@ -72,6 +72,7 @@ public:
 private:
     bool startServer(const Options& options);
     bool startWindowManager();
+    bool managesProbe();
     std::optional<std::vector<std::uint8_t>> property(xcb_window_t window, const std::string& name,
                                                       std::uint8_t* format = nullptr);
 

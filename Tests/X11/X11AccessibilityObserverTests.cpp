@@ -63,6 +63,8 @@ TEST_F(X11AccessibilityObserverTest, WindowsOfTheApplicationPostWhatTheyDo) {
     firstElement.setFrame(Rect(frame.origin.x + 40, frame.origin.y + 30, frame.size.width + 50, frame.size.height), true);
     EXPECT_TRUE(receives(N::windowResized, firstElement));
 
+    secondElement.activateWindow(pid, *x11.accessibility);
+    ASSERT_TRUE(x11.waitUntil(5, [&] { return x11.registry->rootState().activeWindow == second->windows[0]; }));
     firstElement.activateWindow(pid, *x11.accessibility);
     EXPECT_TRUE(receives(N::focusedWindowChanged, firstElement));
     EXPECT_TRUE(receives(N::mainWindowChanged, firstElement));

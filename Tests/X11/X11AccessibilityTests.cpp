@@ -167,8 +167,8 @@ TEST_F(X11AccessibilityTest, XtermRefusesSizesBetweenItsCharacterCells) {
     // One and a half cells wider and higher: it takes one cell more, the nearest size below.
     const Rect wanted(0, 0, before.width + 1.5 * cell.width, before.height + 1.5 * cell.height);
     element.setFrame(wanted, true);
-    ASSERT_TRUE(x11.waitUntil(5, [&] { return element.frame()->size != before; }));
-    EXPECT_EQ(element.frame(), Rect(0, 0, before.width + cell.width, before.height + cell.height));
+    const Rect taken(0, 0, before.width + cell.width, before.height + cell.height);
+    EXPECT_TRUE(x11.waitUntil(5, [&] { return element.frame() == taken; }));
     EXPECT_EQ(element.frame(), serverFrame(record->window));
 }
 
@@ -185,7 +185,8 @@ TEST_F(X11AccessibilityTest, FocusMinimiseAndRestoreGoThroughTheWindowManager) {
 
     EXPECT_EQ(element.element.setAttributeValue(A::minimized, platform::AXValue::boolean(true)), AXError::success);
     ASSERT_TRUE(x11.waitUntil(5, [&] { return element.isMinimized(); }));
-    EXPECT_FALSE(x11.client(first->windows[0])->isViewable);
+    // Openbox marks it hidden, then unmaps it.
+    EXPECT_TRUE(x11.waitUntil(5, [&] { return !x11.client(first->windows[0])->isViewable; }));
 
     EXPECT_EQ(element.element.setAttributeValue(A::minimized, platform::AXValue::boolean(false)), AXError::success);
     ASSERT_TRUE(x11.waitUntil(5, [&] { return !element.isMinimized(); }));

@@ -218,13 +218,13 @@ platform::AXError X11Accessibility::setApplicationAttribute(std::int32_t process
         auto element = value.asElement();
         auto client = element ? clientOf(*element) : std::nullopt;
         if (!client || client->processIdentifier != processIdentifier) return AXError::illegalArgument;
-        requests.activate(client->window);
+        activate(*client);
         return AXError::success;
     }
     if (attribute == A::frontmost) {
         auto frontmost = value.asBoolean();
         if (!frontmost) return AXError::illegalArgument;
-        if (auto client = focusedClient(processIdentifier); *frontmost && client) requests.activate(client->window);
+        if (*frontmost) bringToFront(processIdentifier);
         return AXError::success;
     }
     return AXError::attributeUnsupported;
@@ -256,16 +256,45 @@ platform::AXError X11Accessibility::setWindowAttribute(const X11Client& client, 
         auto minimized = value.asBoolean();
         if (!minimized) return AXError::illegalArgument;
         if (*minimized) requests.iconify(client.window);
-        else requests.activate(client.window);
+        else activate(client);
         return AXError::success;
     }
     if (attribute == A::main) {
         auto main = value.asBoolean();
         if (!main) return AXError::illegalArgument;
-        if (*main) requests.activate(client.window);
+        if (*main) activate(client);
         return AXError::success;
     }
     return AXError::attributeUnsupported;
+}
+
+void X11Accessibility::activate(const X11Client& client) {
+    {
+        std::lock_guard lock(activationsMutex_);
+        recentActivations_[client.processIdentifier] = {client.window, std::chrono::steady_clock::now()};
+    }
+    X11WindowManagerRequests(registry_->connection(), registry_->atoms()).activate(client.window);
+}
+
+void X11Accessibility::bringToFront(std::int32_t processIdentifier) {
+    // A window of it was just asked to come forward (the engine sets the focused window, then
+    // the application frontmost): the manager has not said so yet, and that window is meant.
+    std::optional<xcb_window_t> requested;
+    {
+        std::lock_guard lock(activationsMutex_);
+        if (auto found = recentActivations_.find(processIdentifier); found != recentActivations_.end()) {
+            const std::chrono::duration<double> age = std::chrono::steady_clock::now() - found->second.at;
+            if (age.count() < activationSettlingSeconds) requested = found->second.window;
+        }
+    }
+    if (auto client = requested ? registry_->client(*requested) : std::nullopt;
+        client && client->processIdentifier == processIdentifier) {
+        activate(*client);
+        return;
+    }
+    const auto active = registry_->client(registry_->rootState().activeWindow);
+    if (active && active->processIdentifier == processIdentifier) return;
+    if (auto client = focusedClient(processIdentifier)) activate(*client);
 }
 
 platform::AXSettableReply X11Accessibility::isAttributeSettable(const platform::AXUIElement& element,

@@ -3,6 +3,9 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 
@@ -71,9 +74,22 @@ private:
     platform::AXError setWindowAttribute(const X11Client& client, const std::string& attribute,
                                          const platform::AXValue& value);
     platform::AXAttributeReply readAttribute(const platform::AXUIElement& element, const std::string& attribute);
+    void activate(const X11Client& client);
+    // Frontmost: the application's window asked for last, when that was just now; else its
+    // focused window, unless the application is in front already.
+    void bringToFront(std::int32_t processIdentifier);
 
     std::shared_ptr<X11ClientRegistry> registry_;
     std::atomic<double> messagingTimeout_ = defaultMessagingTimeout;
+
+    // How long an activation we asked for outweighs what the registry last read.
+    static constexpr double activationSettlingSeconds = 1.0;
+    struct Activation {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::mutex activationsMutex_;
+    std::map<std::int32_t, Activation> recentActivations_;
 };
 
 }  // namespace ovra::x11

@@ -12,7 +12,7 @@
 //                           window manager to keep it: USPosition)
 //   --min-size WxH          WM_NORMAL_HINTS minimum size
 //   --increments WxH        WM_NORMAL_HINTS resize increments (with the minimum as base)
-//   --type normal|dialog|utility   _NET_WM_WINDOW_TYPE
+//   --type normal|dialog|utility|dock   _NET_WM_WINDOW_TYPE
 //   --transient-for ID      WM_TRANSIENT_FOR
 //   --dialog TITLE          a second window, a dialog transient for the first
 //   --pid N | --no-pid      _NET_WM_PID (default: the client's own pid)
@@ -226,6 +226,7 @@ private:
         setSizeHints(window);
         const std::string typeName = type == "dialog"    ? "_NET_WM_WINDOW_TYPE_DIALOG"
                                      : type == "utility" ? "_NET_WM_WINDOW_TYPE_UTILITY"
+                                     : type == "dock"    ? "_NET_WM_WINDOW_TYPE_DOCK"
                                                          : "_NET_WM_WINDOW_TYPE_NORMAL";
         setCardinals(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, {atom(typeName.c_str())});
         if (transientFor) setCardinals(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW, {transientFor});

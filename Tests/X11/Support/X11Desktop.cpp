@@ -73,9 +73,14 @@ bool X11Desktop::startServer(const Options& options) {
         return false;
     }
     display_ = ":" + *number;
-    connection_ = xcb_connect(display_.c_str(), nullptr);
-    if (xcb_connection_has_error(connection_)) {
-        failure_ = "cannot connect to Xvfb at " + display_;
+    // The server has told its number; a first connection may still come too early.
+    const bool connected = waitUntil(deadlineAfter(serverStartSeconds), [this] {
+        if (connection_) xcb_disconnect(connection_);
+        connection_ = xcb_connect(display_.c_str(), nullptr);
+        return xcb_connection_has_error(connection_) == 0;
+    });
+    if (!connected) {
+        failure_ = "cannot connect to Xvfb at " + display_ + ": " + server_->errors;
         return false;
     }
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
@@ -215,6 +220,24 @@ std::optional<xcb_window_t> X11Desktop::clientOfProcess(pid_t pid) {
         if (value && !value->empty() && static_cast<pid_t>((*value)[0]) == pid) return window;
     }
     return std::nullopt;
+}
+
+}  // namespace ovra::test
+
+namespace ovra::test {
+
+void X11Desktop::askWindowManager(xcb_window_t window, const std::string& type, std::vector<std::uint32_t> data) {
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(type);
+    data.resize(5);
+    std::memcpy(message.data.data32, data.data(), 5 * sizeof(std::uint32_t));
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
 }
 
 }  // namespace ovra::test

@@ -10,6 +10,8 @@
 #include "Platform/X11/X11Accessibility.hpp"
 #include "Platform/X11/X11ClientRegistry.hpp"
 #include "Platform/X11/X11Connection.hpp"
+#include "Platform/X11/X11WindowList.hpp"
+#include "Platform/X11/X11Workspace.hpp"
 #include "X11/Support/X11Desktop.hpp"
 
 namespace ovra::test {
@@ -31,10 +33,13 @@ struct X11Platform {
         registry = x11::X11ClientRegistry::make(connection, runLoop, [this] { return primaryDisplay; });
         primaryDisplay = Rect(0, 0, options.width, options.height);
         accessibility = std::make_shared<x11::X11Accessibility>(registry);
+        windowList = std::make_unique<x11::X11WindowList>(registry);
     }
 
     ~X11Platform() {
         // The interfaces go before the connection whose events they hear.
+        workspace.reset();
+        windowList.reset();
         accessibility.reset();
         registry.reset();
         connection.reset();
@@ -46,6 +51,7 @@ struct X11Platform {
     // Starts the registry and waits for its first read.
     bool start() {
         registry->start();
+        workspace = std::make_unique<x11::X11Workspace>(registry);
         return waitUntil(5, [this] { return registry->isLoaded(); });
     }
 
@@ -94,6 +100,8 @@ struct X11Platform {
     std::shared_ptr<x11::X11Connection> connection;
     std::shared_ptr<x11::X11ClientRegistry> registry;
     std::shared_ptr<x11::X11Accessibility> accessibility;
+    std::unique_ptr<x11::X11WindowList> windowList;
+    std::unique_ptr<x11::X11Workspace> workspace;
 };
 
 }  // namespace ovra::test

@@ -81,6 +81,13 @@ void X11Connection::setOnConnectionLost(std::function<void()> handler) { onConne
 
 bool X11Connection::hasError() const { return xcb_connection_has_error(connection_) != 0; }
 
+void X11Connection::addEventMask(xcb_window_t window, std::uint32_t mask) {
+    std::uint32_t& selected = eventMasks_[window];
+    if ((selected | mask) == selected) return;
+    selected |= mask;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &selected);
+}
+
 void X11Connection::flush() { xcb_flush(connection_); }
 
 void X11Connection::dispatchSoon() {

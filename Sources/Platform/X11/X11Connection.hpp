@@ -54,6 +54,11 @@ public:
     void setOnConnectionLost(std::function<void()> handler);
     bool hasError() const;
 
+    // Adds `mask` to the events this connection selects on `window` (the root, above all):
+    // event masks belong to the connection, so every part of the desktop adds to one union
+    // rather than replacing what another selected. Main thread only.
+    void addEventMask(xcb_window_t window, std::uint32_t mask);
+
     // Sends what is buffered. Callable from any thread.
     void flush();
     // A reply read on another thread can leave events in XCB's queue without waking the main
@@ -74,6 +79,7 @@ private:
 
     struct HandlerSlot;
     std::vector<std::weak_ptr<HandlerSlot>> handlers_;
+    std::unordered_map<xcb_window_t, std::uint32_t> eventMasks_;
     platform::RunLoop* runLoop_ = nullptr;
     std::shared_ptr<platform::Cancellable> watch_;
     std::function<void()> onConnectionLost_;

@@ -27,6 +27,7 @@ protected:
         // A timer every 10 ms: the longest gap between two of its firings is the longest the
         // main run loop was held up.
         lastTick = Clock::now();
+        x11.onClientStarted = [this] { lastTick = Clock::now(); };
         ticker = x11.runLoop.scheduleTimer(0.01, true, platform::TimerModes::common, [this] {
             const auto now = Clock::now();
             longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastTick).count());

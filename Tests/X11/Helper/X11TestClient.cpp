@@ -1,7 +1,7 @@
 // A small X client for the tests of the X11 desktop: one window (and, if asked, a dialog of
 // it) with the title, hints, type and misbehaviour given on the command line, painted in one
-// colour. It prints "window 0x..." for each window it made, then serves events until it is
-// ended by a signal.
+// colour. It prints "window 0x..." for each window it made and then "ready", and serves
+// events until it is ended by a signal.
 //
 //   --title TEXT            _NET_WM_NAME and WM_NAME (default "Test client")
 //   --title-bytes N         a title of N bytes instead (a hostile 1 MB title: 1048576)
@@ -12,7 +12,7 @@
 //                           window manager to keep it: USPosition)
 //   --min-size WxH          WM_NORMAL_HINTS minimum size
 //   --increments WxH        WM_NORMAL_HINTS resize increments (with the minimum as base)
-//   --type normal|dialog|utility   _NET_WM_WINDOW_TYPE
+//   --type normal|dialog|utility|dock   _NET_WM_WINDOW_TYPE
 //   --transient-for ID      WM_TRANSIENT_FOR
 //   --dialog TITLE          a second window, a dialog transient for the first
 //   --pid N | --no-pid      _NET_WM_PID (default: the client's own pid)
@@ -139,6 +139,7 @@ public:
         for (xcb_window_t window : {main_, dialog_}) {
             if (window) std::printf("window 0x%x\n", window);
         }
+        std::printf("ready\n");
         std::fflush(stdout);
         serve();
     }
@@ -225,6 +226,7 @@ private:
         setSizeHints(window);
         const std::string typeName = type == "dialog"    ? "_NET_WM_WINDOW_TYPE_DIALOG"
                                      : type == "utility" ? "_NET_WM_WINDOW_TYPE_UTILITY"
+                                     : type == "dock"    ? "_NET_WM_WINDOW_TYPE_DOCK"
                                                          : "_NET_WM_WINDOW_TYPE_NORMAL";
         setCardinals(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, {atom(typeName.c_str())});
         if (transientFor) setCardinals(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW, {transientFor});

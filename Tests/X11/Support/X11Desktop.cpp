@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -72,9 +73,14 @@ bool X11Desktop::startServer(const Options& options) {
         return false;
     }
     display_ = ":" + *number;
-    connection_ = xcb_connect(display_.c_str(), nullptr);
-    if (xcb_connection_has_error(connection_)) {
-        failure_ = "cannot connect to Xvfb at " + display_;
+    // The server has told its number; a first connection may still come too early.
+    const bool connected = waitUntil(deadlineAfter(serverStartSeconds), [this] {
+        if (connection_) xcb_disconnect(connection_);
+        connection_ = xcb_connect(display_.c_str(), nullptr);
+        return xcb_connection_has_error(connection_) == 0;
+    });
+    if (!connected) {
+        failure_ = "cannot connect to Xvfb at " + display_ + ": " + server_->errors;
         return false;
     }
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
@@ -93,8 +99,30 @@ bool X11Desktop::startWindowManager() {
         const auto own = cardinals((*check)[0], "_NET_SUPPORTING_WM_CHECK");
         return own && !own->empty() && (*own)[0] == (*check)[0];
     });
-    if (!owns) failure_ = "openbox did not take over the screen " + display_;
-    return owns;
+    // Openbox names itself a little before it manages new windows: one mapped in between stays
+    // unmanaged. It is ready once a probe window of ours is in its client list.
+    const bool manages = owns && waitUntil(deadlineAfter(windowManagerStartSeconds), [this] { return managesProbe(); });
+    if (!manages) failure_ = "openbox did not take over the screen " + display_;
+    return manages;
+}
+
+bool X11Desktop::managesProbe() {
+    const xcb_window_t probe = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection_, probe);
+    xcb_flush(connection_);
+    const bool managed = waitUntil(deadlineAfter(0.5), [&] {
+        const auto list = clients();
+        return std::find(list.begin(), list.end(), probe) != list.end();
+    });
+    xcb_destroy_window(connection_, probe);
+    // Gone from the list again before any test looks at it.
+    waitUntil(deadlineAfter(2), [&] {
+        const auto list = clients();
+        return std::find(list.begin(), list.end(), probe) == list.end();
+    });
+    return managed;
 }
 
 ToolProcess* X11Desktop::start(const std::string& program, std::vector<std::string> arguments) {
@@ -192,6 +220,24 @@ std::optional<xcb_window_t> X11Desktop::clientOfProcess(pid_t pid) {
         if (value && !value->empty() && static_cast<pid_t>((*value)[0]) == pid) return window;
     }
     return std::nullopt;
+}
+
+}  // namespace ovra::test
+
+namespace ovra::test {
+
+void X11Desktop::askWindowManager(xcb_window_t window, const std::string& type, std::vector<std::uint32_t> data) {
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(type);
+    data.resize(5);
+    std::memcpy(message.data.data32, data.data(), 5 * sizeof(std::uint32_t));
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
 }
 
 }  // namespace ovra::test

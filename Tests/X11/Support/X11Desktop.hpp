@@ -68,10 +68,14 @@ public:
     // A managed client window of the process, by _NET_WM_PID.
     std::optional<xcb_window_t> clientOfProcess(pid_t pid);
     xcb_atom_t atom(const std::string& name);
+    // Asks the window manager for something as a pager would: the client message `type` about
+    // `window` (the root for the desktop's own), sent to the root.
+    void askWindowManager(xcb_window_t window, const std::string& type, std::vector<std::uint32_t> data);
 
 private:
     bool startServer(const Options& options);
     bool startWindowManager();
+    bool managesProbe();
     std::optional<std::vector<std::uint8_t>> property(xcb_window_t window, const std::string& name,
                                                       std::uint8_t* format = nullptr);
 

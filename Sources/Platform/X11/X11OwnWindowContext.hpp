@@ -1,0 +1,74 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Foundation/Geometry.hpp"
+#include "Platform/X11/X11Connection.hpp"
+#include "Platform/X11/X11Keymap.hpp"
+
+namespace ovra::x11 {
+
+class X11OwnWindow;
+
+// What all our windows share: the connection, where the primary display is, the visual they
+// are made with, the keymap for their keys, and which of them exist, so that events and
+// stacking can be settled among them. Main thread only.
+class X11OwnWindowContext {
+public:
+    using Log = std::function<void(const std::string& line)>;
+
+    X11OwnWindowContext(std::shared_ptr<X11Connection> connection, std::function<Rect()> primaryDisplay, Log log);
+    ~X11OwnWindowContext();
+    X11OwnWindowContext(const X11OwnWindowContext&) = delete;
+    X11OwnWindowContext& operator=(const X11OwnWindowContext&) = delete;
+
+    X11Connection& connection() const { return *connection_; }
+    // Root coordinates of a rectangle in screen coordinates (origin at the primary display's
+    // bottom-left, y up), and back.
+    Rect rootRect(const Rect& screenRect) const;
+
+    // Translucent windows need a compositing manager; without one the windows are opaque and
+    // their clear pixels are cut out of their shape. Asked afresh for every new window.
+    bool isCompositing();
+    // The 32-bit visual and its colormap; 0 when the screen has none.
+    xcb_visualid_t argbVisual() const { return argbVisual_; }
+    xcb_colormap_t argbColormap() const { return argbColormap_; }
+
+    const X11Keymap& keymap() const { return keymap_; }
+
+    void add(X11OwnWindow& window);
+    void remove(X11OwnWindow& window);
+    // The one window of ours that gets the keys, if any.
+    X11OwnWindow* keyWindow() const { return keyWindow_; }
+    void setKeyWindow(X11OwnWindow* window) { keyWindow_ = window; }
+    // Puts the shown windows of levels above `level` back in front, lowest level first, after
+    // a window of `level` was ordered.
+    void keepHigherLevelsInFront(std::int64_t level);
+    // The top-level window that holds `window`: its window-manager frame, or itself when it
+    // is not managed; none when it does not exist.
+    std::optional<xcb_window_t> topLevelWindow(xcb_window_t window) const;
+
+private:
+    void findArgbVisual();
+    void handle(const xcb_generic_event_t& event);
+
+    std::shared_ptr<X11Connection> connection_;
+    std::function<Rect()> primaryDisplay_;
+    Log log_;
+    X11Keymap keymap_;
+    xcb_visualid_t argbVisual_ = 0;
+    xcb_colormap_t argbColormap_ = 0;
+    bool reportedOpaque_ = false;
+    std::map<xcb_window_t, X11OwnWindow*> windows_;
+    X11OwnWindow* keyWindow_ = nullptr;
+    std::shared_ptr<void> eventToken_;
+};
+
+}  // namespace ovra::x11

@@ -1,0 +1,198 @@
+// The real Ovra arranging real xterms under openbox on Xvfb. What Ovra did is read back from
+// the X server (frames, the active window, desktops), not from Ovra; commands come from
+// `ovra`, MCP and key presses sent through XTEST.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "Foundation/Geometry.hpp"
+#include "Support/ApplicationUser.hpp"
+#include "X11/Support/X11Desktop.hpp"
+#include "X11Application/Support/WindowManagerReady.hpp"
+
+namespace ovra::test {
+namespace {
+
+// The defaults the frames are checked against.
+constexpr double outerGap = 8;
+constexpr double innerGap = 8;
+
+class X11ApplicationTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(desktop.isReady()) << desktop.failure();
+        ASSERT_TRUE(waitUntilWindowManagerServes(desktop));
+        port = user.enableModelContextServer({{"hasCompletedGuidedStart", true}, {"animationsEnabled", false}});
+        user.environment["DISPLAY"] = desktop.display();
+        user.environment["WAYLAND_DISPLAY"] = "";
+        user.environment["XDG_SESSION_TYPE"] = "x11";
+    }
+
+    void TearDown() override {
+        if (ovra && ovra->started()) {
+            ::kill(ovra->pid(), SIGTERM);
+            ovra->finish(20);
+        }
+    }
+
+    // An xterm titled `title`, once openbox manages it: its client window.
+    xcb_window_t startXterm(const std::string& title) {
+        ToolProcess* xterm = desktop.start("xterm", {"-T", title, "-e", "cat"});
+        EXPECT_TRUE(xterm);
+        if (!xterm) return xcb_window_t{XCB_WINDOW_NONE};
+        std::optional<xcb_window_t> window;
+        X11Desktop::waitUntil(X11Desktop::deadlineAfter(15), [&] { return (window = desktop.clientOfProcess(xterm->pid())).has_value(); });
+        EXPECT_TRUE(window) << title;
+        xterms[window.value_or(xcb_window_t{XCB_WINDOW_NONE})] = xterm;
+        titled[title] = window.value_or(xcb_window_t{XCB_WINDOW_NONE});
+        return window.value_or(xcb_window_t{XCB_WINDOW_NONE});
+    }
+
+    void startOvra() {
+        ovra = ToolProcess::program(OVRA_APPLICATION, {"--desktop=x11"}, user.environment);
+        ASSERT_TRUE(ovra->started());
+        ASSERT_TRUE(user.waitForLog("Engine started")) << ovra->errors;
+    }
+
+    void run(const std::string& program, std::vector<std::string> arguments) {
+        ToolProcess* process = desktop.start(program, std::move(arguments));
+        ASSERT_TRUE(process);
+        EXPECT_EQ(process->finish(10), 0) << program << ": " << process->errors;
+    }
+
+    // The window's frame with the window manager's decorations, in root coordinates.
+    std::optional<Rect> frameOf(xcb_window_t window) {
+        xcb_connection_t* connection = desktop.connection();
+        auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        auto* origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, desktop.root(), 0, 0), nullptr);
+        std::optional<Rect> frame;
+        if (geometry && origin) {
+            const auto extents = desktop.cardinals(window, "_NET_FRAME_EXTENTS").value_or(std::vector<std::uint32_t>(4, 0));
+            frame = Rect(origin->dst_x - double(extents[0]), origin->dst_y - double(extents[2]),
+                         geometry->width + double(extents[0] + extents[1]), geometry->height + double(extents[2] + extents[3]));
+        }
+        std::free(geometry);
+        std::free(origin);
+        return frame;
+    }
+
+    static std::string describe(const std::optional<Rect>& frame) {
+        if (!frame) return "(none)";
+        return std::to_string(int(frame->minX())) + "," + std::to_string(int(frame->minY())) + " " +
+               std::to_string(int(frame->width())) + "x" + std::to_string(int(frame->height()));
+    }
+
+    xcb_window_t activeWindow() {
+        const auto active = desktop.cardinals(desktop.root(), "_NET_ACTIVE_WINDOW");
+        return active && !active->empty() ? (*active)[0] : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
+    bool waitFor(const std::function<bool()>& condition, double seconds = 15) {
+        return X11Desktop::waitUntil(X11Desktop::deadlineAfter(seconds), condition,
+                                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    }
+
+    // The windows (by the xterms' titles) of each column of the strips shown, display by display.
+    std::vector<std::vector<std::vector<xcb_window_t>>> shownColumns() {
+        std::vector<std::vector<std::vector<xcb_window_t>>> displays;
+        auto layout = ApplicationUser::callTool(port, "get_layout");
+        if (!layout) return displays;
+        for (const auto& display : (*layout)["displays"]) {
+            auto& columns = displays.emplace_back();
+            for (const auto& strip : display["strips"]) {
+                if (!strip["is_shown"].get<bool>()) continue;
+                for (const auto& column : strip["columns"]) {
+                    auto& windows = columns.emplace_back();
+                    for (const auto& window : column["windows"]) windows.push_back(titled[window["title"].get<std::string>()]);
+                }
+            }
+        }
+        return displays;
+    }
+
+    // The windows lie side by side in this order, the first at the outer gap, each next one an
+    // inner gap after the last, all of them at the outer gap from the top and bottom.
+    bool areColumns(const std::vector<xcb_window_t>& windows, const Rect& area) {
+        double nextX = area.minX() + outerGap;
+        for (xcb_window_t window : windows) {
+            const auto frame = frameOf(window);
+            if (!frame || frame->minX() != nextX || frame->minY() != area.minY() + outerGap) return false;
+            // xterm takes whole character cells: up to one cell short of the height asked.
+            if (frame->maxY() > area.maxY() - outerGap || frame->maxY() < area.maxY() - outerGap - 20) return false;
+            nextX = frame->maxX() + innerGap;
+        }
+        return true;
+    }
+
+    X11Desktop desktop{{.width = 1280, .height = 800}};
+    ApplicationUser user;
+    std::uint16_t port = 0;
+    std::unique_ptr<ToolProcess> ovra;
+    std::map<xcb_window_t, ToolProcess*> xterms;
+    std::map<std::string, xcb_window_t> titled;
+};
+
+TEST_F(X11ApplicationTests, XtermsBecomeColumnsThatCommandsAndHotKeysDrive) {
+    const xcb_window_t one = startXterm("one"), two = startXterm("two");
+    startOvra();
+    const Rect screen(0, 0, 1280, 800);
+    std::vector<xcb_window_t> order;
+    ASSERT_TRUE(waitFor([&] {
+        const auto displays = shownColumns();
+        if (displays.size() != 1 || displays[0].size() != 2) return false;
+        order = {displays[0][0][0], displays[0][1][0]};
+        return areColumns(order, screen);
+    })) << "frames: " << describe(frameOf(one)) << " " << describe(frameOf(two));
+    EXPECT_EQ(std::set<xcb_window_t>(order.begin(), order.end()), (std::set<xcb_window_t>{one, two}));
+
+    // MCP lists the real titles.
+    const auto layout = ApplicationUser::callTool(port, "get_layout");
+    ASSERT_TRUE(layout);
+    std::set<std::string> titles;
+    for (const auto& strip : (*layout)["displays"][0]["strips"]) {
+        for (const auto& column : strip["columns"]) titles.insert(column["windows"][0]["title"].get<std::string>());
+    }
+    EXPECT_EQ(titles, (std::set<std::string>{"one", "two"}));
+
+    // `ovra` and a hot key pressed through XTEST move the active window.
+    ASSERT_EQ(user.runTool("focus-first"), 0);
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == order[0]; }));
+    ASSERT_EQ(user.runTool("focus-right"), 0);
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == order[1]; }));
+    run("xdotool", {"key", "ctrl+alt+h"});
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == order[0]; })) << "the focus-left hot key";
+
+    // Cycling the width settles on xterm's resize increment.
+    const auto widthBefore = frameOf(order[0])->width();
+    ASSERT_EQ(user.runTool("cycle-width"), 0);
+    EXPECT_TRUE(waitFor([&] { return frameOf(order[0])->width() != widthBefore && areColumns(order, screen); }));
+    xcb_size_hints_t hints{};
+    ASSERT_TRUE(xcb_icccm_get_wm_normal_hints_reply(desktop.connection(),
+                                                    xcb_icccm_get_wm_normal_hints(desktop.connection(), order[0]),
+                                                    &hints, nullptr));
+    auto* geometry = xcb_get_geometry_reply(desktop.connection(), xcb_get_geometry(desktop.connection(), order[0]), nullptr);
+    ASSERT_TRUE(geometry && hints.width_inc > 1);
+    EXPECT_EQ((geometry->width - hints.base_width) % hints.width_inc, 0) << geometry->width;
+    std::free(geometry);
+
+    // A new xterm is admitted into the strip; closing it leaves no gap.
+    const xcb_window_t three = startXterm("three");
+    EXPECT_TRUE(waitFor([&] {
+        const auto displays = shownColumns();
+        return displays.size() == 1 && displays[0].size() == 3;
+    }));
+    desktop.stop(xterms[three]);
+    EXPECT_TRUE(waitFor([&] {
+        const auto displays = shownColumns();
+        return displays.size() == 1 && displays[0].size() == 2 && areColumns(order, screen);
+    }));
+}
+
+}  // namespace
+}  // namespace ovra::test

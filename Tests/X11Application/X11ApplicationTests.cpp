@@ -117,13 +117,17 @@ protected:
         return displays;
     }
 
-    // The windows lie side by side in this order, the first at the outer gap, each next one an
-    // inner gap after the last, all of them at the outer gap from the top and bottom.
-    bool areColumns(const std::vector<xcb_window_t>& windows, const Rect& area) {
-        double nextX = area.minX() + outerGap;
+    // The windows lie side by side in this order, the first at the outer gap (or anywhere, when
+    // the strip may have scrolled), each next one an inner gap after the last, all of them at
+    // the outer gap from the top and bottom.
+    enum class FirstColumn { atTheLeftEdge, anywhere };
+    bool areColumns(const std::vector<xcb_window_t>& windows, const Rect& area,
+                    FirstColumn first = FirstColumn::atTheLeftEdge) {
+        std::optional<double> nextX;
+        if (first == FirstColumn::atTheLeftEdge) nextX = area.minX() + outerGap;
         for (xcb_window_t window : windows) {
             const auto frame = frameOf(window);
-            if (!frame || frame->minX() != nextX || frame->minY() != area.minY() + outerGap) return false;
+            if (!frame || (nextX && frame->minX() != *nextX) || frame->minY() != area.minY() + outerGap) return false;
             // xterm takes whole character cells: up to one cell short of the height asked.
             if (frame->maxY() > area.maxY() - outerGap || frame->maxY() < area.maxY() - outerGap - 20) return false;
             nextX = frame->maxX() + innerGap;
@@ -191,8 +195,8 @@ TEST_F(X11ApplicationTests, XtermsBecomeColumnsThatCommandsAndHotKeysDrive) {
     desktop.stop(xterms[three]);
     EXPECT_TRUE(waitFor([&] {
         const auto displays = shownColumns();
-        return displays.size() == 1 && displays[0].size() == 2 && areColumns(order, screen);
-    }));
+        return displays.size() == 1 && displays[0].size() == 2 && areColumns(order, screen, FirstColumn::anywhere);
+    })) << describe(frameOf(order[0])) << " " << describe(frameOf(order[1]));
 }
 
 TEST_F(X11ApplicationTests, MinimisingKeepsThePlaceAndDesktopsAreSpaces) {

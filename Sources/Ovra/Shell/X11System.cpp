@@ -1,6 +1,7 @@
 #include "Ovra/Shell/X11System.hpp"
 
 #include <chrono>
+#include <cstdlib>
 
 #include "CommandInterface/CommandChannel.hpp"
 #include "Ovra/System/EngineLog.hpp"
@@ -55,6 +56,12 @@ bool X11System::waitUntilClientsAreRead(double seconds, const std::function<void
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!clients_->isLoaded() && !connection_->hasError() && std::chrono::steady_clock::now() < deadline) turn();
     return clients_->isLoaded();
+}
+
+bool X11System::isConnectionLost() const {
+    xcb_connection_t* raw = connection_->raw();
+    std::free(xcb_get_input_focus_reply(raw, xcb_get_input_focus(raw), nullptr));
+    return connection_->hasError();
 }
 
 ApplicationServices X11System::services() {

@@ -42,7 +42,9 @@ public:
     bool waitUntilClientsAreRead(double seconds, const std::function<void()>& turn);
     // Called once, on the main run loop, when the X server goes away.
     void setOnConnectionLost(std::function<void()> handler) { connection_->setOnConnectionLost(std::move(handler)); }
-    bool isConnectionLost() const { return connection_->hasError(); }
+    // Asks the server (one round trip), so that a server gone before our connection read its
+    // end is noticed too.
+    bool isConnectionLost() const;
 
 private:
     X11System(std::shared_ptr<x11::X11Connection> connection, platform::RunLoop& mainRunLoop,

@@ -273,6 +273,10 @@ TEST_F(X11ApplicationTests, KeepsTheArrangementWhenTheWindowManagerIsReplaced) {
 }
 
 TEST_F(X11ApplicationTests, QuitsInOrderWhenTheXServerGoes) {
+    // Qt's own connection breaks too, and Qt ends the process with exit(1) while fontconfig
+    // still holds its caches, which the leak checker would report as ours.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    user.environment["ASAN_OPTIONS"] = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
     startXterm("one");
     startOvra();
     ASSERT_TRUE(waitFor([&] { return shownColumns().size() == 1; }));
@@ -284,7 +288,7 @@ TEST_F(X11ApplicationTests, QuitsInOrderWhenTheXServerGoes) {
     ::kill(peer.pid, SIGKILL);
 
     const auto status = ovra->finish(20);
-    ASSERT_TRUE(status) << "Ovra did not exit";
+    ASSERT_TRUE(status) << "Ovra did not exit: " << ovra->errors;
     EXPECT_NE(*status, 0);
     EXPECT_NE(ovra->errors.find("The connection to the X server was lost; Ovra quits"), std::string::npos) << ovra->errors;
     const auto messages = user.logMessages();

@@ -1,9 +1,11 @@
-// The Ovra application: one instance a user, on the simulated desktop, until it is told to quit.
+// The Ovra application: one instance a user, on the X11 desktop or the simulated one, until it is
+// told to quit.
 #include <QApplication>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,9 +15,12 @@
 #include "Ovra/ApplicationDelegate.hpp"
 #include "Ovra/Shell/ApplicationOptions.hpp"
 #include "Ovra/Shell/DemoScene.hpp"
+#include "Ovra/Shell/DesktopChoice.hpp"
 #include "Ovra/Shell/DesktopWindow.hpp"
 #include "Ovra/Shell/QtRunLoop.hpp"
 #include "Ovra/Shell/SimulatedSystem.hpp"
+#include "Ovra/Shell/X11System.hpp"
+#include "Ovra/System/EngineLog.hpp"
 #include "Ovra/System/UrlSchemeRegistration.hpp"
 #include "Platform/DistributedNotificationCenter.hpp"
 #include "Platform/RunningApplicationLock.hpp"
@@ -39,6 +44,9 @@ void handOverToRunningInstance(const std::vector<std::string>& addresses) {
         }
     }
 }
+
+// What exit() runs while the X11 desktop is arranged; empty once main returns.
+std::function<void()> lostServerQuit;
 
 }  // namespace
 
@@ -73,12 +81,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const auto choice = DesktopChoice::choose(options.desktop, options.headless,
+                                              DesktopChoice::Environment::ofProcess(), DesktopChoice::probeX11);
+    std::fprintf(stderr, "%s.\n", choice.reason.c_str());
+    EngineLog::record(choice.reason);
     // Headless, the overlay panels are still drawn (offscreen): the desktop is driven through
-    // `ovra` and MCP.
-    const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    const bool headless = options.headless || !hasDisplay;
-    // Widgets either way: the settings window and the guided start are built offscreen too.
-    if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // `ovra` and MCP. Widgets either way: the settings window and the guided start are built
+    // offscreen too. On X11 our own windows go to the same server.
+    if (choice.headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    else if (choice.kind == DesktopKind::x11) qputenv("QT_QPA_PLATFORM", "xcb");
     // Qt is given no argument: its options were refused above, and it must not take one of
     // ours or an address for its own.
     int qtArgumentCount = 1;
@@ -88,8 +99,19 @@ int main(int argc, char** argv) {
     application.setQuitOnLastWindowClosed(ApplicationDelegate::applicationShouldTerminateAfterLastWindowClosed());
     QtRunLoop runLoop;
     platform::DistributedNotificationCenter notifications(runLoop);
-    SimulatedSystem system(runLoop, notifications);
-    DemoScene::open(system.desktop());
+    std::unique_ptr<SimulatedSystem> simulated;
+    std::unique_ptr<X11System> x11;
+    if (choice.kind == DesktopKind::x11) {
+        std::string error;
+        if (!(x11 = X11System::open("", runLoop, notifications, &error))) {
+            std::fprintf(stderr, "Ovra: %s\n", error.c_str());
+            return 1;
+        }
+        x11->waitUntilClientsAreRead(2.0, [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
+    } else {
+        simulated = std::make_unique<SimulatedSystem>(runLoop, notifications);
+        DemoScene::open(simulated->desktop());
+    }
 
     if (auto failure = UrlSchemeRegistration::install(QCoreApplication::applicationFilePath().toStdString())) {
         std::fprintf(stderr, "Ovra: the ovra:// addresses are not registered: %s\n", failure->c_str());
@@ -97,22 +119,45 @@ int main(int argc, char** argv) {
 
     ApplicationHooks hooks;
     hooks.quit = [&runLoop] { runLoop.stop(); };
-    hooks.terminateApplication = [&system](std::int32_t processIdentifier) {
-        system.desktop().terminateApplication(processIdentifier);
+    if (simulated) {
+        hooks.terminateApplication = [&simulated](std::int32_t processIdentifier) {
+            simulated->desktop().terminateApplication(processIdentifier);
+        };
+    }
+    ApplicationDelegate delegate(simulated ? simulated->services() : x11->services(), std::move(hooks));
+    int status = 0;
+    std::function<void()> quitAfterLostServer = [&delegate, &status] {
+        const std::string message = "The connection to the X server was lost; Ovra quits";
+        std::fprintf(stderr, "Ovra: %s.\n", message.c_str());
+        EngineLog::record(message);
+        status = 1;
+        delegate.terminate();
     };
-    ApplicationDelegate delegate(system.services(), std::move(hooks));
+    if (x11) {
+        // Without the server nothing can be arranged: quit in order, the layout archived. Qt's
+        // own connection may notice first and exit(1) at once: the same quit then runs on the
+        // way out.
+        x11->setOnConnectionLost(quitAfterLostServer);
+        lostServerQuit = [&x11, &quitAfterLostServer, &status] {
+            if (x11->isConnectionLost() && status == 0) quitAfterLostServer();
+        };
+        std::atexit([] {
+            if (lostServerQuit) lostServerQuit();
+        });
+    }
     delegate.applicationDidFinishLaunching();
     delegate.open(options.addresses);
 
     std::unique_ptr<DesktopWindow> window;
-    if (!headless) {
+    if (simulated && !choice.headless) {
         window = std::make_unique<DesktopWindow>(DesktopWindow::Services{
-            system.desktop(), system.hotKeys(), system.trackpad(), [&delegate]() -> const Menu& {
+            simulated->desktop(), simulated->hotKeys(), simulated->trackpad(), [&delegate]() -> const Menu& {
                 delegate.statusMenu().menuNeedsUpdate();
                 return delegate.statusMenu().menu();
             }});
         window->show();
     }
     runLoop.run();
-    return 0;
+    lostServerQuit = nullptr;
+    return status;
 }

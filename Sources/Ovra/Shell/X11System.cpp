@@ -1,0 +1,88 @@
+#include "Ovra/Shell/X11System.hpp"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "CommandInterface/CommandChannel.hpp"
+#include "Ovra/System/EngineLog.hpp"
+#include "Platform/Simulated/SimulatedSoftwareUpdater.hpp"
+
+namespace ovra {
+
+std::unique_ptr<X11System> X11System::open(const std::string& display, platform::RunLoop& mainRunLoop,
+                                           platform::DistributedNotificationCenter& notifications,
+                                           std::string* error) {
+    auto connection = x11::X11Connection::open(display, error);
+    if (!connection) return nullptr;
+    return std::unique_ptr<X11System>(new X11System(std::move(connection), mainRunLoop, notifications));
+}
+
+X11System::X11System(std::shared_ptr<x11::X11Connection> connection, platform::RunLoop& mainRunLoop,
+                     platform::DistributedNotificationCenter& notifications)
+    : mainRunLoop_(mainRunLoop),
+      notifications_(notifications),
+      // The run loop's own clock, so that deadlines and timers agree; the loop outlives it.
+      clock_(std::shared_ptr<void>(), &mainRunLoop.clock()),
+      connection_(std::move(connection)) {
+    connection_->attach(mainRunLoop_);
+    displayList_ = x11::X11DisplayList::make(connection_, mainRunLoop_);
+    const auto primaryDisplay = displayList_->primaryRootFrame();
+    clients_ = x11::X11ClientRegistry::make(connection_, mainRunLoop_, primaryDisplay);
+    // Subscribed before the engine: the clients' global frames follow the primary display
+    // before the engine reads them after a change.
+    std::weak_ptr<x11::X11ClientRegistry> weakClients = clients_;
+    primaryDisplayFollowing_ = displayList_->observeScreenParameters([weakClients] {
+        if (auto clients = weakClients.lock()) clients->primaryDisplayDidChange();
+    });
+    clients_->start();
+    accessibility_ = std::make_shared<x11::X11Accessibility>(clients_);
+    windowList_ = std::make_shared<x11::X11WindowList>(clients_);
+    workspace_ = std::make_shared<x11::X11Workspace>(clients_);
+    ownWindows_ = std::make_shared<x11::X11OwnWindows>(connection_, primaryDisplay,
+                                                       [](const std::string& line) { EngineLog::record(line); });
+    pointer_ = std::make_shared<x11::X11Pointer>(connection_, primaryDisplay);
+    eventMonitors_ = std::make_shared<x11::X11EventMonitors>(connection_, primaryDisplay);
+    hotKeys_ = std::make_shared<x11::X11HotKeyService>(connection_);
+    gestures_ = std::make_shared<x11::X11GestureEventTap>(connection_);
+    pointerEventTaps_ = std::make_shared<x11::X11PointerEventTaps>(connection_, primaryDisplay);
+    displayConfiguration_ = std::make_shared<x11::X11DisplayConfiguration>(connection_);
+    keyboardLayout_ = std::make_unique<x11::X11KeyboardLayout>(connection_);
+    screenCapture_ = std::make_shared<x11::X11ScreenCaptureAccess>();
+    preferenceDomains_ = std::make_shared<x11::X11PreferenceDomains>();
+    connection_->flush();
+}
+
+bool X11System::waitUntilClientsAreRead(double seconds, const std::function<void()>& turn) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!clients_->isLoaded() && !connection_->hasError() && std::chrono::steady_clock::now() < deadline) turn();
+    return clients_->isLoaded();
+}
+
+bool X11System::isConnectionLost() const {
+    xcb_connection_t* raw = connection_->raw();
+    std::free(xcb_get_input_focus_reply(raw, xcb_get_input_focus(raw), nullptr));
+    return connection_->hasError();
+}
+
+ApplicationServices X11System::services() {
+    EngineServices engine{mainRunLoop_,       clock_,   accessibility_, windowList_,
+                          displayList_,       workspace_, ownWindows_,  pointer_,
+                          ApplicationRequestQueues::threadQueues(), eventMonitors_};
+    return ApplicationServices{engine,
+                               platform::UserDefaults::open(std::string(CommandChannel::bundleIdentifier)),
+                               hotKeys_,
+                               gestures_,
+                               displayConfiguration_,
+                               pointerEventTaps_,
+                               notifications_,
+                               screenCapture_,
+                               // No window capture on X11: the overview shows no thumbnails.
+                               nullptr,
+                               preferenceDomains_,
+                               // Linux has no update framework: checks find nothing.
+                               [](std::weak_ptr<const platform::UpdaterDelegate> delegate) {
+                                   return std::make_shared<sim::SimulatedSoftwareUpdater>(std::move(delegate));
+                               }};
+}
+
+}  // namespace ovra

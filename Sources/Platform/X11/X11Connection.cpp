@@ -107,6 +107,9 @@ void X11Connection::onReadable() {
         for (std::size_t index = 0; index < handlers_.size(); ++index) {
             if (auto slot = handlers_[index].lock()) slot->handler(*event);
         }
+        // A destroyed window's selection went with it (and its id may come back for another).
+        if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY)
+            eventMasks_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
         std::free(event);
     }
     std::erase_if(handlers_, [](const std::weak_ptr<HandlerSlot>& slot) { return slot.expired(); });

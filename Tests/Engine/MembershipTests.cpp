@@ -160,6 +160,24 @@ TEST_F(MembershipTests, aClosedFocusedWindowPassesTheFocusOnWhenItsSlotCloses) {
     EXPECT_EQ(strip->columns.size(), 2u);
 }
 
+// A focused window that holds no slot (here a floating dialog) leaves no vacancy when its
+// application quits, so nothing would ever pass its focus on: the engine lets go of it at once
+// instead of naming a window it no longer knows.
+TEST_F(MembershipTests, theFocusOfAForgottenUntiledWindowIsLetGo) {
+    const auto mail = launch("com.example.Mail");
+    start();
+    const auto dialog = open(mail, window("Send", Rect(400, 200, 420, 220), "AXDialog"));
+    desktop.focusWindow(dialog);
+    advance(0.5);
+    ASSERT_EQ(session().focus.focusedWindow, identifier(dialog));
+    ASSERT_FALSE(engine().isTiled(*managed(dialog)));
+
+    desktop.terminateApplication(mail);
+    settle();
+    EXPECT_EQ(session().focus.focusedWindow, std::nullopt);
+    EXPECT_EQ(engine().layoutDocument(std::nullopt, false).focusedWindow, std::nullopt);
+}
+
 class FollowingToTheActiveSpaceTests : public EngineFixture {
 protected:
     FollowingToTheActiveSpaceTests() {

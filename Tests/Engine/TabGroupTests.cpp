@@ -159,5 +159,20 @@ TEST_F(TabGroupTests, aReplacementForASlotWhoseStripHasGoneIsPlacedAsUsual) {
     EXPECT_TRUE(session().vacancies.empty());
 }
 
+// Found by the random runs: a window that gets a second tab before it is admitted is off screen
+// by then, at the frame of the shown tab. It must not take the shown tab's number, which would
+// leave the shown tab without one and out of every strip for good.
+TEST_F(TabGroupTests, aTabShownBeforeItsSiblingWasAdmittedKeepsItsOwnNumberAndItsColumn) {
+    const auto music = launch("com.example.Music");
+    startAndSettle();
+    const auto player = open(music, "Player", Rect(41, 71, 600, 500));
+    const auto second = desktop.addTab(player, window("Second", Rect()));
+    advance(9);
+    EXPECT_EQ(managed(second)->windowNumber, second);
+    EXPECT_NE(managed(player)->windowNumber, second);
+    EXPECT_TRUE(engine().isTiled(*managed(second)));
+    EXPECT_FALSE(engine().isTiled(*managed(player)));
+}
+
 }  // namespace
 }  // namespace ovra::test

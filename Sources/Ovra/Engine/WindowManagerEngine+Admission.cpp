@@ -119,9 +119,22 @@ bool WindowManagerEngine::resolveWindowNumber(ManagedWindow& window, const std::
     const auto frame = window.element.frame();
     if (!frame) return false;
     const auto title = window.element.title();
-    window.windowNumber =
-        WindowNumberResolver::windowNumber(*frame, title, window.processIdentifier, among, excluding);
+    const auto number = WindowNumberResolver::windowNumber(*frame, title, window.processIdentifier, among, excluding);
+    if (number && isShownSiblingTab(window, title, *number, among)) return false;
+    window.windowNumber = number;
     return window.windowNumber.has_value();
+}
+
+bool WindowManagerEngine::isShownSiblingTab(const ManagedWindow& window, const std::optional<std::string>& title,
+                                            std::uint32_t number, const std::vector<WindowServerWindow>& among) const {
+    // A tab that is not shown has the frame of the tab shown in its place, which is then the
+    // only window there: taking its number would leave the shown tab without one, and so out of
+    // every strip. The titles tell them apart.
+    if (!title || title->empty()) return false;
+    const auto entry = std::find_if(among.begin(), among.end(),
+                                    [&](const WindowServerWindow& candidate) { return candidate.number == number; });
+    if (entry == among.end() || !entry->title || entry->title->empty() || *entry->title == *title) return false;
+    return window.element.hasTabGroup();
 }
 
 std::set<std::uint32_t> WindowManagerEngine::windowNumbersInUse() const {

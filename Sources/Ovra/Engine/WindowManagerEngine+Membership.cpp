@@ -114,6 +114,8 @@ void WindowManagerEngine::unregister(ManagedWindow& window) {
         return;
     }
     removeFromStrip(window);
+    // No vacancy passes its focus on: the engine must not name a window it no longer knows.
+    if (session->focus.focusedWindow == window.identifier) adoptFocus(std::nullopt);
 }
 
 const Vacancy* WindowManagerEngine::vacancyLeftBy(const ManagedWindow& window) const {

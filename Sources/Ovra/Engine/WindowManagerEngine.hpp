@@ -422,6 +422,9 @@ private:
     bool belongsInStrip(ManagedWindow& window, const std::optional<WindowState>& state);
     bool resolveWindowNumber(ManagedWindow& window, const std::vector<WindowServerWindow>& among,
                              const std::set<std::uint32_t>& excluding);
+    // Whether the number found for a tabbed window belongs to the sibling tab shown in its place.
+    bool isShownSiblingTab(const ManagedWindow& window, const std::optional<std::string>& title, std::uint32_t number,
+                           const std::vector<WindowServerWindow>& among) const;
     bool floatsByNature(const AccessibilityElement& element, const std::string& subrole) const;
     void retryWindowNumber(ManagedWindow& window, int attempt);
     std::set<std::uint32_t> windowNumbersInUse() const;

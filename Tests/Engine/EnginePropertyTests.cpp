@@ -1,0 +1,549 @@
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CommandInterface/Command.hpp"
+#include "Ovra/Engine/ArrangementError.hpp"
+#include "Ovra/Engine/LayoutRequest.hpp"
+#include "Ovra/Engine/WindowChanges.hpp"
+#include "Support/EngineFixture.hpp"
+
+namespace ovra::test {
+namespace {
+
+// The engine on the simulated desktop, driven by long random runs of desktop events, user
+// commands and client calls. Every invariant is checked after every step; after every long wait
+// no window that plainly belongs in a strip may stand in none. A failing run is shrunk to a
+// short one that is printed step by step.
+
+// One step: what to do and the raw numbers it takes its arguments from.
+struct Step {
+    std::vector<int> values;
+
+    int at(std::size_t index) const { return values[index]; }
+    bool flag(std::size_t index) const { return values[index] % 2 == 0; }
+    template <typename Item>
+    const Item& pick(const std::vector<Item>& items, std::size_t index) const {
+        return items[static_cast<std::size_t>(values[index]) % items.size()];
+    }
+};
+
+// The count of runs CI makes; a longer run raises it through OVRA_ENGINE_RUNS.
+int runCount() {
+    const char* configured = std::getenv("OVRA_ENGINE_RUNS");
+    const int count = configured ? std::atoi(configured) : 0;
+    return count > 0 ? count : 8;
+}
+
+const std::vector<std::string> bundleIdentifiers = {"com.example.Editor", "com.example.Browser",
+                                                    "com.example.Music"};
+
+class RandomRun {
+public:
+    RandomRun() {
+        for (const auto& bundleIdentifier : bundleIdentifiers) applications_.push_back(scene_.launch(bundleIdentifier));
+        windows_.push_back(scene_.open(applications_[0], "Notes", Rect(100, 100, 600, 500)));
+        windows_.push_back(scene_.open(applications_[1], "Start Page", Rect(200, 120, 800, 600)));
+        scene_.start();
+    }
+    // Whatever it left behind was checked step by step; the scene's own check would only repeat
+    // a failure once for every shrunk run.
+    ~RandomRun() { scene_.destroyEngine(); }
+
+    void apply(const Step& step) {
+        trace_.push_back(perform(step));
+        checkInvariants();
+    }
+
+    // At the end of every run the engine gets time to notice what the notifications missed.
+    void finish() {
+        trace_.push_back(wait(WindowManagerEngine::longestReconciliationInterval + 1));
+        checkInvariants();
+    }
+
+private:
+    std::string perform(const Step& step) {
+        switch (step.at(0) % 24) {
+            case 0: case 1: return openWindow(step);
+            case 2: return closeWindow(step);
+            case 3: return minimise(step);
+            case 4: return tab(step);
+            case 5: return moveByUser(step);
+            case 6: return misbehave(step);
+            case 7: return hideOrShow(step);
+            case 8: return fullScreen(step);
+            case 9: return focusWindow(step);
+            case 10: case 11: case 12: return command(step);
+            case 13: return applyLayout(step);
+            case 14: return updateWindow(step);
+            case 15: return changeDisplays(step);
+            case 16: return changeSpaces(step);
+            case 17: case 18: return advance(step);
+            case 19: return launchOrTerminate(step);
+            case 20: return changeSettings(step);
+            case 21: return clickMinimiseButtonOrDockItem(step);
+            case 22: return scroll(step);
+            default: return toggleManagement();
+        }
+    }
+
+    // ---- The desktop ----
+    Rect frame(const Step& step, std::size_t index) {
+        std::vector<Rect> areas = {Rect(0, 0, 1440, 900)};
+        for (const auto& [number, area] : extraDisplays_) areas.push_back(area);
+        const Rect area = step.pick(areas, index);
+        static const std::vector<Size> sizes = {{600, 500}, {800, 700}, {60, 400}, {1500, 950}, {400, 300}};
+        const Size size = step.pick(sizes, index + 1);
+        return Rect(area.minX() + step.at(index + 2) % 700, area.minY() + 30 + step.at(index + 2) % 300, size.width,
+                    size.height);
+    }
+
+    std::vector<std::uint32_t> liveWindows() {
+        std::vector<std::uint32_t> live;
+        for (const auto number : windows_) {
+            if (scene_.desktop.window(number)) live.push_back(number);
+        }
+        windows_ = live;
+        return live;
+    }
+
+    std::vector<std::int32_t> runningApplications() {
+        std::vector<std::int32_t> running;
+        for (const auto application : applications_) {
+            if (terminated_.count(application) == 0) running.push_back(application);
+        }
+        return running;
+    }
+
+    std::string openWindow(const Step& step) {
+        const auto running = runningApplications();
+        if (running.empty()) return "open a window (no application)";
+        const auto application = step.pick(running, 1);
+        auto spec = EngineScene::window("Window " + std::to_string(windows_.size()), frame(step, 2));
+        if (step.at(5) % 5 == 0) spec.subrole = "AXDialog";
+        if (step.at(5) % 7 == 0) spec.minimumSize = Size{700, 400};
+        windows_.push_back(scene_.open(application, spec));
+        return "open window " + std::to_string(windows_.back()) + describe(spec.frame) + " of " +
+               std::to_string(application) + (spec.subrole == "AXDialog" ? " (dialog)" : "");
+    }
+
+    std::string closeWindow(const Step& step) {
+        const auto live = liveWindows();
+        if (live.empty()) return "close a window (none)";
+        const auto number = step.pick(live, 1);
+        scene_.desktop.closeWindow(number);
+        return "close window " + std::to_string(number);
+    }
+
+    std::string minimise(const Step& step) {
+        const auto live = liveWindows();
+        if (live.empty()) return "minimise a window (none)";
+        const auto number = step.pick(live, 1);
+        scene_.desktop.setMinimized(number, step.flag(2));
+        return std::string(step.flag(2) ? "minimise" : "restore") + " window " + std::to_string(number);
+    }
+
+    std::string tab(const Step& step) {
+        const auto live = liveWindows();
+        if (live.empty()) return "tab (no window)";
+        const auto number = step.pick(live, 1);
+        const auto snapshot = scene_.desktop.window(number);
+        if (step.flag(2) && snapshot && !snapshot->isMinimized && !snapshot->isFullScreen) {
+            windows_.push_back(scene_.desktop.addTab(number, EngineScene::window("Tab", snapshot->frame)));
+            return "add tab " + std::to_string(windows_.back()) + " to window " + std::to_string(number);
+        }
+        if (!snapshot || snapshot->tabGroup == 0) return "select tab (window " + std::to_string(number) + " has none)";
+        scene_.desktop.selectTab(number);
+        return "select tab " + std::to_string(number);
+    }
+
+    std::string moveByUser(const Step& step) {
+        const auto live = liveWindows();
+        if (live.empty()) return "move a window (none)";
+        const auto number = step.pick(live, 1);
+        const auto snapshot = scene_.desktop.window(number);
+        const Rect target = frame(step, 2);
+        if (!step.flag(5) || !snapshot) {
+            scene_.desktop.setWindowFrame(number, target);
+            return "set frame of window " + std::to_string(number) + describe(target);
+        }
+        // A drag with the button down, as the user does it.
+        scene_.desktop.movePointer(Point(snapshot->frame.midX(), snapshot->frame.minY() + 10));
+        scene_.desktop.setPressedButtons(1);
+        scene_.settle();
+        scene_.desktop.setWindowFrame(number, target);
+        scene_.desktop.movePointer(Point(target.midX(), target.minY() + 10));
+        scene_.settle();
+        scene_.desktop.setPressedButtons(0);
+        return "drag window " + std::to_string(number) + describe(target);
+    }
+
+    std::string misbehave(const Step& step) {
+        const auto running = runningApplications();
+        const auto live = liveWindows();
+        switch (step.at(1) % 4) {
+            case 0:
+                if (live.empty()) break;
+                scene_.desktop.setRefusesResize(step.pick(live, 2), step.flag(3));
+                return std::string(step.flag(3) ? "refuse" : "accept") + " sizes of window " +
+                       std::to_string(step.pick(live, 2));
+            case 1:
+                if (live.empty()) break;
+                scene_.desktop.setMinimumSize(step.pick(live, 2), step.flag(3) ? std::optional(Size{900, 300}) : std::nullopt);
+                return "minimum size of window " + std::to_string(step.pick(live, 2)) + (step.flag(3) ? " 900" : " none");
+            case 2:
+                if (running.empty()) break;
+                scene_.desktop.setHung(step.pick(running, 2), step.flag(3));
+                if (step.flag(3)) {
+                    hung_.insert(step.pick(running, 2));
+                } else {
+                    hung_.erase(step.pick(running, 2));
+                }
+                return std::string(step.flag(3) ? "hang" : "unhang") + " application " +
+                       std::to_string(step.pick(running, 2));
+            default:
+                if (live.empty()) break;
+                scene_.desktop.setMovesBack(step.pick(live, 2), step.flag(3));
+                return "window " + std::to_string(step.pick(live, 2)) + (step.flag(3) ? " moves back" : " stays");
+        }
+        return "misbehave (nothing to do)";
+    }
+
+    std::string hideOrShow(const Step& step) {
+        const auto running = runningApplications();
+        if (running.empty()) return "hide (no application)";
+        const auto application = step.pick(running, 1);
+        scene_.desktop.setApplicationHidden(application, step.flag(2));
+        return std::string(step.flag(2) ? "hide" : "show") + " application " + std::to_string(application);
+    }
+
+    std::string fullScreen(const Step& step) {
+        const auto live = liveWindows();
+        if (live.empty()) return "full screen (no window)";
+        const auto number = step.pick(live, 1);
+        scene_.desktop.setFullScreen(number, step.flag(2));
+        return std::string(step.flag(2) ? "enter" : "leave") + " full screen with window " + std::to_string(number);
+    }
+
+    std::string focusWindow(const Step& step) {
+        const auto live = liveWindows();
+        if (live.empty()) return "focus (no window)";
+        const auto number = step.pick(live, 1);
+        scene_.desktop.focusWindow(number);
+        return "click window " + std::to_string(number);
+    }
+
+    std::string changeDisplays(const Step& step) {
+        if (!extraDisplays_.empty() && step.flag(1)) {
+            const auto [number, area] = extraDisplays_.back();
+            extraDisplays_.pop_back();
+            scene_.desktop.removeDisplay(number);
+            return "remove display " + std::to_string(number);
+        }
+        if (extraDisplays_.size() >= 2) return "add a display (enough)";
+        static const std::vector<Rect> areas = {Rect(1440, 0, 1920, 1080), Rect(-1280, 0, 1280, 800),
+                                                Rect(0, 900, 1440, 900)};
+        Rect area = step.pick(areas, 2);
+        for (const auto& [number, taken] : extraDisplays_) {
+            if (taken == area) area = Rect(3360, 0, 1280, 1024);
+        }
+        // The same identity each time, so a display that comes back finds its parked strips.
+        const std::string uuid = "DISPLAY-" + std::to_string(static_cast<int>(area.minX())) + "-" +
+                                 std::to_string(static_cast<int>(area.minY()));
+        extraDisplays_.push_back({scene_.desktop.addDisplay({"Extra", area, uuid}), area});
+        return "add display " + std::to_string(extraDisplays_.back().first) + describe(area);
+    }
+
+    std::string changeSpaces(const Step& step) {
+        std::vector<std::uint32_t> displays = {scene_.display};
+        for (const auto& [number, area] : extraDisplays_) displays.push_back(number);
+        switch (step.at(1) % 3) {
+            case 0: {
+                const auto display = step.pick(displays, 2);
+                spaces_.push_back(scene_.desktop.addSpace(display));
+                return "add Space " + std::to_string(spaces_.back()) + " to display " + std::to_string(display);
+            }
+            case 1:
+                if (spaces_.empty()) break;
+                scene_.desktop.switchToSpace(step.pick(spaces_, 2));
+                return "switch to Space " + std::to_string(step.pick(spaces_, 2));
+            default:
+                if (spaces_.empty()) break;
+                const auto space = step.pick(spaces_, 2);
+                spaces_.erase(std::find(spaces_.begin(), spaces_.end(), space));
+                scene_.desktop.removeSpace(space);
+                return "remove Space " + std::to_string(space);
+        }
+        return "Spaces (none added)";
+    }
+
+    std::string launchOrTerminate(const Step& step) {
+        const auto running = runningApplications();
+        if (step.flag(1) && running.size() > 1) {
+            const auto application = step.pick(running, 2);
+            terminated_.insert(application);
+            scene_.desktop.terminateApplication(application);
+            return "terminate application " + std::to_string(application);
+        }
+        applications_.push_back(scene_.launch(step.pick(bundleIdentifiers, 2)));
+        return "launch application " + std::to_string(applications_.back());
+    }
+
+    std::string clickMinimiseButtonOrDockItem(const Step& step) {
+        const auto live = liveWindows();
+        if (live.empty()) return "click (no window)";
+        const auto number = step.pick(live, 1);
+        const auto button = step.flag(2) ? scene_.desktop.minimizeButtonFrame(number)
+                                         : scene_.desktop.dockItemFrame(number);
+        if (!button) return "click (window " + std::to_string(number) + " shows no such control)";
+        const Point at(button->midX(), button->midY());
+        scene_.desktop.movePointer(at);
+        scene_.desktop.setPressedButtons(1);
+        scene_.settle();
+        scene_.desktop.setPressedButtons(0);
+        return std::string(step.flag(2) ? "click the minimise button of window " : "click the Dock item of window ") +
+               std::to_string(number);
+    }
+
+    // ---- The user through the engine ----
+    std::string command(const Step& step) {
+        std::vector<Command> commands;
+        for (const auto& candidate : Command::allCases()) {
+            if (candidate.kind() != Command::Kind::toggleManagement) commands.push_back(candidate);
+        }
+        const Command chosen = step.pick(commands, 1);
+        scene_.engine().perform(chosen);
+        return "command " + chosen.identifier();
+    }
+
+    std::string scroll(const Step& step) {
+        const double fraction = (step.at(1) % 200 - 100) / 100.0;
+        scene_.engine().scroll(fraction, fraction * 4);
+        if (step.flag(2)) scene_.engine().endScroll();
+        return "scroll by " + number(fraction) + (step.flag(2) ? " and end" : "");
+    }
+
+    std::string toggleManagement() {
+        scene_.engine().perform(Command::toggleManagement);
+        return "toggle management";
+    }
+
+    std::string changeSettings(const Step& step) {
+        if (step.flag(3)) {
+            // A rule for one application: its windows float, or enter at a fixed column.
+            const std::string bundleIdentifier = step.pick(bundleIdentifiers, 1);
+            const auto behavior = step.flag(2) ? ApplicationRule::Behavior::floating : ApplicationRule::Behavior::fixedSlot;
+            const bool clears = step.at(4) % 3 == 0;
+            scene_.changePreferences([&](Preferences& preferences) {
+                auto& rules = preferences.applicationRules;
+                rules.erase(std::remove_if(rules.begin(), rules.end(),
+                                           [&](const ApplicationRule& rule) { return rule.bundleIdentifier == bundleIdentifier; }),
+                            rules.end());
+                if (clears) return;
+                ApplicationRule rule;
+                rule.bundleIdentifier = bundleIdentifier;
+                rule.behavior = behavior;
+                rule.slot = step.at(5) % 4;
+                rules.push_back(rule);
+            });
+            if (clears) return "no rule for " + bundleIdentifier;
+            return std::string(step.flag(2) ? "float " : "fixed slot for ") + bundleIdentifier;
+        }
+        const auto& displays = scene_.engine().displays;
+        if (displays.empty()) return "disable a display (none)";
+        const std::string uuid = step.pick(displays, 1).uuid;
+        const bool disables = step.flag(2);
+        scene_.changePreferences([&](Preferences& preferences) {
+            auto& disabled = preferences.disabledDisplays;
+            disabled.erase(std::remove(disabled.begin(), disabled.end(), uuid), disabled.end());
+            if (disables) disabled.push_back(uuid);
+        });
+        return std::string(disables ? "disable" : "enable") + " display " + uuid;
+    }
+
+    std::string advance(const Step& step) {
+        static const std::vector<double> durations = {0.02, 0.1, 0.3, 1.0, 2.5, 9.0};
+        return wait(step.pick(durations, 1));
+    }
+
+    std::string wait(double seconds) {
+        scene_.advance(seconds);
+        // The record of requests is only for tests that read it; a long run need not keep it.
+        scene_.desktop.clearRequests();
+        const std::string description = "wait " + number(seconds) + " s";
+        // Long enough for a reconciliation to have seen everything the notifications missed.
+        if (seconds >= WindowManagerEngine::longestReconciliationInterval) {
+            const auto leftOut = windowsLeftOut();
+            if (!leftOut.empty()) {
+                trace_.push_back(description);
+                RC_FAIL(report(leftOut));
+            }
+        }
+        return description;
+    }
+
+    // Every window that plainly belongs in a strip stands in one: on screen (so not a hidden
+    // tab), not minimised or in full screen, big enough, its application answering, on a managed
+    // display, and not floating.
+    std::vector<std::string> windowsLeftOut() {
+        std::vector<std::string> leftOut;
+        auto& engine = scene_.engine();
+        if (!engine.isRunning) return leftOut;
+        for (const auto number : liveWindows()) {
+            const auto snapshot = scene_.desktop.window(number);
+            if (!snapshot || !snapshot->isOnScreen || snapshot->isMinimized || snapshot->isFullScreen) continue;
+            if (hung_.count(snapshot->processIdentifier)) continue;
+            const Rect& frame = snapshot->frame;
+            if (frame.width() < WindowManagerEngine::minimumAdmittedLength ||
+                frame.height() < WindowManagerEngine::minimumAdmittedLength) {
+                continue;
+            }
+            const auto display = displayBestMatching(engine.displays, frame);
+            const auto& disabled = engine.preferences().disabledDisplays;
+            if (!display || std::find(disabled.begin(), disabled.end(), display->uuid) != disabled.end()) continue;
+            const auto window = scene_.managed(number);
+            if (window && (engine.isTiled(*window) || engine.isFloating(*window))) continue;
+            leftOut.push_back("The window numbered " + std::to_string(number) +
+                              (window ? ", managed as " + window->identifier.description() + "," : " (not managed)") +
+                              " belongs in a strip but stands in none.");
+        }
+        return leftOut;
+    }
+
+    // ---- Clients through the engine ----
+    std::vector<WindowIdentifier> managedIdentifiers() {
+        std::vector<WindowIdentifier> identifiers;
+        for (const auto& [identifier, window] : scene_.session().windows) identifiers.push_back(identifier);
+        // Now and then one that is not managed.
+        identifiers.push_back(WindowIdentifier(9999));
+        return identifiers;
+    }
+
+    std::optional<ColumnWidth> width(const Step& step, std::size_t index) {
+        static const std::vector<ColumnWidth> widths = {ColumnWidth::proportion(0.5), ColumnWidth::proportion(1),
+                                                        ColumnWidth::proportion(0.05), ColumnWidth::fixed(600),
+                                                        ColumnWidth::fixed(100)};
+        if (step.at(index) % 3 == 0) return std::nullopt;
+        return step.pick(widths, index);
+    }
+
+    std::string applyLayout(const Step& step) {
+        const auto identifiers = managedIdentifiers();
+        LayoutRequest request;
+        LayoutRequest::StripRequest strip;
+        const auto& displays = scene_.engine().displays;
+        if (!displays.empty() && step.at(1) % 4 != 0) strip.displayUUID = step.pick(displays, 1).uuid;
+        if (step.at(1) % 5 == 0) strip.workspace = step.at(2) % 3;
+        const int columnCount = 1 + step.at(2) % 3;
+        for (int column = 0; column < columnCount; ++column) {
+            ColumnArrangement arrangement;
+            arrangement.windows.push_back(step.pick(identifiers, 3 + static_cast<std::size_t>(column)));
+            if (step.at(4) % 4 == column) arrangement.windows.push_back(step.pick(identifiers, 5));
+            arrangement.width = width(step, 3 + static_cast<std::size_t>(column));
+            if (step.at(5) % 7 == 0) arrangement.presentation = ColumnPresentation::tabbed;
+            strip.columns.push_back(std::move(arrangement));
+        }
+        request.strips.push_back(std::move(strip));
+        if (step.at(5) % 3 == 0) request.floating = std::vector{step.pick(identifiers, 4)};
+        if (step.at(5) % 2 == 0) request.windowToFocus = step.pick(identifiers, 2);
+        return refusalsChangeNothing("apply a layout", [&] { scene_.engine().applyLayout(request); });
+    }
+
+    std::string updateWindow(const Step& step) {
+        const auto identifiers = managedIdentifiers();
+        const auto window = step.pick(identifiers, 1);
+        WindowChanges changes;
+        if (step.at(2) % 3 == 0) changes.floating = step.flag(3);
+        changes.width = width(step, 4);
+        if (step.at(2) % 5 == 0) changes.heightShare = (step.at(5) % 12) / 10.0;
+        if (step.at(2) % 7 == 0) changes.isTabbed = step.flag(5);
+        if (step.at(3) % 4 == 0) changes.column = step.at(5) % 5 - 1;
+        changes.focus = step.at(4) % 3 == 0;
+        return refusalsChangeNothing("change window " + window.description(),
+                                     [&] { scene_.engine().updateWindow(window, changes); });
+    }
+
+    // A refused client call leaves every strip as it was; only a floating change made before a
+    // window is found in no strip stays.
+    template <typename Call>
+    std::string refusalsChangeNothing(const std::string& what, Call call) {
+        const auto before = scene_.session().strips;
+        try {
+            call();
+        } catch (const ArrangementError& error) {
+            const std::string text = error.what();
+            if (text.find("is not in a strip") == std::string::npos && !(scene_.session().strips == before)) {
+                RC_FAIL(report({"The refused call changed the strips: " + text}));
+            }
+            return what + " (refused: " + text + ")";
+        }
+        return what;
+    }
+
+    // ---- Checks and reports ----
+    void checkInvariants() {
+        scene_.settle();
+        // What a client reads is built from every part of the state: it must be buildable.
+        scene_.engine().layoutDocument(std::nullopt, true);
+        const auto violations = scene_.engine().violatedInvariants();
+        if (!violations.empty()) RC_FAIL(report(violations));
+    }
+
+
+    static std::string number(double value) {
+        std::ostringstream text;
+        text << value;
+        return text.str();
+    }
+    static std::string describe(const Rect& frame) {
+        return " at (" + number(frame.minX()) + ", " + number(frame.minY()) + ", " + number(frame.width()) + ", " +
+               number(frame.height()) + ")";
+    }
+    std::string report(const std::vector<std::string>& violations) const {
+        std::string text = "After these steps:\n";
+        for (const auto& step : trace_) text += "  " + step + "\n";
+        text += "the engine breaks:\n";
+        for (const auto& violation : violations) text += "  " + violation + "\n";
+        return text;
+    }
+
+    EngineScene scene_;
+    std::vector<std::int32_t> applications_;
+    std::set<std::int32_t> terminated_;
+    std::set<std::int32_t> hung_;
+    std::vector<std::uint32_t> windows_;
+    std::vector<std::pair<std::uint32_t, Rect>> extraDisplays_;
+    std::vector<sim::SpaceID> spaces_;
+    std::vector<std::string> trace_;
+};
+
+TEST(EngineProperties, randomRunsOfEventsCommandsAndClientCallsKeepEveryInvariant) {
+    rc::detail::TestParams params = rc::detail::configuration().testParams;
+    params.maxSuccess = runCount();
+    rc::detail::TestMetadata metadata;
+    metadata.id = "EngineProperties/randomRuns";
+    const auto result = rc::detail::checkProperty(rc::detail::toProperty([] {
+        // Shrinking drops whole steps only: shrinking their numbers as well would replay a long
+        // run thousands of times, and the steps read well as they are.
+        const auto steps = *rc::gen::container<std::vector<std::vector<int>>>(
+            rc::gen::container<std::vector<int>>(7, rc::gen::noShrink(rc::gen::inRange(0, 1000))));
+        RandomRun run;
+        for (const auto& values : steps) run.apply(Step{values});
+        run.finish();
+    }), metadata, params);
+    std::ostringstream message;
+    rc::detail::printResultMessage(result, message);
+    EXPECT_TRUE(result.is<rc::detail::SuccessResult>()) << message.str();
+}
+
+}  // namespace
+}  // namespace ovra::test

@@ -13,11 +13,11 @@ std::unique_ptr<X11System> X11System::open(const std::string& display, platform:
                                            std::string* error) {
     auto connection = x11::X11Connection::open(display, error);
     if (!connection) return nullptr;
-    return std::unique_ptr<X11System>(new X11System(std::move(connection), mainRunLoop, notifications));
+    return std::unique_ptr<X11System>(new X11System(std::move(connection), display, mainRunLoop, notifications));
 }
 
-X11System::X11System(std::shared_ptr<x11::X11Connection> connection, platform::RunLoop& mainRunLoop,
-                     platform::DistributedNotificationCenter& notifications)
+X11System::X11System(std::shared_ptr<x11::X11Connection> connection, const std::string& display,
+                     platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications)
     : mainRunLoop_(mainRunLoop),
       notifications_(notifications),
       // The run loop's own clock, so that deadlines and timers agree; the loop outlives it.
@@ -47,6 +47,8 @@ X11System::X11System(std::shared_ptr<x11::X11Connection> connection, platform::R
     displayConfiguration_ = std::make_shared<x11::X11DisplayConfiguration>(connection_);
     keyboardLayout_ = std::make_unique<x11::X11KeyboardLayout>(connection_);
     screenCapture_ = std::make_shared<x11::X11ScreenCaptureAccess>();
+    // Thumbnails are read on a connection of their own, off the main run loop.
+    windowCapture_ = std::make_shared<x11::X11ScreenCapture>(display, mainRunLoop_, windowList_);
     preferenceDomains_ = std::make_shared<x11::X11PreferenceDomains>();
     connection_->flush();
 }
@@ -69,8 +71,7 @@ ApplicationServices X11System::services() {
                                pointerEventTaps_,
                                notifications_,
                                screenCapture_,
-                               // No window capture on X11: the overview shows no thumbnails.
-                               nullptr,
+                               windowCapture_,
                                preferenceDomains_,
                                // Linux has no update framework: checks find nothing.
                                [](std::weak_ptr<const platform::UpdaterDelegate> delegate) {

@@ -18,6 +18,7 @@
 #include "Platform/X11/X11Pointer.hpp"
 #include "Platform/X11/X11PointerEventTaps.hpp"
 #include "Platform/X11/X11PreferenceDomains.hpp"
+#include "Platform/X11/X11ScreenCapture.hpp"
 #include "Platform/X11/X11ScreenCaptureAccess.hpp"
 #include "Platform/X11/X11WindowList.hpp"
 #include "Platform/X11/X11Workspace.hpp"
@@ -45,8 +46,8 @@ public:
     bool isConnectionLost() const { return connection_->hasError(); }
 
 private:
-    X11System(std::shared_ptr<x11::X11Connection> connection, platform::RunLoop& mainRunLoop,
-              platform::DistributedNotificationCenter& notifications);
+    X11System(std::shared_ptr<x11::X11Connection> connection, const std::string& display,
+              platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications);
 
     platform::RunLoop& mainRunLoop_;
     platform::DistributedNotificationCenter& notifications_;
@@ -67,6 +68,7 @@ private:
     std::shared_ptr<x11::X11DisplayConfiguration> displayConfiguration_;
     std::unique_ptr<x11::X11KeyboardLayout> keyboardLayout_;
     std::shared_ptr<x11::X11ScreenCaptureAccess> screenCapture_;
+    std::shared_ptr<x11::X11ScreenCapture> windowCapture_;
     std::shared_ptr<x11::X11PreferenceDomains> preferenceDomains_;
 };
 

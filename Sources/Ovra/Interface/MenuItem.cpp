@@ -1,6 +1,36 @@
 #include "Ovra/Interface/MenuItem.hpp"
 
+#include <map>
+
 namespace ovra {
+
+namespace {
+
+// The function-key characters of arrow key equivalents, drawn as arrows.
+const std::map<std::string, std::string>& arrowKeys() {
+    static const std::map<std::string, std::string> table = {
+        {"\uF700", "↑"}, {"\uF701", "↓"}, {"\uF702", "←"}, {"\uF703", "→"}};
+    return table;
+}
+
+}  // namespace
+
+std::string MenuItem::shortcutText() const {
+    if (keyEquivalent.empty()) return "";
+    std::string text;
+    const std::pair<std::uint64_t, const char*> symbols[] = {{ModifierFlags::control, "⌃"},
+                                                             {ModifierFlags::option, "⌥"},
+                                                             {ModifierFlags::shift, "⇧"},
+                                                             {ModifierFlags::command, "⌘"}};
+    for (const auto& [flag, symbol] : symbols) {
+        if (keyEquivalentModifierMask & flag) text += symbol;
+    }
+    if (auto arrow = arrowKeys().find(keyEquivalent); arrow != arrowKeys().end()) return text + arrow->second;
+    for (char character : keyEquivalent) {
+        text += (character >= 'a' && character <= 'z') ? static_cast<char>(character - 'a' + 'A') : character;
+    }
+    return text;
+}
 
 MenuItem MenuItem::separator() {
     MenuItem item;

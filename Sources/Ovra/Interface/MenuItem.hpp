@@ -34,6 +34,11 @@ struct MenuItem {
     static MenuItem separator();
     static MenuItem sectionHeader(std::string title);
 
+    // The shortcut as a menu draws it at the right edge: the modifier symbols of the mask in
+    // the order ⌃ ⌥ ⇧ ⌘, then the key (arrows as arrows, letters in capitals); empty without
+    // a key equivalent.
+    std::string shortcutText() const;
+
     // Runs the action as choosing the item does: only for an enabled item that has one.
     // True when it ran.
     bool activate() const;

@@ -11,32 +11,10 @@
 
 #include "Ovra/Input/HotkeyCenter.hpp"
 #include "Ovra/Interface/Settings/KeyCodeTable.hpp"
+#include "Ovra/Shell/QtMenuFilling.hpp"
 #include "Platform/Simulated/View/DesktopPainter.hpp"
 
 namespace ovra {
-
-namespace {
-
-void addItems(QMenu& menu, const Menu& model) {
-    for (const auto& item : model.items) {
-        switch (item.kind) {
-        case MenuItem::Kind::separator: menu.addSeparator(); break;
-        case MenuItem::Kind::sectionHeader: menu.addSection(QString::fromStdString(item.title)); break;
-        case MenuItem::Kind::item:
-            if (item.submenu) {
-                addItems(*menu.addMenu(QString::fromStdString(item.title)), *item.submenu);
-                break;
-            }
-            QAction* action = menu.addAction(QString::fromStdString(item.title));
-            action->setEnabled(item.isEnabled);
-            // The item is copied: the model may be rebuilt while the menu is open.
-            QObject::connect(action, &QAction::triggered, [item] { item.activate(); });
-            break;
-        }
-    }
-}
-
-}  // namespace
 
 DesktopWindow::DesktopWindow(Services services) : services_(std::move(services)) {
     setWindowTitle("Ovra — simulated desktop");
@@ -123,7 +101,7 @@ void DesktopWindow::endSwipe() {
 void DesktopWindow::showStatusMenu(const QPoint& at) {
     if (!services_.statusMenu) return;
     QMenu menu;
-    addItems(menu, services_.statusMenu());
+    fillMenu(menu, services_.statusMenu());
     menu.exec(mapToGlobal(at));
 }
 

@@ -1,6 +1,7 @@
 #include "Ovra/Shell/X11System.hpp"
 
 #include <chrono>
+#include <cstdlib>
 
 #include "CommandInterface/CommandChannel.hpp"
 #include "Ovra/System/EngineLog.hpp"
@@ -51,6 +52,15 @@ X11System::X11System(std::shared_ptr<x11::X11Connection> connection, const std::
     windowCapture_ = std::make_shared<x11::X11ScreenCapture>(display, mainRunLoop_, windowList_);
     preferenceDomains_ = std::make_shared<x11::X11PreferenceDomains>();
     connection_->flush();
+}
+
+bool X11System::hasSystemTray() {
+    xcb_connection_t* raw = connection_->raw();
+    const xcb_atom_t selection = connection_->atom("_NET_SYSTEM_TRAY_S" + std::to_string(connection_->screenNumber()));
+    auto* reply = xcb_get_selection_owner_reply(raw, xcb_get_selection_owner(raw, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
 }
 
 bool X11System::waitUntilClientsAreRead(double seconds, const std::function<void()>& turn) {

@@ -44,6 +44,8 @@ public:
     // Called once, on the main run loop, when the X server goes away.
     void setOnConnectionLost(std::function<void()> handler) { connection_->setOnConnectionLost(std::move(handler)); }
     bool isConnectionLost() const { return connection_->hasError(); }
+    // Whether a system tray manager owns the screen's tray selection now.
+    bool hasSystemTray();
 
 private:
     X11System(std::shared_ptr<x11::X11Connection> connection, const std::string& display,

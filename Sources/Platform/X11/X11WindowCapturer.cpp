@@ -133,6 +133,9 @@ void X11WindowCapturer::run() {
         }
         readEvents();
         const int timeout = captureDueWindows();
+        // Reading the pictures reads replies, and the events that came with them wait in
+        // XCB's queue without the descriptor turning readable: they are taken first.
+        if (readEvents()) continue;
         pollfd watched[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         // Replies read by `begin` on another thread may have queued events without the
         // descriptor turning readable again: events are read after every wake-up as well.
@@ -144,7 +147,8 @@ void X11WindowCapturer::run() {
     }
 }
 
-void X11WindowCapturer::readEvents() {
+bool X11WindowCapturer::readEvents() {
+    bool changed = false;
     const std::uint8_t damageNotify = xcb_get_extension_data(connection_, &xcb_damage_id)->first_event +
                                       XCB_DAMAGE_NOTIFY;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
@@ -152,11 +156,12 @@ void X11WindowCapturer::readEvents() {
             const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
             std::lock_guard lock(mutex_);
             for (auto& [identifier, running] : captures_) {
-                if (running.damage == notify->damage) running.changed = true;
+                if (running.damage == notify->damage) changed = running.changed = true;
             }
         }
         std::free(event);
     }
+    return changed;
 }
 
 int X11WindowCapturer::captureDueWindows() {

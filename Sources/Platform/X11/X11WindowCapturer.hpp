@@ -64,7 +64,8 @@ private:
     X11WindowCapturer(xcb_connection_t* connection, int wakeRead, int wakeWrite);
     void run();
     void wake();
-    void readEvents();
+    // True when a captured window changed.
+    bool readEvents();
     // Milliseconds until the next changed window may be read; -1 when none waits.
     int captureDueWindows();
     std::shared_ptr<const platform::PixelImage> read(const Capture& capture);

@@ -69,6 +69,12 @@ bool X11System::waitUntilClientsAreRead(double seconds, const std::function<void
     return clients_->isLoaded();
 }
 
+bool X11System::isConnectionLost() const {
+    xcb_connection_t* raw = connection_->raw();
+    std::free(xcb_get_input_focus_reply(raw, xcb_get_input_focus(raw), nullptr));
+    return connection_->hasError();
+}
+
 ApplicationServices X11System::services() {
     EngineServices engine{mainRunLoop_,       clock_,   accessibility_, windowList_,
                           displayList_,       workspace_, ownWindows_,  pointer_,

@@ -43,7 +43,9 @@ public:
     bool waitUntilClientsAreRead(double seconds, const std::function<void()>& turn);
     // Called once, on the main run loop, when the X server goes away.
     void setOnConnectionLost(std::function<void()> handler) { connection_->setOnConnectionLost(std::move(handler)); }
-    bool isConnectionLost() const { return connection_->hasError(); }
+    // Asks the server (one round trip), so that a server gone before our connection read its
+    // end is noticed too.
+    bool isConnectionLost() const;
     // Whether a system tray manager owns the screen's tray selection now.
     bool hasSystemTray();
 

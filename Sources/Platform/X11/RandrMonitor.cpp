@@ -76,15 +76,17 @@ std::optional<std::vector<RandrMonitor>> readRandrMonitors(X11Connection& connec
     const xcb_atom_t edidAtom = connection.atom("EDID");
     struct Pending {
         RandrMonitor monitor;
-        xcb_get_atom_name_cookie_t name;
+        xcb_get_atom_name_cookie_t name{};
         std::vector<xcb_randr_get_output_property_cookie_t> edids;
     };
     std::vector<Pending> pending;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0; xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t& info = *it.data;
-        Pending entry{{info.name, {}, Rect(info.x, info.y, info.width, info.height), info.primary != 0, {}},
-                      xcb_get_atom_name(raw, info.name),
-                      {}};
+        Pending entry;
+        entry.monitor.nameAtom = info.name;
+        entry.monitor.rootFrame = Rect(info.x, info.y, info.width, info.height);
+        entry.monitor.primary = info.primary != 0;
+        entry.name = xcb_get_atom_name(raw, info.name);
         const xcb_randr_output_t* outputs = xcb_randr_monitor_info_outputs(it.data);
         for (int index = 0; index < xcb_randr_monitor_info_outputs_length(it.data); ++index) {
             entry.edids.push_back(xcb_randr_get_output_property(raw, outputs[index], edidAtom, XCB_GET_PROPERTY_TYPE_ANY,

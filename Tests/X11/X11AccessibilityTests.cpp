@@ -193,6 +193,19 @@ TEST_F(X11AccessibilityTest, FocusMinimiseAndRestoreGoThroughTheWindowManager) {
     EXPECT_TRUE(x11.waitUntil(5, [&] { return x11.registry->rootState().activeWindow == first->windows[0]; }));
 }
 
+TEST_F(X11AccessibilityTest, FullScreenIsTheManagersState) {
+    auto client = x11.startClient({"--title", "Full"});
+    ASSERT_TRUE(client);
+    const auto element = window(client->windows[0]);
+    constexpr std::uint32_t add = 1;
+    x11.desktop.askWindowManager(client->windows[0], "_NET_WM_STATE",
+                                 {add, x11.desktop.atom("_NET_WM_STATE_FULLSCREEN"), 0, 2});
+    ASSERT_TRUE(x11.waitUntil(5, [&] { return element.isFullScreen(); }));
+    // Without decorations, the frame is the screen.
+    EXPECT_TRUE(x11.waitUntil(5, [&] { return element.frame() == Rect(0, 0, 1280, 800); }));
+    EXPECT_TRUE(element.state()->isFullScreen);
+}
+
 TEST_F(X11AccessibilityTest, AGoneWindowIsAnInvalidElement) {
     auto client = x11.startClient({"--title", "Short-lived"});
     ASSERT_TRUE(client);

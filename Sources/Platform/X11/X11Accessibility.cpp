@@ -185,7 +185,9 @@ platform::AXMultipleAttributeReply X11Accessibility::copyMultipleAttributeValues
     const platform::AXUIElement& element, const std::vector<std::string>& attributes,
     platform::AXCopyOptions options) {
     if (auto refused = admit()) return {*refused, {}};
-    if (element.identifier() & windowIdentifierBit && !clientOf(element)) return {AXError::invalidElement, {}};
+    const bool isGone = element.identifier() & windowIdentifierBit ? !clientOf(element)
+                        : element.identifier() == applicationIdentifier && !isApplication(element.processIdentifier());
+    if (isGone) return {AXError::invalidElement, {}};
     platform::AXMultipleAttributeReply reply;
     for (const auto& attribute : attributes) {
         auto single = readAttribute(element, attribute);

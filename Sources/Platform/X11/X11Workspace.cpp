@@ -6,10 +6,15 @@ namespace ovra::x11 {
 
 X11Workspace::X11Workspace(std::shared_ptr<X11ClientRegistry> registry) : registry_(std::move(registry)) {
     for (const auto& application : registry_->applications()) {
-        seen_[application.processIdentifier] = runningApplication(application);
+        (*seen_)[application.processIdentifier] = runningApplication(application);
     }
     // Added before any observation, so it has remembered an application before they hear of it.
-    listenerToken_ = registry_->addListener([this](const X11ClientEvent& event) { remember(event); });
+    std::weak_ptr<X11ClientRegistry> weakRegistry = registry_;
+    listenerToken_ = registry_->addListener([weakRegistry, seen = seen_](const X11ClientEvent& event) {
+        auto registry = weakRegistry.lock();
+        if (!registry || event.change != X11ClientChange::applicationLaunched) return;
+        if (auto application = named(*registry, *seen, event.processIdentifier)) (*seen)[event.processIdentifier] = *application;
+    });
 }
 
 platform::RunningApplication X11Workspace::runningApplication(const X11Application& application) {
@@ -22,9 +27,14 @@ platform::RunningApplication X11Workspace::runningApplication(const X11Applicati
     return result;
 }
 
-void X11Workspace::remember(const X11ClientEvent& event) {
-    if (event.change != X11ClientChange::applicationLaunched) return;
-    if (auto application = runningApplication(event.processIdentifier)) seen_[event.processIdentifier] = *application;
+std::optional<platform::RunningApplication> X11Workspace::named(const X11ClientRegistry& registry, const Seen& seen,
+                                                                std::int32_t processIdentifier) {
+    for (const auto& application : registry.applications()) {
+        if (application.processIdentifier == processIdentifier) return runningApplication(application);
+    }
+    auto found = seen.find(processIdentifier);
+    if (found == seen.end()) return std::nullopt;
+    return found->second;
 }
 
 std::vector<platform::RunningApplication> X11Workspace::runningApplications() const {
@@ -50,24 +60,24 @@ std::int32_t X11Workspace::currentProcessIdentifier() const { return static_cast
 
 platform::Subscription X11Workspace::observe(platform::WorkspaceNotification notification, Handler handler) {
     using platform::WorkspaceNotification;
-    auto token = registry_->addListener([this, notification, handler = std::move(handler)](const X11ClientEvent& event) {
-        auto named = [&]() -> std::optional<platform::RunningApplication> {
-            if (auto running = runningApplication(event.processIdentifier)) return running;
-            auto found = seen_.find(event.processIdentifier);
-            if (found == seen_.end()) return std::nullopt;
-            return found->second;
+    std::weak_ptr<X11ClientRegistry> weakRegistry = registry_;
+    auto token = registry_->addListener([weakRegistry, seen = seen_, notification,
+                                         handler = std::move(handler)](const X11ClientEvent& event) {
+        auto registry = weakRegistry.lock();
+        if (!registry) return;
+        auto heard = [&](WorkspaceNotification kind) {
+            if (kind == notification) handler(named(*registry, *seen, event.processIdentifier));
         };
         switch (event.change) {
             case X11ClientChange::applicationLaunched:
-                if (notification == WorkspaceNotification::didLaunchApplication) handler(named());
+                heard(WorkspaceNotification::didLaunchApplication);
                 break;
             case X11ClientChange::applicationTerminated:
-                if (notification == WorkspaceNotification::didTerminateApplication) handler(named());
+                heard(WorkspaceNotification::didTerminateApplication);
                 break;
             case X11ClientChange::frontmostApplicationChanged:
-                if (notification == WorkspaceNotification::didActivateApplication && event.processIdentifier != 0) {
-                    handler(named());
-                }
+                // Focus that went to no window activates no application.
+                if (event.processIdentifier != 0) heard(WorkspaceNotification::didActivateApplication);
                 break;
             case X11ClientChange::currentDesktopChanged:
                 if (notification == WorkspaceNotification::activeSpaceDidChange) handler(std::nullopt);

@@ -25,11 +25,15 @@ public:
     static platform::RunningApplication runningApplication(const X11Application& application);
 
 private:
-    void remember(const X11ClientEvent& event);
+    using Seen = std::map<std::int32_t, platform::RunningApplication>;
+    // The application an event names: running, or as last seen (a terminated one).
+    static std::optional<platform::RunningApplication> named(const X11ClientRegistry& registry, const Seen& seen,
+                                                            std::int32_t processIdentifier);
 
     std::shared_ptr<X11ClientRegistry> registry_;
-    // The applications as last seen, so that a terminated one can still be named.
-    std::map<std::int32_t, platform::RunningApplication> seen_;
+    // The applications as last seen, so that a terminated one can still be named; shared with
+    // the subscriptions, which may outlive the workspace.
+    std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
     std::shared_ptr<void> listenerToken_;
 };
 

@@ -75,6 +75,7 @@ struct X11Platform {
             client.windows.push_back(static_cast<xcb_window_t>(std::strtoul(line->c_str() + 7, nullptr, 16)));
         }
         if (client.windows.empty()) return std::nullopt;
+        if (onClientStarted) onClientStarted();
         const bool known = waitUntil(seconds, [&] {
             for (xcb_window_t window : client.windows) {
                 auto record = registry->client(window);
@@ -93,6 +94,10 @@ struct X11Platform {
         auto record = registry->client(window);
         return record ? accessibility->windowElement(*record) : platform::AXUIElement();
     }
+
+    // Called once a client has told its windows, before the wait for the registry: the test
+    // thread was held up reading the client's output until then, not the run loop's work.
+    std::function<void()> onClientStarted;
 
     X11Desktop desktop;
     platform::PollRunLoop runLoop;

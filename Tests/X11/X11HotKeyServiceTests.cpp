@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "X11/InputSupport/InputTestDisplay.hpp"
@@ -63,6 +64,13 @@ TEST_F(X11HotKeyServiceTest, PressesOfGrabbedKeysArriveWithTheirIdentityWhatever
 
     ASSERT_TRUE(display.run({"xdotool", "key", "Num_Lock"}));
     ASSERT_TRUE(display.run({"xdotool", "key", "Caps_Lock"}));
+    auto* pointer = xcb_query_pointer_reply(display.connection()->raw(),
+                                            xcb_query_pointer(display.connection()->raw(), display.connection()->root()),
+                                            nullptr);
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(pointer->mask & (XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK), XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK)
+        << "both locks are on";
+    std::free(pointer);
     EXPECT_TRUE(press("ctrl+alt+h"));
     EXPECT_EQ(presses.back(), 1u);
 }

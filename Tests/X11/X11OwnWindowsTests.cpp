@@ -35,7 +35,7 @@ std::ptrdiff_t position(const std::vector<xcb_window_t>& stacking, xcb_window_t 
 
 class X11OwnWindowsTest : public ::testing::Test {
 protected:
-    explicit X11OwnWindowsTest(int desktops = 1) : display(InputTestDisplay::WindowManager::openbox, desktops) {}
+    X11OwnWindowsTest() : display(InputTestDisplay::WindowManager::openbox) {}
 
     void SetUp() override {
         ASSERT_EQ(display.failure(), "");
@@ -46,8 +46,8 @@ protected:
 
     // An xterm at (x, y) in root coordinates, managed by openbox.
     xcb_window_t terminal(const std::string& title, int x, int y) {
-        display.start({"xterm", "-T", title, "-geometry", "40x10+" + std::to_string(x) + "+" + std::to_string(y),
-                       "-bg", "white", "-e", "sleep", "60"});
+        display.start("xterm", {"-T", title, "-geometry", "40x10+" + std::to_string(x) + "+" + std::to_string(y), "-bg",
+                                "white", "-e", "sleep", "60"});
         auto client = display.waitForClient(title);
         EXPECT_TRUE(client) << title;
         // Mapped and drawn before anything is put above it.
@@ -129,7 +129,7 @@ TEST_F(X11OwnWindowsTest, ShowsItsContentAtItsSizeAndCutsAwayWhatIsClear) {
 
 TEST_F(X11OwnWindowsTest, IsTranslucentUnderACompositingManager) {
     terminal("below", 100, 100);
-    display.start({"xcompmgr"});
+    display.start("xcompmgr", {});
     ASSERT_TRUE(display.runUntil([&] {
         auto* reply = xcb_get_selection_owner_reply(
             display.connection()->raw(),
@@ -223,12 +223,9 @@ TEST_F(X11OwnWindowsTest, TheKeyWindowGetsTheKeysWhileItIsShown) {
     (void)below;
 }
 
-class X11SpaceBeaconTest : public X11OwnWindowsTest {
-protected:
-    X11SpaceBeaconTest() : X11OwnWindowsTest(2) {}
-};
-
-TEST_F(X11SpaceBeaconTest, ABeaconIsOnTheActiveSpaceOnlyWhileItsDesktopIsShown) {
+TEST_F(X11OwnWindowsTest, ABeaconIsOnTheActiveSpaceOnlyWhileItsDesktopIsShown) {
+    ASSERT_GE(display.cardinal(display.connection()->root(), "_NET_NUMBER_OF_DESKTOPS").value_or(0), 2u)
+        << "openbox gives the screen several desktops";
     OwnWindowConfiguration configuration;
     configuration.frame = Rect(0, screenHeight - 1, 1, 1);
     configuration.joinsAllSpaces = false;

@@ -19,6 +19,7 @@
 #include "Ovra/Shell/DesktopWindow.hpp"
 #include "Ovra/Shell/QtRunLoop.hpp"
 #include "Ovra/Shell/SimulatedSystem.hpp"
+#include "Ovra/Shell/StatusTrayIcon.hpp"
 #include "Ovra/Shell/X11System.hpp"
 #include "Ovra/System/EngineLog.hpp"
 #include "Ovra/System/UrlSchemeRegistration.hpp"
@@ -157,7 +158,19 @@ int main(int argc, char** argv) {
             }});
         window->show();
     }
+    // On X11 the status item lives in the system tray; the simulated desktop draws its own.
+    std::unique_ptr<StatusTrayIcon> trayIcon;
+    if (x11) {
+        trayIcon = std::make_unique<StatusTrayIcon>(
+            ApplicationDelegate::statusItemDescription,
+            [&delegate]() -> const Menu& {
+                delegate.statusMenu().menuNeedsUpdate();
+                return delegate.statusMenu().menu();
+            },
+            [&x11] { return x11->hasSystemTray(); }, [](const std::string& line) { EngineLog::record(line); });
+    }
     runLoop.run();
+    trayIcon.reset();
     lostServerQuit = nullptr;
     return status;
 }

@@ -85,6 +85,11 @@ public:
     virtual ~OwnWindows() = default;
     // Created at once and ordered out (not visible until ordered front).
     virtual std::unique_ptr<OwnWindow> makeWindow(const OwnWindowConfiguration& configuration) = 0;
+    // Whether translucent content is shown blended with what lies below it. Where it is not
+    // (an X server without a compositing manager) translucent parts cannot be shown as such.
+    virtual bool showsTranslucency() { return true; }
+    // Called on the main run loop when that may have changed.
+    virtual void setOnTranslucencyChange(std::function<void()> handler) { (void)handler; }
 };
 
 }  // namespace ovra::platform

@@ -199,7 +199,7 @@ TEST_F(StatusMenuTest, WhileRunningEveryWindowActionIsEnabled) {
     EXPECT_EQ(commandItems, Command::allCases().size());
 }
 
-TEST_F(StatusMenuTest, FirstShortcutBecomesAKeyEquivalentOrABracketAfterTheTitle) {
+TEST_F(StatusMenuTest, FirstShortcutBecomesAKeyEquivalentDrawnAtTheRightEdgeOrABracketAfterTheTitle) {
     constexpr std::uint64_t controlOption = ModifierFlags::control | ModifierFlags::option;
     constexpr std::uint32_t returnKey = 36, space = 49, leftArrow = 123, hKey = 4;
     struct Case {
@@ -208,16 +208,18 @@ TEST_F(StatusMenuTest, FirstShortcutBecomesAKeyEquivalentOrABracketAfterTheTitle
         std::string title;
         std::string keyEquivalent;
         std::uint64_t mask;
+        // As a menu draws it at the right edge.
+        std::string shortcut;
     };
     const Case cases[] = {
-        {"arrow", {{leftArrow, controlOption}}, "Focus Left Column", "\xEF\x9C\x82", controlOption},
-        {"return", {{returnKey, controlOption}}, "Focus Left Column  (⌃⌥↩)", "", ModifierFlags::command},
-        {"space", {{space, ModifierFlags::shift}}, "Focus Left Column  (⇧Space)", "", ModifierFlags::command},
+        {"arrow", {{leftArrow, controlOption}}, "Focus Left Column", "\xEF\x9C\x82", controlOption, "⌃⌥←"},
+        {"return", {{returnKey, controlOption}}, "Focus Left Column  (⌃⌥↩)", "", ModifierFlags::command, ""},
+        {"space", {{space, ModifierFlags::shift}}, "Focus Left Column  (⇧Space)", "", ModifierFlags::command, ""},
         {"only the first counts", {{hKey, ModifierFlags::command}, {returnKey, 0}}, "Focus Left Column", "h",
-         ModifierFlags::command},
+         ModifierFlags::command, "⌘H"},
         {"other bits are no modifiers", {{hKey, controlOption | 0x100 | 0x10000}}, "Focus Left Column", "h",
-         controlOption},
-        {"all removed", {}, "Focus Left Column", "", ModifierFlags::command},
+         controlOption, "⌃⌥H"},
+        {"all removed", {}, "Focus Left Column", "", ModifierFlags::command, ""},
     };
     for (const auto& each : cases) {
         host.bindings[Command::focusLeft] = each.bindings;
@@ -225,6 +227,7 @@ TEST_F(StatusMenuTest, FirstShortcutBecomesAKeyEquivalentOrABracketAfterTheTitle
         EXPECT_EQ(item.title, each.title) << each.name;
         EXPECT_EQ(item.keyEquivalent, each.keyEquivalent) << each.name;
         EXPECT_EQ(item.keyEquivalentModifierMask, each.mask) << each.name;
+        EXPECT_EQ(item.shortcutText(), each.shortcut) << each.name;
         EXPECT_EQ(item.representedCommand, Command::focusLeft) << each.name;
     }
     host.bindings.erase(Command::focusLeft);

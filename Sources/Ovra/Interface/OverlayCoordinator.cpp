@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 
@@ -32,21 +33,40 @@ OverlayCoordinator::OverlayCoordinator(Services services)
     minimap_->onColumnMove = [this, alive](WindowIdentifier window, int index) {
         if (!alive.expired() && onMinimapColumnMove) onMinimapColumnMove(window, index);
     };
+    services_.ownWindows.setOnTranslucencyChange([this, alive] {
+        if (alive.expired() || !lastPass_) return;
+        auto pass = *lastPass_;
+        // Shown again as it was, without revealing the minimap anew.
+        pass.first.revealsMinimap = false;
+        present(pass.first, pass.second);
+    });
 }
 
-OverlayCoordinator::~OverlayCoordinator() = default;
+OverlayCoordinator::~OverlayCoordinator() { services_.ownWindows.setOnTranslucencyChange({}); }
 
 void OverlayCoordinator::present(const OverlayPresentation& presentation, const Preferences& preferences) {
     const double mainScreenHeight = CoordinateSpace::mainScreenHeight(services_.displays);
+    lastPass_.emplace(presentation, preferences);
     // Without dimming the panels go; the outlines are not copied on every pass to say so.
     static const std::vector<WindowOutline> noOutlines;
     presentBorder(presentation.focus, preferences, mainScreenHeight);
-    presentDimming(preferences.dimmingEnabled ? presentation.dimmed : noOutlines, preferences.dimmingOpacity,
+    presentDimming(canDim(preferences) ? presentation.dimmed : noOutlines, preferences.dimmingOpacity,
                    mainScreenHeight);
     presentTabBars(presentation.tabBars, mainScreenHeight);
     if (preferences.minimapEnabled && presentation.minimap) {
         minimap_->present(*presentation.minimap, presentation.revealsMinimap, mainScreenHeight);
     }
+}
+
+bool OverlayCoordinator::canDim(const Preferences& preferences) {
+    if (!preferences.dimmingEnabled) return false;
+    if (services_.ownWindows.showsTranslucency()) return true;
+    // An opaque veil would hide the windows it should only darken.
+    if (!reportedDimmingOff_) {
+        reportedDimmingOff_ = true;
+        EngineLog::record("Dimming is off: no compositing manager runs to show translucent windows");
+    }
+    return false;
 }
 
 void OverlayCoordinator::presentBorder(const std::optional<WindowOutline>& outline, const Preferences& preferences,
@@ -109,6 +129,7 @@ void OverlayCoordinator::presentTabBars(const std::vector<TabBarPresentation>& b
 }
 
 void OverlayCoordinator::hideAll() {
+    lastPass_.reset();
     borderPanel_.orderOut();
     for (auto& panel : dimmingPanels_) panel->orderOut();
     for (auto& panel : tabBarPanels_) panel->orderOut();

@@ -51,6 +51,8 @@ private:
     void presentBorder(const std::optional<WindowOutline>& outline, const Preferences& preferences,
                        double mainScreenHeight);
     void presentDimming(const std::vector<WindowOutline>& outlines, double opacity, double mainScreenHeight);
+    // Dimming needs translucency; without it the log says once that dimming is off.
+    bool canDim(const Preferences& preferences);
     void presentTabBars(const std::vector<TabBarPresentation>& bars, double mainScreenHeight);
 
     OverlayPanel::Services panelServices() const { return {services_.ownWindows, services_.displays}; }
@@ -63,6 +65,9 @@ private:
     std::vector<double> dimmingOpacities_;
     std::vector<std::unique_ptr<TabBarPanel>> tabBarPanels_;
     std::unique_ptr<MinimapPanel> minimap_;
+    // The last pass, shown again when translucency comes or goes between passes.
+    std::optional<std::pair<OverlayPresentation, Preferences>> lastPass_;
+    bool reportedDimmingOff_ = false;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 

@@ -14,11 +14,11 @@ std::unique_ptr<X11System> X11System::open(const std::string& display, platform:
                                            std::string* error) {
     auto connection = x11::X11Connection::open(display, error);
     if (!connection) return nullptr;
-    return std::unique_ptr<X11System>(new X11System(std::move(connection), mainRunLoop, notifications));
+    return std::unique_ptr<X11System>(new X11System(std::move(connection), display, mainRunLoop, notifications));
 }
 
-X11System::X11System(std::shared_ptr<x11::X11Connection> connection, platform::RunLoop& mainRunLoop,
-                     platform::DistributedNotificationCenter& notifications)
+X11System::X11System(std::shared_ptr<x11::X11Connection> connection, const std::string& display,
+                     platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications)
     : mainRunLoop_(mainRunLoop),
       notifications_(notifications),
       // The run loop's own clock, so that deadlines and timers agree; the loop outlives it.
@@ -48,8 +48,19 @@ X11System::X11System(std::shared_ptr<x11::X11Connection> connection, platform::R
     displayConfiguration_ = std::make_shared<x11::X11DisplayConfiguration>(connection_);
     keyboardLayout_ = std::make_unique<x11::X11KeyboardLayout>(connection_);
     screenCapture_ = std::make_shared<x11::X11ScreenCaptureAccess>();
+    // Thumbnails are read on a connection of their own, off the main run loop.
+    windowCapture_ = std::make_shared<x11::X11ScreenCapture>(display, mainRunLoop_, windowList_);
     preferenceDomains_ = std::make_shared<x11::X11PreferenceDomains>();
     connection_->flush();
+}
+
+bool X11System::hasSystemTray() {
+    xcb_connection_t* raw = connection_->raw();
+    const xcb_atom_t selection = connection_->atom("_NET_SYSTEM_TRAY_S" + std::to_string(connection_->screenNumber()));
+    auto* reply = xcb_get_selection_owner_reply(raw, xcb_get_selection_owner(raw, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
 }
 
 bool X11System::waitUntilClientsAreRead(double seconds, const std::function<void()>& turn) {
@@ -76,8 +87,7 @@ ApplicationServices X11System::services() {
                                pointerEventTaps_,
                                notifications_,
                                screenCapture_,
-                               // No window capture on X11: the overview shows no thumbnails.
-                               nullptr,
+                               windowCapture_,
                                preferenceDomains_,
                                // Linux has no update framework: checks find nothing.
                                [](std::weak_ptr<const platform::UpdaterDelegate> delegate) {

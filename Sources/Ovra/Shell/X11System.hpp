@@ -18,6 +18,7 @@
 #include "Platform/X11/X11Pointer.hpp"
 #include "Platform/X11/X11PointerEventTaps.hpp"
 #include "Platform/X11/X11PreferenceDomains.hpp"
+#include "Platform/X11/X11ScreenCapture.hpp"
 #include "Platform/X11/X11ScreenCaptureAccess.hpp"
 #include "Platform/X11/X11WindowList.hpp"
 #include "Platform/X11/X11Workspace.hpp"
@@ -45,10 +46,12 @@ public:
     // Asks the server (one round trip), so that a server gone before our connection read its
     // end is noticed too.
     bool isConnectionLost() const;
+    // Whether a system tray manager owns the screen's tray selection now.
+    bool hasSystemTray();
 
 private:
-    X11System(std::shared_ptr<x11::X11Connection> connection, platform::RunLoop& mainRunLoop,
-              platform::DistributedNotificationCenter& notifications);
+    X11System(std::shared_ptr<x11::X11Connection> connection, const std::string& display,
+              platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications);
 
     platform::RunLoop& mainRunLoop_;
     platform::DistributedNotificationCenter& notifications_;
@@ -69,6 +72,7 @@ private:
     std::shared_ptr<x11::X11DisplayConfiguration> displayConfiguration_;
     std::unique_ptr<x11::X11KeyboardLayout> keyboardLayout_;
     std::shared_ptr<x11::X11ScreenCaptureAccess> screenCapture_;
+    std::shared_ptr<x11::X11ScreenCapture> windowCapture_;
     std::shared_ptr<x11::X11PreferenceDomains> preferenceDomains_;
 };
 

@@ -325,7 +325,7 @@ void X11OwnWindow::render() {
     const bool hasContent = content_ && !content_->isEmpty() && joinsAllSpaces_;
     platform::PixelImage picture = hasContent ? scaled(*content_, size) : platform::PixelImage(size.width, size.height);
     if (hasContent) drawPixels(picture);
-    if (compositing_) {
+    if (compositing_ && !context_->hasLostCompositor()) {
         if (!hasContent) {
             const std::uint32_t clear = 0;
             xcb_change_window_attributes(connection_.raw(), window_, XCB_CW_BACK_PIXEL, &clear);
@@ -335,6 +335,10 @@ void X11OwnWindow::render() {
     }
     // Without a compositor nothing shows through a window: what is clear is cut away.
     setShape(connection_.raw(), XCB_SHAPE_SK_BOUNDING, window_, shownRectangles(picture));
+}
+
+void X11OwnWindow::showWithoutCompositor() {
+    if (!closed_ && compositing_) render();
 }
 
 void X11OwnWindow::drawPixels(const platform::PixelImage& picture) {

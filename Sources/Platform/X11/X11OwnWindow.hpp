@@ -41,6 +41,8 @@ public:
     // Another window became the key window.
     void resignKey();
     void raiseToTop();
+    // The compositing manager went: a translucent window now shows its opaque parts only.
+    void showWithoutCompositor();
     // An event for this window, from the context.
     void handle(const xcb_generic_event_t& event);
 

@@ -51,6 +51,12 @@ bool X11OwnWindowContext::isCompositing() {
     auto* reply = xcb_get_selection_owner_reply(
         connection_->raw(), xcb_get_selection_owner(connection_->raw(), connection_->atom(name)), nullptr);
     const bool owned = reply && reply->owner != XCB_NONE;
+    if (owned && reply->owner != compositorWindow_) {
+        // The owner's window goes with the compositing manager.
+        compositorWindow_ = reply->owner;
+        connection_->addEventMask(compositorWindow_, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        lostCompositor_ = false;
+    }
     std::free(reply);
     const bool compositing = owned && argbVisual_;
     if (!compositing && !reportedOpaque_) {
@@ -94,10 +100,26 @@ std::optional<xcb_window_t> X11OwnWindowContext::topLevelWindow(xcb_window_t win
     return std::nullopt;
 }
 
+void X11OwnWindowContext::compositorDidGo() {
+    compositorWindow_ = XCB_WINDOW_NONE;
+    lostCompositor_ = true;
+    reportedOpaque_ = false;
+    for (const auto& [number, window] : windows_) window->showWithoutCompositor();
+    connection_->flush();
+    if (onCompositorLoss_) {
+        auto handler = onCompositorLoss_;
+        handler();
+    }
+}
+
 void X11OwnWindowContext::handle(const xcb_generic_event_t& event) {
     // Every event our windows care for names its window at the same place as these.
     const std::uint8_t type = event.response_type & 0x7f;
     xcb_window_t target = XCB_NONE;
+    if (type == XCB_DESTROY_NOTIFY && compositorWindow_ != XCB_WINDOW_NONE &&
+        reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == compositorWindow_) {
+        return compositorDidGo();
+    }
     switch (type) {
         case XCB_KEY_PRESS:
         case XCB_BUTTON_PRESS:

@@ -37,6 +37,11 @@ public:
     // Translucent windows need a compositing manager; without one the windows are opaque and
     // their clear pixels are cut out of their shape. Asked afresh for every new window.
     bool isCompositing();
+    // Whether the compositing manager seen by `isCompositing` has gone since: the translucent
+    // windows made while it ran then show only their opaque parts.
+    bool hasLostCompositor() const { return lostCompositor_; }
+    // Called when that compositing manager goes, after every window showed what it now can.
+    void setOnCompositorLoss(std::function<void()> handler) { onCompositorLoss_ = std::move(handler); }
     // The 32-bit visual and its colormap; 0 when the screen has none.
     xcb_visualid_t argbVisual() const { return argbVisual_; }
     xcb_colormap_t argbColormap() const { return argbColormap_; }
@@ -58,6 +63,7 @@ public:
 private:
     void findArgbVisual();
     void handle(const xcb_generic_event_t& event);
+    void compositorDidGo();
 
     std::shared_ptr<X11Connection> connection_;
     std::function<Rect()> primaryDisplay_;
@@ -66,6 +72,10 @@ private:
     xcb_visualid_t argbVisual_ = 0;
     xcb_colormap_t argbColormap_ = 0;
     bool reportedOpaque_ = false;
+    // The compositing manager's selection window, watched for its destruction.
+    xcb_window_t compositorWindow_ = XCB_WINDOW_NONE;
+    bool lostCompositor_ = false;
+    std::function<void()> onCompositorLoss_;
     std::map<xcb_window_t, X11OwnWindow*> windows_;
     X11OwnWindow* keyWindow_ = nullptr;
     std::shared_ptr<void> eventToken_;

@@ -19,6 +19,10 @@ public:
                   X11OwnWindowContext::Log log = {});
 
     std::unique_ptr<platform::OwnWindow> makeWindow(const platform::OwnWindowConfiguration& configuration) override;
+    bool showsTranslucency() override { return context_->isCompositing(); }
+    void setOnTranslucencyChange(std::function<void()> handler) override {
+        context_->setOnCompositorLoss(std::move(handler));
+    }
 
 private:
     std::shared_ptr<X11OwnWindowContext> context_;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Foundation/JsonWriter.hpp"
+#include "Ovra/ModelContextProtocol/LayoutDocumentWriter.hpp"
+#include "Ovra/ModelContextProtocol/SnakeCaseKeys.hpp"
 #include "Support/EngineBenchmarkScene.hpp"
 
 namespace {
@@ -42,5 +44,35 @@ void buildAndEncodeLayoutDocument(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(buildAndEncodeLayoutDocument)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+// The text the MCP server answers, through JSON values whose keys are renamed to snake case.
+void buildAndEncodeLayoutDocumentForModelContext(benchmark::State& state) {
+    EngineBenchmarkScene scene(static_cast<int>(state.range(0)));
+    auto& engine = scene.engine();
+    if (!cameUp(state, engine)) return;
+    for (auto _ : state) {
+        const std::string text = writeJson(withSnakeCaseKeys(engine.layoutDocument(std::nullopt, true).toJson()));
+        benchmark::DoNotOptimize(text.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(buildAndEncodeLayoutDocumentForModelContext)
+    ->Arg(50)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+// The same bytes, written straight from the document.
+void buildAndWriteLayoutDocument(benchmark::State& state) {
+    EngineBenchmarkScene scene(static_cast<int>(state.range(0)));
+    auto& engine = scene.engine();
+    if (!cameUp(state, engine)) return;
+    for (auto _ : state) {
+        const std::string text = LayoutDocumentWriter::text(engine.layoutDocument(std::nullopt, true));
+        benchmark::DoNotOptimize(text.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(buildAndWriteLayoutDocument)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 }  // namespace

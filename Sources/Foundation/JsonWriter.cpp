@@ -6,10 +6,14 @@
 #include "Foundation/DecodingError.hpp"
 
 namespace ovra {
-namespace {
 
-// Largest magnitude below which every integral double is exactly an int64.
-constexpr double exactIntegerLimit = 9007199254740992.0;  // 2^53
+bool isWrittenAsInteger(double number) {
+    // Largest magnitude below which every integral double is exactly an int64.
+    constexpr double exactIntegerLimit = 9007199254740992.0;  // 2^53
+    return std::trunc(number) == number && std::abs(number) < exactIntegerLimit;
+}
+
+namespace {
 
 template <typename BasicJson>
 void normaliseNumbers(BasicJson& value) {
@@ -18,7 +22,7 @@ void normaliseNumbers(BasicJson& value) {
         if (!std::isfinite(number)) {
             throw EncodingError("A number that is not finite cannot be written as JSON.");
         }
-        if (std::trunc(number) == number && std::abs(number) < exactIntegerLimit) {
+        if (isWrittenAsInteger(number)) {
             value = static_cast<std::int64_t>(number);
         }
         return;
@@ -34,7 +38,7 @@ template <typename BasicJson>
 bool needsNormalising(const BasicJson& value) {
     if (value.is_number_float()) {
         const double number = value.template get<double>();
-        return !std::isfinite(number) || (std::trunc(number) == number && std::abs(number) < exactIntegerLimit);
+        return !std::isfinite(number) || isWrittenAsInteger(number);
     }
     if (value.is_structured()) {
         for (const auto& element : value) {

@@ -20,4 +20,7 @@ std::string writeJson(const OrderedJson& value, JsonWriteOptions options = {});
 std::string writeJson(Json&& value, JsonWriteOptions options = {});
 std::string writeJson(OrderedJson&& value, JsonWriteOptions options = {});
 
+// Whether the writer prints this finite double as an integer, without ".0".
+bool isWrittenAsInteger(double number);
+
 }  // namespace ovra

@@ -34,7 +34,10 @@ public:
 
     StripRegistry() = default;
 
-    const std::map<Key, Strip>& stripsByKey() const { return stripsByKey_; }
+    const std::map<Key, Strip>& stripsByKey() const {
+        placePendingColumns();
+        return stripsByKey_;
+    }
 
     std::vector<Key> keys() const {
         std::vector<Key> result;
@@ -58,6 +61,7 @@ public:
     // valid until that strip is removed; writes and edits, under this key or another, never move
     // it.
     const Strip* find(const Key& key) const {
+        placePendingColumns();
         const auto found = stripsByKey_.find(key);
         return found == stripsByKey_.end() ? nullptr : &found->second;
     }
@@ -69,6 +73,7 @@ public:
     // The edit must not call the registry.
     template <typename Edit>
     bool edit(const Key& key, Edit&& change) {
+        placePendingColumns();
         const auto found = stripsByKey_.find(key);
         if (found == stripsByKey_.end()) return false;
         collectWindows(found->second, previousWindows_);
@@ -80,6 +85,7 @@ public:
     // Every window of the written strip belongs to it afterwards and to no other strip; strips
     // that lose a window this way stay registered, even when empty. `removeStrip` removes a key.
     void setStrip(const Key& key, Strip strip) {
+        placePendingColumns();
         auto found = stripsByKey_.find(key);
         if (found == stripsByKey_.end()) {
             previousWindows_.clear();
@@ -91,20 +97,49 @@ public:
         reindex(key, found->second);
     }
 
+    // Admitting many windows at once puts each right of the focused column, which would shift
+    // every column right of it once a window: n² steps for n windows. Between these two calls
+    // such a run of columns waits and enters its strip in one go, before anything reads or
+    // changes the registry; the strips come out exactly as one insert at a time makes them.
+    // A strip pointer or map reference held across an insert shows the run only once the
+    // registry has been called again.
+    void startBatchingInsertions() { batchesInsertions_ = true; }
+    void finishBatchingInsertions() {
+        placePendingColumns();
+        batchesInsertions_ = false;
+    }
+
     // The window leaves wherever it is and becomes a new one-window column under the key.
     void insert(WindowIdentifier window, const Key& into, InsertionPosition at, ColumnWidth width,
                 bool focus) {
         remove(window);
-        Strip& target = stripsByKey_.try_emplace(into).first->second;
+        Column column(window, width, false, ColumnPresentation::stacked);
+        keysByWindow_.insert_or_assign(window, into);
+        if (batchesInsertions_ && !focus && at == InsertionPosition::afterFocusedColumn()) {
+            if (pendingColumns_ && pendingColumns_->key == into) {
+                pendingColumns_->columns.push_back(std::move(column));
+                return;
+            }
+            placePendingColumns();
+            Strip& target = stripsByKey_.try_emplace(into).first->second;
+            // Only then does the place stay the same for the whole run: the focused column is
+            // left of it and keeps its index.
+            if (target.focusedColumnIndex >= 0 && target.focusedColumnIndex < target.count()) {
+                pendingColumns_ = PendingColumns{into, target.focusedColumnIndex + 1, {}};
+                pendingColumns_->columns.push_back(std::move(column));
+                return;
+            }
+        }
+        placePendingColumns();
         // Just removed, so no strip holds it: the target need not search its columns for it,
         // which would make admitting n windows take n² steps.
-        target.insert(Column(window, width, false, ColumnPresentation::stacked), at, focus);
-        keysByWindow_.insert_or_assign(window, into);
+        stripsByKey_.try_emplace(into).first->second.insert(std::move(column), at, focus);
     }
 
     std::optional<Departure> remove(WindowIdentifier window) {
         const auto source = key(window);
         if (!source) return std::nullopt;
+        placePendingColumns();
         const auto found = stripsByKey_.find(*source);
         if (found == stripsByKey_.end()) return std::nullopt;
         Strip& current = found->second;
@@ -126,6 +161,7 @@ public:
     bool moveColumn(WindowIdentifier containing, const Key& to, InsertionPosition at, bool focus) {
         const auto sourceKey = key(containing);
         if (!sourceKey || *sourceKey == to) return false;
+        placePendingColumns();
         const auto source = stripsByKey_.find(*sourceKey);
         if (source == stripsByKey_.end()) return false;
         auto column = source->second.removeColumn(containing);
@@ -140,6 +176,7 @@ public:
     std::optional<Key> replace(WindowIdentifier window, WindowIdentifier replacement) {
         const auto holder = key(window);
         if (!holder) return std::nullopt;
+        placePendingColumns();
         const auto found = stripsByKey_.find(*holder);
         if (found == stripsByKey_.end() || !found->second.replace(window, replacement)) {
             return std::nullopt;
@@ -151,6 +188,7 @@ public:
 
     // Answers the strip's windows in strip order (none when there was no strip).
     std::vector<WindowIdentifier> removeStrip(const Key& key) {
+        placePendingColumns();
         auto node = stripsByKey_.extract(key);
         if (node.empty()) return {};
         std::vector<WindowIdentifier> removed;
@@ -166,6 +204,7 @@ public:
     // name, and the index from window to key the exact inverse of the strips. `name` tells a
     // key in words; without it strips are named by their place in key order.
     std::vector<std::string> violatedInvariants(const std::function<std::string(const Key&)>& name = {}) const {
+        placePendingColumns();
         std::vector<std::string> violations;
         std::map<WindowIdentifier, std::string> holders;
         int place = 0;
@@ -201,10 +240,30 @@ public:
 
     // Equal when they hold the same strips (the index follows from them).
     friend bool operator==(const StripRegistry& a, const StripRegistry& b) {
+        a.placePendingColumns();
+        b.placePendingColumns();
         return a.stripsByKey_ == b.stripsByKey_ && a.keysByWindow_ == b.keysByWindow_;
     }
 
 private:
+    // One-window columns inserted one after another right of the focused column of one strip,
+    // oldest first; each went in left of those before it.
+    struct PendingColumns {
+        Key key;
+        int index = 0;
+        std::vector<Column> columns;
+    };
+
+    // Waiting columns are not a change anyone can see, so readers may place them.
+    void placePendingColumns() const {
+        if (!pendingColumns_) return;
+        auto& columns = stripsByKey_.find(pendingColumns_->key)->second.columns;
+        auto& pending = pendingColumns_->columns;
+        columns.insert(columns.begin() + pendingColumns_->index, std::make_move_iterator(pending.rbegin()),
+                       std::make_move_iterator(pending.rend()));
+        pendingColumns_.reset();
+    }
+
     static void collectWindows(const Strip& strip, std::vector<WindowIdentifier>& into) {
         into.clear();
         for (const Column& column : strip.columns) {
@@ -243,7 +302,9 @@ private:
         }
     }
 
-    std::map<Key, Strip> stripsByKey_;
+    mutable std::map<Key, Strip> stripsByKey_;
+    mutable std::optional<PendingColumns> pendingColumns_;
+    bool batchesInsertions_ = false;
     // The exact inverse of the windows held in stripsByKey_.
     std::map<WindowIdentifier, Key> keysByWindow_;
     // Scratch lists kept between edits so that an edit at frame rate allocates nothing.

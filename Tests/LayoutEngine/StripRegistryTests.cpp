@@ -289,5 +289,54 @@ RC_GTEST_PROP(StripRegistry, AWindowLivesInAtMostOneStrip, ()) {
     }
 }
 
+// Batching is invisible: interleaved with every other call, the strips come out as inserting
+// one column at a time makes them. They are compared only now and then, so runs grow long.
+RC_GTEST_PROP(StripRegistry, BatchedInsertionsGiveTheStripsOfOneInsertAtATime, ()) {
+    const TestKey keys[] = {{1, 0}, {2, 0}};
+    const InsertionPosition positions[] = {InsertionPosition::afterFocusedColumn(),
+                                           InsertionPosition::afterFocusedColumn(),
+                                           InsertionPosition::afterFocusedColumn(), InsertionPosition::index(0),
+                                           InsertionPosition::end()};
+    const auto steps = *rc::gen::container<std::vector<std::vector<int>>>(
+        rc::gen::container<std::vector<int>>(4, rc::gen::inRange(0, 40)));
+    Registry batched;
+    Registry oneAtATime;
+    batched.startBatchingInsertions();
+    const auto both = [&](const auto& call) {
+        call(batched);
+        call(oneAtATime);
+    };
+    for (const auto& step : steps) {
+        const TestKey& key = keys[step[1] % 2];
+        const WindowIdentifier window = id(static_cast<std::uint32_t>(1 + step[2] % 30));
+        switch (step[0] % 10) {
+            case 0: both([&](Registry& registry) { registry.remove(window); }); break;
+            case 1:
+                both([&](Registry& registry) {
+                    registry.edit(key, [&](Strip& strip) { return strip.focus(window); });
+                });
+                break;
+            case 2: both([&](Registry& registry) { registry.moveColumn(window, key, positions[step[3] % 5], false); }); break;
+            case 3: RC_ASSERT(batched == oneAtATime); break;
+            case 4: {
+                const Strip* strip = batched.find(key);
+                const Strip* expected = oneAtATime.find(key);
+                RC_ASSERT((strip == nullptr) == (expected == nullptr));
+                if (strip) RC_ASSERT(*strip == *expected);
+                break;
+            }
+            default: {
+                const bool focus = step[3] % 7 == 0;
+                both([&](Registry& registry) { registry.insert(window, key, positions[step[3] % 5], half, focus); });
+                break;
+            }
+        }
+        RC_ASSERT(batched.key(window) == oneAtATime.key(window));
+    }
+    batched.finishBatchingInsertions();
+    RC_ASSERT(batched == oneAtATime);
+    RC_ASSERT(batched.violatedInvariants().empty());
+}
+
 }  // namespace
 }  // namespace ovra

@@ -45,7 +45,9 @@ void WindowManagerEngine::start() {
     admissionBatch_.reset();
     restoreArchivedLayout();
     session->defersInsertion = false;
+    session->strips.startBatchingInsertions();
     for (const auto& [identifier, window] : std::map(session->windows)) updateMembership(*window, std::nullopt);
+    session->strips.finishBatchingInsertions();
     focusDidChange(std::nullopt);
     layout(false);
     scheduleReconciliation(firstReconciliationInterval);

@@ -526,6 +526,23 @@ private:
     std::vector<std::string> trace_;
 };
 
+// Runs that once broke the engine, replayed step by step as the random runs found them.
+TEST(EngineProperties, runsThatOnceBrokeTheEngineKeepEveryInvariant) {
+    const std::vector<std::vector<std::vector<int>>> runs = {
+        // Full width, then both windows closed: the focus stayed on the first.
+        {{443, 297, 410, 118, 691, 759, 113}, {842, 506, 319, 166, 263, 180, 268}, {818, 828, 32, 531, 72, 594, 515}},
+    };
+    for (const auto& steps : runs) {
+        try {
+            RandomRun run;
+            for (const auto& values : steps) run.apply(Step{values});
+            run.finish();
+        } catch (const rc::detail::CaseResult& result) {
+            ADD_FAILURE() << result.description;
+        }
+    }
+}
+
 TEST(EngineProperties, randomRunsOfEventsCommandsAndClientCallsKeepEveryInvariant) {
     rc::detail::TestParams params = rc::detail::configuration().testParams;
     params.maxSuccess = runCount();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CommandInterface/Command.hpp"
 #include "Support/EngineFixture.hpp"
 
 namespace ovra::test {
@@ -158,6 +159,50 @@ TEST_F(MembershipTests, aClosedFocusedWindowPassesTheFocusOnWhenItsSlotCloses) {
     EXPECT_EQ(session().focus.focusedWindow, strip->focusedWindow());
     EXPECT_EQ(activatedWindows(), std::vector<std::uint32_t>{windowNumberOf(*strip->focusedWindow())});
     EXPECT_EQ(strip->columns.size(), 2u);
+}
+
+// The focused window's slot passes the focus to the strip's focused window, which may be closing
+// as well: the focus then waits in that slot, and when it closes too passes on to the next window
+// of the strip, or lapses when none is left.
+TEST_F(MembershipTests, focusPassedToAClosingWindowWaitsInItsSlot) {
+    for (const bool keepsAWindow : {false, true}) {
+        SCOPED_TRACE(keepsAWindow);
+        EngineScene scene;
+        const auto editor = scene.launch("com.example.Editor");
+        const auto browser = scene.launch("com.example.Browser");
+        const auto music = scene.launch("com.example.Music");
+        const auto notes = scene.open(editor, "Notes", Rect(100, 100, 600, 500));
+        scene.open(browser, "Start Page", Rect(200, 120, 800, 600));
+        if (keepsAWindow) scene.open(music, "Tracks", Rect(300, 140, 600, 500));
+        scene.start();
+        // The command asks for the focus, so the reports of the closings fall in its settling
+        // period and are not followed.
+        scene.engine().perform(Command::toggleFullWidth);
+        scene.settle();
+        const auto focused = scene.identifier(notes);
+        ASSERT_EQ(scene.session().focus.focusedWindow, focused);
+        ASSERT_TRUE(scene.session().focus.settling);
+        const auto columns = scene.activeColumns();
+        ASSERT_EQ(columns.size(), keepsAWindow ? 3u : 2u);
+        ASSERT_EQ(columns[0].front(), notes);
+        scene.desktop.clearRequests();
+        // Notes, then its neighbour, the column the strip focuses once Notes has left.
+        scene.desktop.closeWindow(notes);
+        scene.settle();
+        scene.desktop.closeWindow(columns[1].front());
+        scene.settle();
+        ASSERT_EQ(scene.session().vacancies.size(), 2u);
+        EXPECT_EQ(scene.session().focus.focusedWindow, focused);  // the slot is held
+
+        scene.advance(0.15);
+        EXPECT_TRUE(scene.session().vacancies.empty());
+        const auto remaining = keepsAWindow ? std::vector{columns[2].front()} : std::vector<std::uint32_t>{};
+        const auto next = keepsAWindow ? scene.identifier(remaining.front()) : std::nullopt;
+        EXPECT_EQ(scene.session().focus.focusedWindow, next);
+        EXPECT_EQ(scene.activatedWindows(), remaining);
+        scene.advance(WindowManagerEngine::longestReconciliationInterval + 1);
+        EXPECT_EQ(scene.session().focus.focusedWindow, next);
+    }
 }
 
 // A focused window that holds no slot (here a floating dialog) leaves no vacancy when its

@@ -150,7 +150,13 @@ void WindowManagerEngine::resolveVacancy(std::shared_ptr<ManagedWindow> closed) 
     if (session->focus.focusedWindow == closed->identifier) {
         const Strip* strip = key ? session->strips.find(*key) : nullptr;
         if (const auto next = strip ? strip->focusedWindow() : std::nullopt) {
-            requestFocus(*next);
+            // A window that is closing too cannot be asked: its slot keeps the focus and passes
+            // it on when it closes in turn.
+            if (managedWindow(*next)) {
+                requestFocus(*next);
+            } else {
+                adoptFocus(*next);
+            }
             layout(true);
             return;
         }

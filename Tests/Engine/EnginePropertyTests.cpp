@@ -38,6 +38,9 @@ struct Step {
 };
 
 // The count of runs CI makes; a longer run raises it through OVRA_ENGINE_RUNS.
+// Any seed will do: it only makes every build replay the same runs.
+constexpr std::uint64_t buildRunsSeed = 1316874557998996381u;
+
 int runCount() {
     const char* configured = std::getenv("OVRA_ENGINE_RUNS");
     const int count = configured ? std::atoi(configured) : 0;
@@ -546,6 +549,10 @@ TEST(EngineProperties, runsThatOnceBrokeTheEngineKeepEveryInvariant) {
 TEST(EngineProperties, randomRunsOfEventsCommandsAndClientCallsKeepEveryInvariant) {
     rc::detail::TestParams params = rc::detail::configuration().testParams;
     params.maxSuccess = runCount();
+    // The runs of every build replay the same sequences, so that a fault they have not met
+    // yet cannot fail one build and pass the next; the longer runs (OVRA_ENGINE_RUNS, as
+    // scripts/fuzz makes them) draw new ones each time.
+    if (!std::getenv("OVRA_ENGINE_RUNS")) params.seed = buildRunsSeed;
     rc::detail::TestMetadata metadata;
     metadata.id = "EngineProperties/randomRuns";
     const auto result = rc::detail::checkProperty(rc::detail::toProperty([] {

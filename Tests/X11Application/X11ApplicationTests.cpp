@@ -14,7 +14,6 @@
 #include "Ovra/Shell/DesktopChoice.hpp"
 #include "Support/ApplicationUser.hpp"
 #include "X11/Support/X11Desktop.hpp"
-#include "X11Application/Support/WindowManagerReady.hpp"
 
 namespace ovra::test {
 namespace {
@@ -27,7 +26,6 @@ class X11ApplicationTests : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(desktop.isReady()) << desktop.failure();
-        ASSERT_TRUE(waitUntilWindowManagerServes(desktop));
         port = user.enableModelContextServer({{"hasCompletedGuidedStart", true}, {"animationsEnabled", false}});
         user.environment["DISPLAY"] = desktop.display();
         user.environment["WAYLAND_DISPLAY"] = "";

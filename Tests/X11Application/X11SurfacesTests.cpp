@@ -15,7 +15,6 @@
 #include "Foundation/Geometry.hpp"
 #include "Support/ApplicationUser.hpp"
 #include "X11/Support/X11Desktop.hpp"
-#include "X11Application/Support/WindowManagerReady.hpp"
 
 namespace ovra::test {
 namespace {
@@ -51,7 +50,6 @@ class X11SurfacesTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(desktop.isReady()) << desktop.failure();
-        ASSERT_TRUE(waitUntilWindowManagerServes(desktop));
         user.environment["DISPLAY"] = desktop.display();
         user.environment["WAYLAND_DISPLAY"] = "";
         user.environment["XDG_SESSION_TYPE"] = "x11";

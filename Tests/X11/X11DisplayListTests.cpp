@@ -10,7 +10,6 @@
 #include "Platform/PollRunLoop.hpp"
 #include "Platform/X11/X11Connection.hpp"
 #include "X11/Support/X11Desktop.hpp"
-#include "X11Application/Support/WindowManagerReady.hpp"
 
 namespace ovra::x11 {
 namespace {
@@ -21,7 +20,6 @@ class X11DisplayListTests : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(desktop.isReady()) << desktop.failure();
-        ASSERT_TRUE(test::waitUntilWindowManagerServes(desktop));
         connection = X11Connection::open(desktop.display());
         ASSERT_TRUE(connection);
         connection->attach(runLoop);

@@ -15,7 +15,6 @@
 
 #include "Support/ApplicationUser.hpp"
 #include "X11/Support/X11Desktop.hpp"
-#include "X11Application/Support/WindowManagerReady.hpp"
 
 namespace {
 
@@ -92,7 +91,7 @@ struct Session {
     std::unique_ptr<ToolProcess> ovra;
 
     bool prepare(int windows) {
-        if (!desktop.isReady() || !waitUntilWindowManagerServes(desktop)) return false;
+        if (!desktop.isReady()) return false;
         port = user.enableModelContextServer({{"hasCompletedGuidedStart", true}, {"animationsEnabled", false}});
         user.environment["DISPLAY"] = desktop.display();
         user.environment["WAYLAND_DISPLAY"] = "";

@@ -33,6 +33,7 @@
 #include "Platform/SerialQueue.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/UserDefaults.hpp"
+#include "Support/LoopQueue.hpp"
 
 namespace ovra {
 namespace {
@@ -41,16 +42,6 @@ constexpr int windowCount = 12;
 constexpr int warmUpCommands = 3000;
 constexpr int measuredCommands = 10000;
 constexpr double secondsPerCommand = 0.05;
-
-// An application's request queue that runs its jobs on the main loop, in order.
-class LoopQueue final : public platform::SerialQueue {
-public:
-    explicit LoopQueue(platform::RunLoop& loop) : loop_(loop) {}
-    void async(std::function<void()> job) override { loop_.post(std::move(job)); }
-
-private:
-    platform::RunLoop& loop_;
-};
 
 // A serial queue that runs each job at once, on the caller's thread.
 class InlineQueue final : public platform::SerialQueue {

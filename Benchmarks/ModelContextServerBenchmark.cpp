@@ -38,6 +38,7 @@
 #include "Platform/SerialQueue.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/UserDefaults.hpp"
+#include "Support/LoopQueue.hpp"
 
 namespace ovra {
 namespace {
@@ -46,16 +47,6 @@ constexpr int windowCount = 50;
 constexpr int workers = 8;
 constexpr int requestsPerRun = 3000;
 constexpr int warmUpRequests = 200;
-
-// An application's request queue that runs its jobs on the server's loop, in order.
-class LoopQueue final : public platform::SerialQueue {
-public:
-    explicit LoopQueue(platform::RunLoop& loop) : loop_(loop) {}
-    void async(std::function<void()> job) override { loop_.post(std::move(job)); }
-
-private:
-    platform::RunLoop& loop_;
-};
 
 // The real engine managing 50 windows of seven applications on one simulated display, each in
 // a column of its own. Built on the thread that runs `loop`.

@@ -58,7 +58,7 @@ Strip Strip::restoring(const std::vector<ArchivedPlacement>& placements,
 
 void Strip::insertRestored(const ArchivedPlacement& placement,
                            const std::map<WindowIdentifier, ArchivedPosition>& positions,
-                           bool focus) {
+                           Focusing focusing) {
     // A window never stands twice in a strip.
     if (contains(placement.window)) return;
     const ColumnKey& key = placement.columnKey;
@@ -80,7 +80,7 @@ void Strip::insertRestored(const ArchivedPlacement& placement,
         column.insert(placement.window, place);
         column.setHeightShare(placement.heightShare, place);
         if (placement.isActiveInColumn) column.activate(place);
-        if (focus) this->focus(placement.window);
+        if (focusing == Focusing::takesFocus) focus(placement.window);
         return;
     }
 
@@ -98,7 +98,7 @@ void Strip::insertRestored(const ArchivedPlacement& placement,
         }
     }
     insert(Column(placement.window, placement.width, placement.isFullWidth, placement.presentation),
-           InsertionPosition::index(index), focus);
+           InsertionPosition::index(index), focusing);
 }
 
 bool Strip::adoptMeasuredWidths(const std::map<int, double>& measured,

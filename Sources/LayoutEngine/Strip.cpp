@@ -49,11 +49,11 @@ int Strip::resolvedIndex(InsertionPosition position) const {
     return count();
 }
 
-void Strip::insert(Column column, InsertionPosition position, bool focus) {
+void Strip::insert(Column column, InsertionPosition position, Focusing focusing) {
     const int index = raisedThenLowered(resolvedIndex(position), 0, count());
     const bool wasEmpty = isEmpty();
     columns.insert(columns.begin() + index, std::move(column));
-    if (focus || wasEmpty) {
+    if (focusing == Focusing::takesFocus || wasEmpty) {
         focusedColumnIndex = index;
     } else if (focusedColumnIndex >= index && focusedColumnIndex < count() - 1) {
         ++focusedColumnIndex;
@@ -61,9 +61,9 @@ void Strip::insert(Column column, InsertionPosition position, bool focus) {
 }
 
 void Strip::insert(WindowIdentifier window, InsertionPosition position, ColumnWidth width,
-                   bool focus) {
+                   Focusing focusing) {
     if (contains(window)) return;
-    insert(Column(window, width, false, ColumnPresentation::stacked), position, focus);
+    insert(Column(window, width, false, ColumnPresentation::stacked), position, focusing);
 }
 
 Column Strip::takeColumn(int index) {

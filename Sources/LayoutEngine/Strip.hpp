@@ -11,6 +11,7 @@
 #include "LayoutEngine/ArchivedPosition.hpp"
 #include "LayoutEngine/Column.hpp"
 #include "LayoutEngine/ColumnArrangement.hpp"
+#include "LayoutEngine/Focusing.hpp"
 #include "LayoutEngine/ColumnWidth.hpp"
 #include "LayoutEngine/HorizontalDirection.hpp"
 #include "LayoutEngine/InsertionPosition.hpp"
@@ -56,9 +57,9 @@ struct Strip {
     std::vector<std::string> violatedInvariants() const;
 
     // Adding, removing and replacing.
-    void insert(Column column, InsertionPosition position, bool focus);
+    void insert(Column column, InsertionPosition position, Focusing focusing);
     // A new one-window column (not full width, stacked); nothing when the window is present.
-    void insert(WindowIdentifier window, InsertionPosition position, ColumnWidth width, bool focus);
+    void insert(WindowIdentifier window, InsertionPosition position, ColumnWidth width, Focusing focusing);
     bool remove(WindowIdentifier window);
     std::optional<Column> removeColumn(WindowIdentifier containing);
     void replaceColumns(std::vector<Column> with, std::optional<WindowIdentifier> focusing);
@@ -126,7 +127,7 @@ struct Strip {
 
     // Puts one late window back at its remembered place among the windows already restored.
     void insertRestored(const ArchivedPlacement& placement,
-                        const std::map<WindowIdentifier, ArchivedPosition>& positions, bool focus);
+                        const std::map<WindowIdentifier, ArchivedPosition>& positions, Focusing focusing);
     // Records as accepted width every measured width further than `tolerance` from the
     // computed one; true when any column changed.
     bool adoptMeasuredWidths(const std::map<int, double>& measured,

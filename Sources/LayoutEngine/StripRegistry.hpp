@@ -111,11 +111,11 @@ public:
 
     // The window leaves wherever it is and becomes a new one-window column under the key.
     void insert(WindowIdentifier window, const Key& into, InsertionPosition at, ColumnWidth width,
-                bool focus) {
+                Focusing focusing) {
         remove(window);
         Column column(window, width, false, ColumnPresentation::stacked);
         keysByWindow_.insert_or_assign(window, into);
-        if (batchesInsertions_ && !focus && at == InsertionPosition::afterFocusedColumn()) {
+        if (batchesInsertions_ && focusing == Focusing::keepsFocus && at == InsertionPosition::afterFocusedColumn()) {
             if (pendingColumns_ && pendingColumns_->key == into) {
                 pendingColumns_->columns.push_back(std::move(column));
                 return;
@@ -133,7 +133,7 @@ public:
         placePendingColumns();
         // Just removed, so no strip holds it: the target need not search its columns for it,
         // which would make admitting n windows take n² steps.
-        stripsByKey_.try_emplace(into).first->second.insert(std::move(column), at, focus);
+        stripsByKey_.try_emplace(into).first->second.insert(std::move(column), at, focusing);
     }
 
     std::optional<Departure> remove(WindowIdentifier window) {
@@ -158,7 +158,7 @@ public:
 
     // Moves the whole column holding the window, with all its attributes, into the strip under
     // the key. False, with nothing changed, when the window is not registered or already there.
-    bool moveColumn(WindowIdentifier containing, const Key& to, InsertionPosition at, bool focus) {
+    bool moveColumn(WindowIdentifier containing, const Key& to, InsertionPosition at, Focusing focusing) {
         const auto sourceKey = key(containing);
         if (!sourceKey || *sourceKey == to) return false;
         placePendingColumns();
@@ -168,7 +168,7 @@ public:
         if (!column) return false;
         for (const auto window : column->windows) keysByWindow_.insert_or_assign(window, to);
         // Map nodes stay put, so the source entry is untouched by adding the target.
-        stripsByKey_.try_emplace(to).first->second.insert(std::move(*column), at, focus);
+        stripsByKey_.try_emplace(to).first->second.insert(std::move(*column), at, focusing);
         return true;
     }
 

@@ -225,18 +225,18 @@ TEST_F(ElementTest, setFrameWritesSizePositionSizeWhenResizing) {
     const auto size = AXValue::size(frame.size);
     const auto position = AXValue::point(frame.origin);
 
-    EXPECT_EQ(writes(requestsFrom([&] { element.setFrame(frame, true); })),
+    EXPECT_EQ(writes(requestsFrom([&] { element.setFrame(frame, FrameChange::moveAndResize); })),
               (Writes{{"AXSize", size}, {"AXPosition", position}, {"AXSize", size}}));
     EXPECT_EQ(sim.desktop.window(window)->frame, frame);
 
-    EXPECT_EQ(writes(requestsFrom([&] { element.setFrame(Rect(10, 40, 1, 1), false); })),
+    EXPECT_EQ(writes(requestsFrom([&] { element.setFrame(Rect(10, 40, 1, 1), FrameChange::move); })),
               (Writes{{"AXPosition", AXValue::point({10, 40})}}));
     EXPECT_EQ(sim.desktop.window(window)->frame, Rect(10, 40, 640, 480));
 
     // Values that are not finite never reach the application.
-    EXPECT_EQ(writes(requestsFrom([&] { element.setFrame(Rect(nan, 0, 640, 480), true); })),
+    EXPECT_EQ(writes(requestsFrom([&] { element.setFrame(Rect(nan, 0, 640, 480), FrameChange::moveAndResize); })),
               (Writes{{"AXSize", size}, {"AXSize", size}}));
-    EXPECT_EQ(writes(requestsFrom([&] { element.setFrame(Rect(5, 5, infinity, 480), true); })),
+    EXPECT_EQ(writes(requestsFrom([&] { element.setFrame(Rect(5, 5, infinity, 480), FrameChange::moveAndResize); })),
               (Writes{{"AXPosition", AXValue::point({5, 5})}}));
 }
 

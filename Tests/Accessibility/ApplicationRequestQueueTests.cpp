@@ -48,9 +48,9 @@ using Writes = std::vector<std::string>;
 
 TEST_F(RequestQueueTest, aBurstOfFrameWritesBecomesOneWriteOfTheNewestFrame) {
     sim.desktop.clearRequests();
-    queue.setFrame(Rect(10, 30, 500, 400), element, false);
-    queue.setFrame(Rect(20, 30, 600, 400), element, true);
-    queue.setFrame(Rect(30, 30, 700, 400), element, false);
+    queue.setFrame(Rect(10, 30, 500, 400), element, FrameChange::move);
+    queue.setFrame(Rect(20, 30, 600, 400), element, FrameChange::moveAndResize);
+    queue.setFrame(Rect(30, 30, 700, 400), element, FrameChange::move);
     EXPECT_EQ(serial->pendingCount(), 1u);  // one job per burst, not per frame
     serial->runAll();
     // The resize of the second request is kept: a pending resize is never downgraded.
@@ -60,9 +60,9 @@ TEST_F(RequestQueueTest, aBurstOfFrameWritesBecomesOneWriteOfTheNewestFrame) {
 
 TEST_F(RequestQueueTest, aSendBetweenFramesOfOneBurstRunsAfterTheFrameWrite) {
     sim.desktop.clearRequests();
-    queue.setFrame(Rect(10, 10, 500, 400), element, false);
+    queue.setFrame(Rect(10, 10, 500, 400), element, FrameChange::move);
     queue.send([this] { element.element.performAction("AXRaise"); });
-    queue.setFrame(Rect(20, 10, 500, 400), element, false);
+    queue.setFrame(Rect(20, 10, 500, 400), element, FrameChange::move);
     EXPECT_EQ(serial->pendingCount(), 2u);
     serial->runAll();
     EXPECT_EQ(writes(), (Writes{"AXPosition 20,10", "AXRaise"}));
@@ -70,10 +70,10 @@ TEST_F(RequestQueueTest, aSendBetweenFramesOfOneBurstRunsAfterTheFrameWrite) {
 
 TEST_F(RequestQueueTest, aFrameAfterTheWriteStartedBeginsANewBurstAtTheEnd) {
     sim.desktop.clearRequests();
-    queue.setFrame(Rect(10, 10, 500, 400), element, false);
+    queue.setFrame(Rect(10, 10, 500, 400), element, FrameChange::move);
     serial->runNext();
     queue.send([this] { element.element.performAction("AXRaise"); });
-    queue.setFrame(Rect(20, 10, 500, 400), element, false);
+    queue.setFrame(Rect(20, 10, 500, 400), element, FrameChange::move);
     serial->runAll();
     EXPECT_EQ(writes(), (Writes{"AXPosition 10,10", "AXRaise", "AXPosition 20,10"}));
 }
@@ -81,9 +81,9 @@ TEST_F(RequestQueueTest, aFrameAfterTheWriteStartedBeginsANewBurstAtTheEnd) {
 TEST_F(RequestQueueTest, burstsOfDifferentWindowsAreIndependent) {
     const AccessibilityElement other{sim.desktop.windowElement(sim.createWindow("Other", Rect(0, 0, 300, 300)))};
     sim.desktop.clearRequests();
-    queue.setFrame(Rect(10, 10, 500, 400), element, false);
-    queue.setFrame(Rect(40, 40, 300, 300), other, false);
-    queue.setFrame(Rect(20, 10, 500, 400), element, false);
+    queue.setFrame(Rect(10, 10, 500, 400), element, FrameChange::move);
+    queue.setFrame(Rect(40, 40, 300, 300), other, FrameChange::move);
+    queue.setFrame(Rect(20, 10, 500, 400), element, FrameChange::move);
     EXPECT_EQ(serial->pendingCount(), 2u);
     serial->runAll();
     EXPECT_EQ(writes(), (Writes{"AXPosition 20,10", "AXPosition 40,40"}));
@@ -117,12 +117,12 @@ TEST_F(RequestQueueTest, aRequestRunningForAQuarterSecondCountsAsSlowAlready) {
 
 TEST_F(RequestQueueTest, frameWritesAndReadsAreTimedToo) {
     sim.desktop.setResponseDelay(sim.editor, 0.1);  // three writes: 0.3 s in all
-    queue.setFrame(Rect(10, 10, 500, 400), element, true);
+    queue.setFrame(Rect(10, 10, 500, 400), element, FrameChange::moveAndResize);
     serial->runAll();
     EXPECT_TRUE(queue.isSlow());
 
     sim.desktop.setResponseDelay(sim.editor, 0);
-    queue.setFrame(Rect(20, 10, 500, 400), element, false);
+    queue.setFrame(Rect(20, 10, 500, 400), element, FrameChange::move);
     serial->runAll();
     EXPECT_FALSE(queue.isSlow());
 

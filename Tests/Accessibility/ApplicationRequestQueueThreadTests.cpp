@@ -49,7 +49,7 @@ struct ThreadedQueuesTest : ::testing::Test {
 
 TEST_F(ThreadedQueuesTest, aHungApplicationDelaysOnlyItsOwnQueue) {
     const auto start = std::chrono::steady_clock::now();
-    queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, false);
+    queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, FrameChange::move);
     queues[hung].send([this] { hungWindow.title(); });
     std::promise<void> healthyDone;
     queues[healthy].send([&] { healthyDone.set_value(); });
@@ -82,7 +82,7 @@ TEST_F(ThreadedQueuesTest, waitUntilSentReturnsAtOnceWithoutQueues) {
 
 TEST_F(ThreadedQueuesTest, waitUntilSentGivesUpAfterItsTimeoutOnAHungApplication) {
     queues[healthy].send([] {});
-    queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, false);
+    queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, FrameChange::move);
     const auto start = std::chrono::steady_clock::now();
     queues.waitUntilSent(0.2);
     const double waited = secondsSince(start);
@@ -93,7 +93,7 @@ TEST_F(ThreadedQueuesTest, waitUntilSentGivesUpAfterItsTimeoutOnAHungApplication
 TEST_F(ThreadedQueuesTest, waitUntilSentWaitsForEverythingQueuedBefore) {
     desktop.setHung(hung, false);
     desktop.setResponseDelay(hung, 0.1);
-    queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, true);
+    queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, FrameChange::moveAndResize);
     const auto start = std::chrono::steady_clock::now();
     queues.waitUntilSent(2);
     EXPECT_GE(secondsSince(start), 0.25);  // three writes of 0.1 s
@@ -101,7 +101,7 @@ TEST_F(ThreadedQueuesTest, waitUntilSentWaitsForEverythingQueuedBefore) {
 }
 
 TEST_F(ThreadedQueuesTest, droppingAHungApplicationsQueueDoesNotWaitForIt) {
-    queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, false);
+    queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, FrameChange::move);
     std::this_thread::sleep_for(50ms);  // the write is under way
     const auto start = std::chrono::steady_clock::now();
     queues.remove(hung);
@@ -117,7 +117,7 @@ TEST_F(ThreadedQueuesTest, destroyingTheQueuesDropsTheBacklogOfAHungApplication)
     for (int index = 0; index < 3; ++index) {
         windows.push_back({desktop.windowElement(desktop.createWindow(hung, windowSpec(std::nullopt, Rect(0, 0, 400, 300))))});
     }
-    for (const auto& window : windows) (*doomed)[hung].setFrame(Rect(50, 50, 400, 300), window, false);
+    for (const auto& window : windows) (*doomed)[hung].setFrame(Rect(50, 50, 400, 300), window, FrameChange::move);
     std::this_thread::sleep_for(50ms);  // the first write is under way
     desktop.clearRequests();
     const auto start = std::chrono::steady_clock::now();

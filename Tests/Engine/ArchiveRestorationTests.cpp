@@ -172,7 +172,7 @@ TEST_F(ArchiveRestorationTests, theArchiveIsWrittenOnceAfterABurstOfLayoutPasses
     const auto& file = engine().layoutArchiveFile;
     std::filesystem::remove(file);
     for (int pass = 0; pass < 5; ++pass) {
-        engine().layout(false);
+        engine().layout(LayoutAnimation::immediate);
         advance(0.2);
     }
     EXPECT_FALSE(std::filesystem::exists(file));

@@ -181,7 +181,7 @@ TEST_F(CommandExecutionTests, FocusOutsideTheShownStripsLeavesTheCommandToTheStr
     // c is focused but stands in a hidden workspace of the Space.
     StripKey hidden = activeStrip();
     hidden.workspace = 1;
-    session().strips.insert(*identifier(c), hidden, InsertionPosition::end(), ColumnWidth::proportion(0.5), true);
+    session().strips.insert(*identifier(c), hidden, InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::takesFocus);
     session().focus.focusedWindow = identifier(c);
     desktop.movePointer({700, 400});
 

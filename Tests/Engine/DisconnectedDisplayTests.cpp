@@ -174,7 +174,7 @@ TEST_F(DisconnectedDisplayTests, returningStripsGoToTheirKnownSpaceOrTheOneShown
     const std::string uuid = studioUUID;
     auto single = [&](std::uint32_t window) {
         Strip strip;
-        strip.insert(*identifier(window), InsertionPosition::end(), ColumnWidth::proportion(0.5), true);
+        strip.insert(*identifier(window), InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::takesFocus);
         return strip;
     };
     // The windows are where they were sent (their strips now), so all of them return.

@@ -11,8 +11,8 @@ TEST_F(EngineFixtureTests, readsTheFramesAnApplicationReceivedWithTheirResizeFla
     const auto editor = launch("com.example.Editor");
     const auto notes = open(editor, "Notes", Rect(100, 100, 600, 500));
     const AccessibilityElement element{desktop.windowElement(notes)};
-    element.setFrame(Rect(10, 30, 700, 400), true);
-    element.setFrame(Rect(50, 30, 700, 400), false);
+    element.setFrame(Rect(10, 30, 700, 400), FrameChange::moveAndResize);
+    element.setFrame(Rect(50, 30, 700, 400), FrameChange::move);
     EXPECT_EQ(receivedFrames(notes),
               (std::vector<ReceivedFrame>{{Rect(10, 30, 700, 400), true}, {Rect(50, 30, 700, 400), false}}));
 }

@@ -58,7 +58,7 @@ protected:
                 edited.viewOffset = *viewOffset;
                 return true;
             });
-            engine().layout(false);
+            engine().layout(LayoutAnimation::immediate);
         }
         advance(2);
         desktop.clearRequests();

@@ -119,13 +119,13 @@ TEST_F(EngineSessionTest, violatedInvariantsNameWhatIsBroken) {
     const std::vector<Case> cases = {
         {"sound", [](EngineSession&) {}, {}},
         {"an unmanaged window in a strip",
-         [&](EngineSession& s) { s.strips.insert(WindowIdentifier(9), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), false); },
+         [&](EngineSession& s) { s.strips.insert(WindowIdentifier(9), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::keepsFocus); },
          {"The strip of display D1, Space 1, workspace 0 holds the window 9, which is neither managed nor closing."}},
         {"a closing window keeps its slot",
          [&](EngineSession& s) {
              const auto closed = windowRecord(9, 10, 109);
              s.vacancies.push_back({closed, Rect(0, 0, 100, 100)});
-             s.strips.insert(WindowIdentifier(9), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), false);
+             s.strips.insert(WindowIdentifier(9), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::keepsFocus);
              s.focus.focusedWindow = WindowIdentifier(9);
          },
          {}},
@@ -166,7 +166,7 @@ TEST_F(EngineSessionTest, violatedInvariantsNameWhatIsBroken) {
         auto subject = std::make_shared<EngineSession>(caseLoop);
         subject->addWindow(windowRecord(1, 10, 101));
         subject->addWindow(windowRecord(2, 10, 102));
-        subject->strips.insert(WindowIdentifier(1), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), true);
+        subject->strips.insert(WindowIdentifier(1), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::takesFocus);
         subject->focus.focusedWindow = WindowIdentifier(1);
         c.breakIt(*subject);
         EXPECT_EQ(subject->violatedInvariants(connected), c.violations) << c.name;

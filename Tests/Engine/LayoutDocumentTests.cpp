@@ -176,7 +176,7 @@ TEST_F(LayoutDocumentTests, windowSummariesSayWhereEachWindowIs) {
     // A tiled window on a display that is not managed is on no active Space.
     changePreferences([&](Preferences& preferences) { preferences.disabledDisplays = {side.displayUUID}; });
     session().strips.setStrip(side, Strip());
-    session().strips.insert(id(c), side, InsertionPosition::end(), ColumnWidth::proportion(0.5), false);
+    session().strips.insert(id(c), side, InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::keepsFocus);
     EXPECT_EQ(engine().windowSummary(*managed(c)).state, WindowSummary::State::tiledOnAnotherSpace);
     EXPECT_FALSE(engine().layoutDocument(std::nullopt, false).displays[1].isManaged);
 }

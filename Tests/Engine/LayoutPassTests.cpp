@@ -24,7 +24,7 @@ TEST_F(LayoutPassTests, FramesAreRoundedToWholePoints) {
         strip.setWidth(ColumnWidth::fixed(799.5), 0);
         strip.viewOffset = -92.5;  // the column starts at 8 + 92.5 = 100.5
     });
-    engine().layout(false);
+    engine().layout(LayoutAnimation::immediate);
     settle();
     EXPECT_EQ(receivedFrames(numbers[0]), (std::vector<ReceivedFrame>{{{101, 32, 800, 796}, true}}));
 }
@@ -41,7 +41,7 @@ TEST_F(LayoutPassTests, OnlyChangedFramesAreSentAndAMoveIsNoResize) {
     EXPECT_TRUE(receivedFrames(b).empty());
 
     setStrip([](Strip& strip) { strip.viewOffset = -100; });
-    engine().layout(false);
+    engine().layout(LayoutAnimation::immediate);
     settle();
     EXPECT_EQ(receivedFrames(a), (std::vector<ReceivedFrame>{{{108, 32, 708, 796}, false}}));
     EXPECT_EQ(receivedFrames(b), (std::vector<ReceivedFrame>{{{824, 32, 708, 796}, false}}));
@@ -59,7 +59,7 @@ TEST_F(LayoutPassTests, WindowsHeldByTheUserOrATransitionGetNoFrame) {
     session().windowBeingDragged = identifier(b);
     managed(a)->transition = ManagedWindow::Transition{WindowTransition::minimizing, engine().now() + 0.5};
     setStrip([](Strip& strip) { strip.viewOffset = -50; });
-    engine().layout(false);
+    engine().layout(LayoutAnimation::immediate);
     settle();
     EXPECT_TRUE(receivedFrames(a).empty());  // its whole application is in transition
     EXPECT_TRUE(receivedFrames(b).empty());  // dragged
@@ -67,7 +67,7 @@ TEST_F(LayoutPassTests, WindowsHeldByTheUserOrATransitionGetNoFrame) {
 
     session().windowBeingDragged.reset();
     advance(0.5);
-    engine().layout(false);
+    engine().layout(LayoutAnimation::immediate);
     settle();
     EXPECT_EQ(receivedFrames(a), (std::vector<ReceivedFrame>{{{58, 32, 708, 796}, false}}));
     EXPECT_EQ(receivedFrames(b), (std::vector<ReceivedFrame>{{{774, 32, 708, 394}, false}}));
@@ -90,7 +90,7 @@ TEST_F(LayoutPassTests, WindowsGlideFromWhereTheyWereShownUnlessTooFarOrTooClose
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window->shownOrigin = ManagedWindow::ShownOrigin{activeStrip(), {c.shownX, 32}};
-        engine().layout(true);
+        engine().layout(LayoutAnimation::animated);
         const auto found = engine().animator.displacements.find(window->identifier);
         if (c.displacement) {
             ASSERT_NE(found, engine().animator.displacements.end());
@@ -119,7 +119,7 @@ TEST_F(LayoutPassTests, AGlideThatAlreadyLeadsThereIsKept) {
         SCOPED_TRACE(c.name);
         animator.pacedDisplacements[window->identifier] = glide;
         window->shownOrigin = ManagedWindow::ShownOrigin{activeStrip(), {c.shownX, 32}};
-        engine().layout(true);
+        engine().layout(LayoutAnimation::animated);
         EXPECT_EQ(animator.pacedDisplacements.contains(window->identifier), c.kept);
         EXPECT_EQ(animator.displacements.contains(window->identifier), !c.kept);
         advance(2);
@@ -130,7 +130,7 @@ TEST_F(LayoutPassTests, GlidingWindowFollowsItsSpringTickByTick) {
     const auto numbers = startWithWindows(1);
     arrange({{numbers[0]}}, numbers[0]);
     managed(numbers[0])->shownOrigin = ManagedWindow::ShownOrigin{activeStrip(), {108, 32}};
-    engine().layout(true);
+    engine().layout(LayoutAnimation::animated);
     settle();
     // The first pass shows it where it was; one tick later it has sprung e^(−0.4)·140 % of the way.
     EXPECT_EQ(receivedFrames(numbers[0]).back().frame, Rect(108, 32, 708, 796));
@@ -151,7 +151,7 @@ TEST_F(LayoutPassTests, SpringsFollowAnimatedPassesAndJumpOtherwise) {
     const StripKey gone{"no longer connected", 1, 0};
     springs[gone] = {10, 0, 10};
     setStrip([](Strip& strip) { strip.viewOffset = 300; });
-    engine().layout(true);
+    engine().layout(LayoutAnimation::animated);
     EXPECT_FALSE(springs.contains(gone));  // the springs of strips that no longer exist go
     EXPECT_EQ(springs.at(key), (Spring{0, 0, 300}));
     EXPECT_TRUE(engine().animator.isTicking());
@@ -162,7 +162,7 @@ TEST_F(LayoutPassTests, SpringsFollowAnimatedPassesAndJumpOtherwise) {
     // Retargeted while moving: value and velocity carry on.
     setStrip([](Strip& strip) { strip.viewOffset = 600; });
     const Spring moving = springs.at(key);
-    engine().layout(true);
+    engine().layout(LayoutAnimation::animated);
     EXPECT_EQ(springs.at(key), (Spring{moving.value, moving.velocity, 600}));
 
     // Without animations every spring rests on its target and windows jump.
@@ -170,7 +170,7 @@ TEST_F(LayoutPassTests, SpringsFollowAnimatedPassesAndJumpOtherwise) {
     settle();
     engine().animator.displacements[WindowIdentifier(999)] = {{5, 0, 0}, {0, 0, 0}};
     setStrip([](Strip& strip) { strip.viewOffset = 100; });
-    engine().layout(true);
+    engine().layout(LayoutAnimation::animated);
     EXPECT_EQ(springs.at(key), (Spring{100, 0, 100}));
     EXPECT_TRUE(engine().animator.displacements.empty());
 }
@@ -183,7 +183,7 @@ TEST_F(LayoutPassTests, APacedPassJumpsStripsAndGlidesWindowsOnce) {
 
     session().paceOfNextLayout = 0.5;
     setStrip([](Strip& strip) { strip.viewOffset = 200; });
-    engine().layout(true);
+    engine().layout(LayoutAnimation::animated);
     EXPECT_EQ(engine().animator.springs.at(key), (Spring{200, 0, 200}));
     ASSERT_TRUE(engine().animator.pacedDisplacements.contains(window->identifier));
     const auto glide = engine().animator.pacedDisplacements.at(window->identifier);
@@ -194,7 +194,7 @@ TEST_F(LayoutPassTests, APacedPassJumpsStripsAndGlidesWindowsOnce) {
 
     advance(2);
     setStrip([](Strip& strip) { strip.viewOffset = 0; });
-    engine().layout(true);
+    engine().layout(LayoutAnimation::animated);
     EXPECT_EQ(engine().animator.springs.at(key).target, 0);
     EXPECT_EQ(engine().animator.springs.at(key).value, 200);  // springs again
 }
@@ -206,7 +206,7 @@ TEST_F(LayoutPassTests, AStripUnderTheFingersKeepsItsSpring) {
     engine().animator.springs[key] = {250, 0, 250};
     session().scrollGesture = EngineSession::ScrollGesture{key, 40};
     setStrip([](Strip& strip) { strip.viewOffset = 0; });
-    engine().layout(true);
+    engine().layout(LayoutAnimation::animated);
     EXPECT_EQ(engine().animator.springs.at(key), (Spring{250, 0, 250}));
 }
 

@@ -29,7 +29,7 @@ protected:
         arrange({{a}, {b}, {c}}, a);
         // `away` stands in a strip of a Space that is not shown.
         Strip elsewhere;
-        elsewhere.insert(id(away), InsertionPosition::end(), ColumnWidth::proportion(0.5), true);
+        elsewhere.insert(id(away), InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::takesFocus);
         session().strips.setStrip(other, std::move(elsewhere));
         desktop.clearRequests();
     }
@@ -245,7 +245,7 @@ TEST_F(LayoutRequestTests, aWorkspaceOnePastTheLastIsCreated) {
 
 TEST_F(LayoutRequestTests, aStripOnAnotherSpaceMayBeReorderedInPlace) {
     session().strips.edit(other, [&](Strip& strip) {
-        strip.insert(id(c), InsertionPosition::end(), ColumnWidth::proportion(0.5), false);
+        strip.insert(id(c), InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::keepsFocus);
         return true;
     });
     auto request = stripOn(main.displayUUID, {column({c}), column({away})});

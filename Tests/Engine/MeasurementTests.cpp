@@ -30,7 +30,7 @@ protected:
 
     // A layout pass that sends nothing new, so only the measurement it arms does anything.
     void measureAgain() {
-        engine().layout(false);
+        engine().layout(LayoutAnimation::immediate);
         advance(WindowManagerEngine::measurementDelay + 0.01);
     }
 };
@@ -38,7 +38,7 @@ protected:
 TEST_F(MeasurementTests, RefusedWidthIsAdoptedOnceAfterTwoRetries) {
     const auto player = startWithPlayer({600, 100}).second;
     setStrip([](Strip& strip) { strip.setWidth(ColumnWidth::fixed(500), 1); });
-    engine().layout(false);
+    engine().layout(LayoutAnimation::immediate);
     advance(5);
 
     EXPECT_EQ(strip().columns[1].acceptedWidth, 600);
@@ -74,7 +74,7 @@ TEST_F(MeasurementTests, StackedColumnTakesItsWidestWindowAndWaitsWhileOneIsSent
     advance(1);
     arrange({{numbers[0]}, {top, bottom}}, numbers[0]);
     setStrip([](Strip& strip) { strip.setWidth(ColumnWidth::fixed(500), 1); });
-    engine().layout(false);
+    engine().layout(LayoutAnimation::immediate);
 
     advance(WindowManagerEngine::measurementDelay + 0.01);
     EXPECT_TRUE(engine().lastMeasurementRequestedFramesAgain);
@@ -120,7 +120,7 @@ TEST_F(MeasurementTests, APressedButtonPostponesEveryMeasurement) {
     startWithWindows(2);
     const int measurements = engine().completedMeasurements;
     desktop.setPressedButtons(1);
-    engine().layout(false);
+    engine().layout(LayoutAnimation::immediate);
     advance(2);
     EXPECT_EQ(engine().completedMeasurements, measurements);
     desktop.setPressedButtons(0);
@@ -132,13 +132,13 @@ TEST_F(MeasurementTests, FramesSentWhileReadingMakeTheResultStale) {
     const auto numbers = startWithWindows(2);
     arrange({{numbers[0]}, {numbers[1]}}, numbers[0]);
     const int measurements = engine().completedMeasurements;
-    engine().layout(false);
+    engine().layout(LayoutAnimation::immediate);
     queue(editor).hold();
     advance(WindowManagerEngine::measurementDelay + 0.01);  // the reads wait in the queue
     ASSERT_GT(queue(editor).heldCount(), 0u);
 
     setStrip([](Strip& strip) { strip.viewOffset = -40; });
-    engine().layout(false);  // new frames go out while the reads are under way
+    engine().layout(LayoutAnimation::immediate);  // new frames go out while the reads are under way
     queue(editor).release();
     settle();
     EXPECT_EQ(engine().completedMeasurements, measurements);
@@ -168,7 +168,7 @@ TEST_F(MeasurementTests, AnswersAfterAStopAreDropped) {
     const auto numbers = startWithWindows(1);
     arrange({{numbers[0]}}, numbers[0]);
     const int measurements = engine().completedMeasurements;
-    engine().layout(false);
+    engine().layout(LayoutAnimation::immediate);
     queue(editor).hold();
     advance(WindowManagerEngine::measurementDelay + 0.01);
     engine().stop();

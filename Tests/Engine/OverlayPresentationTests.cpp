@@ -16,7 +16,7 @@ protected:
             change(strip);
             return true;
         });
-        engine().layout(false);
+        engine().layout(LayoutAnimation::immediate);
         settle();
     }
 };
@@ -143,7 +143,7 @@ TEST_F(OverlayPresentationTests, MinimapDescribesTheFocusedStripAtTheShownOffset
         strip.viewOffset = 300;
         return true;
     });
-    engine().layout(true);
+    engine().layout(LayoutAnimation::animated);
     mainLoop.advance(1.0 / 60);
     const double shown = engine().animator.springs.at(activeStrip()).value;
     ASSERT_GT(shown, 0);

@@ -157,7 +157,7 @@ TEST_F(PointerInteractionTests, AMoveWithTheButtonDownIsADragOnlyBeyondTwoPoints
     EXPECT_EQ(dragged(), a) << "2.5 points";
 
     desktop.clearRequests();
-    engine().layout(false);
+    engine().layout(LayoutAnimation::immediate);
     settle();
     EXPECT_TRUE(receivedFrames(a).empty()) << "a dragged window is left to the user";
 }

@@ -16,7 +16,7 @@ WindowIdentifier id(std::uint32_t raw) { return WindowIdentifier(raw); }
 
 Strip stripOf(const std::vector<std::uint32_t>& windows) {
     Strip strip;
-    for (const auto raw : windows) strip.insert(id(raw), InsertionPosition::end(), half, false);
+    for (const auto raw : windows) strip.insert(id(raw), InsertionPosition::end(), half, Focusing::keepsFocus);
     return strip;
 }
 
@@ -42,8 +42,8 @@ TEST(DisconnectedStrips, ReturningStrips) {
 
     // Meanwhile: 2 moved to another strip, 4 was never placed, 7 had no destination recorded
     // but is still registered, 5 and 6 were closed.
-    registry.insert(id(2), 21, InsertionPosition::end(), half, false);
-    registry.insert(id(7), 21, InsertionPosition::end(), half, false);
+    registry.insert(id(2), 21, InsertionPosition::end(), half, Focusing::keepsFocus);
+    registry.insert(id(7), 21, InsertionPosition::end(), half, Focusing::keepsFocus);
     registry.remove(id(5));
     registry.remove(id(6));
 

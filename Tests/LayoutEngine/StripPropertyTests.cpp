@@ -30,6 +30,7 @@ struct Step {
         return WindowIdentifier(static_cast<std::uint32_t>(std::abs(values[i]) % 40 + 1));
     }
     bool flag(std::size_t i) const { return values[i] % 2 == 0; }
+    Focusing focusing(std::size_t i) const { return flag(i) ? Focusing::takesFocus : Focusing::keepsFocus; }
     HorizontalDirection horizontal(std::size_t i) const {
         return flag(i) ? HorizontalDirection::left : HorizontalDirection::right;
     }
@@ -114,7 +115,7 @@ Outcome apply(Strip& strip, const Step& step) {
     const Rect display = displayFor(step);
     switch (std::abs(step.at(0)) % 40) {
         case 0:
-            strip.insert(step.window(1), step.position(2), step.width(4), step.flag(7));
+            strip.insert(step.window(1), step.position(2), step.width(4), step.focusing(7));
             return {"insert window"};
         case 1: {
             // Up to 16 windows, so that columns of eleven and more occur.
@@ -130,7 +131,7 @@ Outcome apply(Strip& strip, const Step& step) {
             }
             strip.insert(Column(fresh, shares, step.at(8), step.width(5), step.flag(9),
                                 step.flag(6) ? ColumnPresentation::tabbed : ColumnPresentation::stacked),
-                         step.position(3), step.flag(7));
+                         step.position(3), step.focusing(7));
             return {"insert column"};
         }
         case 2: return {"remove", Report::exact, strip.remove(step.window(1))};
@@ -155,7 +156,7 @@ Outcome apply(Strip& strip, const Step& step) {
             Strip other;
             for (std::size_t i = 1; i <= 2; ++i) {
                 if (!strip.contains(step.window(i)) && !other.contains(step.window(i))) {
-                    other.insert(step.window(i), InsertionPosition::end(), step.width(3), false);
+                    other.insert(step.window(i), InsertionPosition::end(), step.width(3), Focusing::keepsFocus);
                 }
             }
             strip.append(other);
@@ -279,7 +280,7 @@ Outcome apply(Strip& strip, const Step& step) {
             placement.heightShare = step.number(4, 0.03);
             placement.isActiveInColumn = step.flag(5);
             placement.width = step.width(6);
-            strip.insertRestored(placement, positionsOf(strip), step.flag(8));
+            strip.insertRestored(placement, positionsOf(strip), step.focusing(8));
             return {"insert restored"};
         }
         case 39: {

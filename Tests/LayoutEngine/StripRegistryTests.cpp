@@ -40,7 +40,7 @@ Strip stripOf(std::initializer_list<std::initializer_list<std::uint32_t>> column
         const auto list = ids(windows);
         strip.insert(Column(list, std::vector<double>(list.size(), 1.0), 0, half, false,
                             ColumnPresentation::stacked),
-                     InsertionPosition::end(), false);
+                     InsertionPosition::end(), Focusing::keepsFocus);
     }
     return strip;
 }
@@ -97,7 +97,7 @@ TEST(StripRegistry, InsertingMovesTheWindowIntoANewColumn) {
     registry.setStrip(left, stripOf({{1, 2}}));
     registry.setStrip(right, stripOf({{3}, {4}}));
 
-    registry.insert(id(2), right, InsertionPosition::index(1), ColumnWidth::fixed(500), true);
+    registry.insert(id(2), right, InsertionPosition::index(1), ColumnWidth::fixed(500), Focusing::takesFocus);
     EXPECT_EQ(registry.find(left)->windows(), ids({1}));
     const Strip target = *registry.find(right);
     EXPECT_EQ(target.windows(), ids({3, 2, 4}));
@@ -105,11 +105,11 @@ TEST(StripRegistry, InsertingMovesTheWindowIntoANewColumn) {
     EXPECT_EQ(target.columns[1].width, ColumnWidth::fixed(500));
 
     // Already in the target: taken out and added again where asked.
-    registry.insert(id(4), right, InsertionPosition::index(0), half, false);
+    registry.insert(id(4), right, InsertionPosition::index(0), half, Focusing::keepsFocus);
     EXPECT_EQ(registry.find(right)->windows(), ids({4, 3, 2}));
 
     // Into a key without a strip.
-    registry.insert(id(9), below, InsertionPosition::end(), half, false);
+    registry.insert(id(9), below, InsertionPosition::end(), half, Focusing::keepsFocus);
     EXPECT_EQ(registry.find(below)->windows(), ids({9}));
     EXPECT_EQ(registry.key(id(9)), below);
 }
@@ -125,11 +125,11 @@ TEST(StripRegistry, MovingAWholeColumn) {
     registry.setStrip(left, source);
     registry.setStrip(right, stripOf({{5}}));
 
-    EXPECT_FALSE(registry.moveColumn(id(3), left, InsertionPosition::end(), true));
-    EXPECT_FALSE(registry.moveColumn(id(42), right, InsertionPosition::end(), true));
+    EXPECT_FALSE(registry.moveColumn(id(3), left, InsertionPosition::end(), Focusing::takesFocus));
+    EXPECT_FALSE(registry.moveColumn(id(42), right, InsertionPosition::end(), Focusing::takesFocus));
     EXPECT_EQ(*registry.find(left), source);
 
-    EXPECT_TRUE(registry.moveColumn(id(3), right, InsertionPosition::index(0), true));
+    EXPECT_TRUE(registry.moveColumn(id(3), right, InsertionPosition::index(0), Focusing::takesFocus));
     EXPECT_EQ(registry.find(left)->windows(), ids({1}));
     const Strip target = *registry.find(right);
     ASSERT_EQ(target.columns.size(), 2u);
@@ -138,7 +138,7 @@ TEST(StripRegistry, MovingAWholeColumn) {
     EXPECT_EQ(registry.key(id(2)), right);
     EXPECT_EQ(registry.key(id(3)), right);
 
-    EXPECT_TRUE(registry.moveColumn(id(1), below, InsertionPosition::end(), false));
+    EXPECT_TRUE(registry.moveColumn(id(1), below, InsertionPosition::end(), Focusing::keepsFocus));
     EXPECT_TRUE(registry.find(left)->isEmpty());
     EXPECT_EQ(registry.find(below)->windows(), ids({1}));
 }
@@ -187,14 +187,14 @@ TEST(StripRegistry, EditingInPlace) {
     EXPECT_TRUE(registry.edit(left, [](Strip& strip) { return strip.focusColumn(1); }));
     EXPECT_EQ(registry.find(left), stored);
     EXPECT_EQ(stored->focusedColumnIndex, 1);
-    registry.insert(id(9), below, InsertionPosition::end(), half, false);
+    registry.insert(id(9), below, InsertionPosition::end(), half, Focusing::keepsFocus);
     registry.setStrip(right, stripOf({{7}, {8}}));
     EXPECT_EQ(registry.find(left), stored);
 
     // An edit that drops a window and takes one from another strip keeps the index exact.
     EXPECT_TRUE(registry.edit(left, [](Strip& strip) {
         strip.remove(id(2));
-        strip.insert(id(8), InsertionPosition::end(), half, false);
+        strip.insert(id(8), InsertionPosition::end(), half, Focusing::keepsFocus);
         return true;
     }));
     EXPECT_EQ(stored->windows(), ids({1, 3, 8}));
@@ -243,18 +243,19 @@ RC_GTEST_PROP(StripRegistry, AWindowLivesInAtMostOneStrip, ()) {
         const WindowIdentifier window = id(static_cast<std::uint32_t>(1 + step[2]));
         const WindowIdentifier another = id(static_cast<std::uint32_t>(1 + step[3]));
         const auto position = InsertionPosition::index(step[4] % 4);
+        const Focusing focusing = step[5] % 2 == 0 ? Focusing::takesFocus : Focusing::keepsFocus;
         switch (step[0] % 8) {
-            case 0: registry.insert(window, key, position, half, step[5] % 2 == 0); break;
+            case 0: registry.insert(window, key, position, half, focusing); break;
             case 1: registry.remove(window); break;
-            case 2: registry.moveColumn(window, key, position, step[5] % 2 == 0); break;
+            case 2: registry.moveColumn(window, key, position, focusing); break;
             case 3: registry.replace(window, another); break;
             case 4: registry.removeStrip(key); break;
             case 5: {
                 // A strip from anywhere: new windows, windows of other strips, stacked columns.
                 const Strip* stored = registry.find(key);
                 Strip strip = stored ? *stored : Strip();
-                strip.insert(window, position, half, true);
-                strip.insert(another, InsertionPosition::afterFocusedColumn(), half, true);
+                strip.insert(window, position, half, Focusing::takesFocus);
+                strip.insert(another, InsertionPosition::afterFocusedColumn(), half, Focusing::takesFocus);
                 if (step[5] % 2 == 0) strip.stackFocusedWindow(HorizontalDirection::left);
                 registry.setStrip(key, strip);
                 break;
@@ -266,7 +267,7 @@ RC_GTEST_PROP(StripRegistry, AWindowLivesInAtMostOneStrip, ()) {
                     bool changed = strip.popFocusedWindowOut(HorizontalDirection::right);
                     changed = strip.remove(another) || changed;
                     if (step[5] % 3 == 0) {
-                        strip.insert(another, position, half, step[5] % 2 == 0);
+                        strip.insert(another, position, half, focusing);
                         changed = true;
                     }
                     return changed;
@@ -316,7 +317,7 @@ RC_GTEST_PROP(StripRegistry, BatchedInsertionsGiveTheStripsOfOneInsertAtATime, (
                     registry.edit(key, [&](Strip& strip) { return strip.focus(window); });
                 });
                 break;
-            case 2: both([&](Registry& registry) { registry.moveColumn(window, key, positions[step[3] % 5], false); }); break;
+            case 2: both([&](Registry& registry) { registry.moveColumn(window, key, positions[step[3] % 5], Focusing::keepsFocus); }); break;
             case 3: RC_ASSERT(batched == oneAtATime); break;
             case 4: {
                 const Strip* strip = batched.find(key);
@@ -326,8 +327,8 @@ RC_GTEST_PROP(StripRegistry, BatchedInsertionsGiveTheStripsOfOneInsertAtATime, (
                 break;
             }
             default: {
-                const bool focus = step[3] % 7 == 0;
-                both([&](Registry& registry) { registry.insert(window, key, positions[step[3] % 5], half, focus); });
+                const Focusing focusing = step[3] % 7 == 0 ? Focusing::takesFocus : Focusing::keepsFocus;
+                both([&](Registry& registry) { registry.insert(window, key, positions[step[3] % 5], half, focusing); });
                 break;
             }
         }

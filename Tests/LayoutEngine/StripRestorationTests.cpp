@@ -94,7 +94,7 @@ TEST(StripRestorationTests, AWindowNamedTwiceKeepsItsFirstPlacement) {
 
     Restored partial = restored({placement(5, {0}, 0)});
     const Strip before = partial.strip;
-    partial.strip.insertRestored(placement(5, {3}, 0), partial.positions, true);
+    partial.strip.insertRestored(placement(5, {3}, 0), partial.positions, Focusing::takesFocus);
     EXPECT_EQ(partial.strip, before);
 }
 
@@ -116,15 +116,15 @@ TEST(StripRestorationTests, ALateWindowGetsANewColumnInKeyOrder) {
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         Restored state = restored(testCase.present);
-        state.strip.insertRestored(placement(9, {3}, 0), state.positions, false);
+        state.strip.insertRestored(placement(9, {3}, 0), state.positions, Focusing::keepsFocus);
         EXPECT_EQ(layoutOf(state.strip), testCase.expected);
     }
 
     // Columns without remembered windows are passed over, wherever they are.
     Restored state = restored({placement(1, {1}, 0), placement(5, {5}, 0)});
-    state.strip.insert(w(20), InsertionPosition::index(1), ColumnWidth::fixed(300), false);
-    state.strip.insert(w(21), InsertionPosition::end(), ColumnWidth::fixed(300), false);
-    state.strip.insertRestored(placement(9, {7}, 0), state.positions, false);
+    state.strip.insert(w(20), InsertionPosition::index(1), ColumnWidth::fixed(300), Focusing::keepsFocus);
+    state.strip.insert(w(21), InsertionPosition::end(), ColumnWidth::fixed(300), Focusing::keepsFocus);
+    state.strip.insertRestored(placement(9, {7}, 0), state.positions, Focusing::keepsFocus);
     EXPECT_EQ(layoutOf(state.strip), (Layout{ids({1}), ids({20}), ids({5}), ids({9}), ids({21})}));
 }
 
@@ -133,14 +133,14 @@ TEST(StripRestorationTests, ANewColumnTakesTheFocusOnlyWhenAsked) {
     ArchivedPlacement late = placement(9, {3}, 0);
     late.width = ColumnWidth::fixed(640);
     late.isFullWidth = true;
-    state.strip.insertRestored(late, state.positions, false);
+    state.strip.insertRestored(late, state.positions, Focusing::keepsFocus);
     EXPECT_EQ(state.strip.focusedWindow(), w(5));
     EXPECT_EQ(state.strip.focusedColumnIndex, 2);
     EXPECT_EQ(state.strip.columns[1],
               Column(w(9), ColumnWidth::fixed(640), true, ColumnPresentation::stacked));
 
     Restored focused = restored({placement(1, {1}, 0)});
-    focused.strip.insertRestored(placement(9, {3}, 0), focused.positions, true);
+    focused.strip.insertRestored(placement(9, {3}, 0), focused.positions, Focusing::takesFocus);
     EXPECT_EQ(focused.strip.focusedWindow(), w(9));
 }
 
@@ -148,7 +148,7 @@ TEST(StripRestorationTests, ALateWindowJoinsItsColumnBetweenItsNeighbours) {
     Restored state = restored({placement(1, {0}, 0, 0.5), placement(3, {0}, 2, 0.5),
                                placement(7, {1}, 0)},
                               w(7));
-    state.strip.insertRestored(placement(2, {0}, 1, 0.4), state.positions, false);
+    state.strip.insertRestored(placement(2, {0}, 1, 0.4), state.positions, Focusing::keepsFocus);
     const Column& joined = state.strip.columns[0];
     EXPECT_EQ(joined.windows, ids({1, 2, 3}));
     ASSERT_EQ(joined.heightShares.size(), 3u);
@@ -160,11 +160,11 @@ TEST(StripRestorationTests, ALateWindowJoinsItsColumnBetweenItsNeighbours) {
 
     // Marked active: it becomes the column's active window; with focus it is also focused.
     Restored active = restored({placement(1, {0}, 0), placement(7, {1}, 0)}, w(7));
-    active.strip.insertRestored(placement(2, {0}, 1, 0.5, true), active.positions, false);
+    active.strip.insertRestored(placement(2, {0}, 1, 0.5, true), active.positions, Focusing::keepsFocus);
     active.positions[w(2)] = {{0}, 1};
     EXPECT_EQ(active.strip.columns[0].activeWindow(), w(2));
     EXPECT_EQ(active.strip.focusedWindow(), w(7));
-    active.strip.insertRestored(placement(3, {0}, 2, 0.2), active.positions, true);
+    active.strip.insertRestored(placement(3, {0}, 2, 0.2), active.positions, Focusing::takesFocus);
     EXPECT_EQ(active.strip.focusedWindow(), w(3));
     EXPECT_EQ(active.strip.columns[0].windows, ids({1, 2, 3}));
 
@@ -172,7 +172,7 @@ TEST(StripRestorationTests, ALateWindowJoinsItsColumnBetweenItsNeighbours) {
     // remembered window lies before it, so it goes to index 1.
     Restored mixed = restored({placement(1, {0}, 5)});
     mixed.strip.updateColumn(w(1), [](Column& c) { c.insert(w(30), 0); });
-    mixed.strip.insertRestored(placement(2, {0}, 9), mixed.positions, false);
+    mixed.strip.insertRestored(placement(2, {0}, 9), mixed.positions, Focusing::keepsFocus);
     EXPECT_EQ(mixed.strip.columns[0].windows, ids({30, 2, 1}));
 }
 

@@ -76,26 +76,26 @@ TEST(StripTests, InsertingColumnsResolvesThePositionAndKeepsOrTakesFocus) {
         std::string name;
         Strip strip;
         InsertionPosition position;
-        bool focus;
+        Focusing focus;
         Layout layout;
         int focused;
     };
     const std::vector<Case> cases = {
-        {"index past the end", stripOf({1, 2}), InsertionPosition::index(99), false,
+        {"index past the end", stripOf({1, 2}), InsertionPosition::index(99), Focusing::keepsFocus,
          {ids({1}), ids({2}), ids({9})}, 0},
-        {"index 0 without focus", stripOf({1, 2}), InsertionPosition::index(0), false,
+        {"index 0 without focus", stripOf({1, 2}), InsertionPosition::index(0), Focusing::keepsFocus,
          {ids({9}), ids({1}), ids({2})}, 1},
-        {"negative index", stripOf({1, 2}, 1), InsertionPosition::index(-5), true,
+        {"negative index", stripOf({1, 2}, 1), InsertionPosition::index(-5), Focusing::takesFocus,
          {ids({9}), ids({1}), ids({2})}, 0},
         {"after the focused column", stripOf({1, 2, 3}, 1), InsertionPosition::afterFocusedColumn(),
-         false, {ids({1}), ids({2}), ids({9}), ids({3})}, 1},
+         Focusing::keepsFocus, {ids({1}), ids({2}), ids({9}), ids({3})}, 1},
         {"after the focused column, focused", stripOf({1, 2, 3}, 1),
-         InsertionPosition::afterFocusedColumn(), true, {ids({1}), ids({2}), ids({9}), ids({3})}, 2},
-        {"at the end", stripOf({1, 2}, 1), InsertionPosition::end(), false,
+         InsertionPosition::afterFocusedColumn(), Focusing::takesFocus, {ids({1}), ids({2}), ids({9}), ids({3})}, 2},
+        {"at the end", stripOf({1, 2}, 1), InsertionPosition::end(), Focusing::keepsFocus,
          {ids({1}), ids({2}), ids({9})}, 1},
-        {"into an empty strip", Strip(), InsertionPosition::afterFocusedColumn(), false,
+        {"into an empty strip", Strip(), InsertionPosition::afterFocusedColumn(), Focusing::keepsFocus,
          {ids({9})}, 0},
-        {"into an empty strip at an index", Strip(), InsertionPosition::index(3), false,
+        {"into an empty strip at an index", Strip(), InsertionPosition::index(3), Focusing::keepsFocus,
          {ids({9})}, 0},
     };
     for (const auto& testCase : cases) {
@@ -114,11 +114,11 @@ TEST(StripTests, InsertingColumnsResolvesThePositionAndKeepsOrTakesFocus) {
 
 TEST(StripTests, InsertingAWindowBuildsAPlainColumnUnlessItIsPresent) {
     Strip strip = stripOf({1});
-    strip.insert(w(2), InsertionPosition::end(), ColumnWidth::fixed(300), false);
+    strip.insert(w(2), InsertionPosition::end(), ColumnWidth::fixed(300), Focusing::keepsFocus);
     EXPECT_EQ(strip.columns[1], Column(w(2), ColumnWidth::fixed(300), false,
                                        ColumnPresentation::stacked));
     const Strip before = strip;
-    strip.insert(w(1), InsertionPosition::index(0), ColumnWidth::fixed(300), true);
+    strip.insert(w(1), InsertionPosition::index(0), ColumnWidth::fixed(300), Focusing::takesFocus);
     EXPECT_EQ(strip, before);
 }
 

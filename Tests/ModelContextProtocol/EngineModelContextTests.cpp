@@ -250,7 +250,7 @@ TEST_F(EngineModelContextTests, getLayoutIsAnsweredWithExactlyTheseBytes) {
         edited.columns[0].width = ColumnWidth::proportion(1);
         return true;
     });
-    engine().layout(false);
+    engine().layout(LayoutAnimation::immediate);
     advance(2);
 
     ModelContextServer endpoint(mainLoop, tools);

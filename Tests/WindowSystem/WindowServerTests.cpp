@@ -49,7 +49,7 @@ TEST_F(WindowServerTest, listsOrdinaryWindowsFrontToBack) {
     EXPECT_EQ(windows[2].title, "Back");
 
     // Every layer is on screen except the desktop; minimised windows are not.
-    const auto onScreen = server.onScreenWindowNumbers(false);
+    const auto onScreen = server.onScreenWindowNumbers(WindowServer::Reading::fresh);
     EXPECT_TRUE(onScreen.count(panel));
     EXPECT_TRUE(onScreen.count(front));
     EXPECT_FALSE(onScreen.count(minimized));
@@ -75,35 +75,35 @@ TEST_F(WindowServerTest, onScreenNumbersAreCachedForFiftyMillisecondsOfMonotonic
     const auto window = createWindow("Notes", Rect(0, 30, 500, 400));
     const auto queries = [&] { return desktop.windowListQueryCount(); };
     const auto start = queries();
-    EXPECT_TRUE(server.onScreenWindowNumbers(true).count(window));
+    EXPECT_TRUE(server.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent).count(window));
     EXPECT_EQ(queries(), start + 1);
 
     clock->advance(0.02);
     desktop.closeWindow(window);
-    EXPECT_TRUE(server.onScreenWindowNumbers(true).count(window));  // served from the cache
+    EXPECT_TRUE(server.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent).count(window));  // served from the cache
     EXPECT_EQ(queries(), start + 1);
 
     clock->advance(0.04);  // 0.06 s after the read
-    EXPECT_FALSE(server.onScreenWindowNumbers(true).count(window));
+    EXPECT_FALSE(server.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent).count(window));
     EXPECT_EQ(queries(), start + 2);
 
     // Without the cache the list is read again, and the fresh read refreshes the cache.
-    server.onScreenWindowNumbers(false);
+    server.onScreenWindowNumbers(WindowServer::Reading::fresh);
     EXPECT_EQ(queries(), start + 3);
-    server.onScreenWindowNumbers(true);
+    server.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
     EXPECT_EQ(queries(), start + 3);
 }
 
 TEST_F(WindowServerTest, aWallClockStepDoesNotKeepAStaleSet) {
-    server.onScreenWindowNumbers(true);
+    server.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
     const auto afterFirst = desktop.windowListQueryCount();
     clock->setWallTime(clock->wallTime() - 3600);  // the user sets the clock back an hour
     clock->advance(0.06);
-    server.onScreenWindowNumbers(true);
+    server.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
     EXPECT_EQ(desktop.windowListQueryCount(), afterFirst + 1);
 
     clock->setWallTime(clock->wallTime() + 3600);  // and forward again: still fresh by the monotonic clock
-    server.onScreenWindowNumbers(true);
+    server.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
     EXPECT_EQ(desktop.windowListQueryCount(), afterFirst + 1);
 }
 
@@ -145,7 +145,7 @@ TEST(WindowServerEntries, skipsEntriesThatLackWhatMatchingNeeds) {
 
     list.entries.reset();  // the window server answered nothing
     EXPECT_TRUE(server.windows().empty());
-    EXPECT_TRUE(server.onScreenWindowNumbers(false).empty());
+    EXPECT_TRUE(server.onScreenWindowNumbers(WindowServer::Reading::fresh).empty());
 }
 
 }  // namespace

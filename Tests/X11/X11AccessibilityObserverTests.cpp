@@ -58,9 +58,9 @@ TEST_F(X11AccessibilityObserverTest, WindowsOfTheApplicationPostWhatTheyDo) {
 
     const AccessibilityElement firstElement{x11.element(first->windows[0])};
     const Rect frame = *firstElement.frame();
-    firstElement.setFrame(Rect(frame.origin.x + 40, frame.origin.y + 30, frame.size.width, frame.size.height), false);
+    firstElement.setFrame(Rect(frame.origin.x + 40, frame.origin.y + 30, frame.size.width, frame.size.height), FrameChange::move);
     EXPECT_TRUE(receives(N::windowMoved, firstElement));
-    firstElement.setFrame(Rect(frame.origin.x + 40, frame.origin.y + 30, frame.size.width + 50, frame.size.height), true);
+    firstElement.setFrame(Rect(frame.origin.x + 40, frame.origin.y + 30, frame.size.width + 50, frame.size.height), FrameChange::moveAndResize);
     EXPECT_TRUE(receives(N::windowResized, firstElement));
 
     secondElement.activateWindow(pid, *x11.accessibility);
@@ -80,7 +80,7 @@ TEST_F(X11AccessibilityObserverTest, WindowsOfTheApplicationPostWhatTheyDo) {
     // Once the observer is gone, nothing more arrives.
     observer.reset();
     const std::size_t count = received.size();
-    firstElement.setFrame(Rect(0, 0, frame.size.width, frame.size.height), false);
+    firstElement.setFrame(Rect(0, 0, frame.size.width, frame.size.height), FrameChange::move);
     x11.waitUntil(2, [&] { return firstElement.frame()->origin == Point{0, 0}; });
     x11.turn(0.1);
     EXPECT_EQ(received.size(), count);

@@ -119,14 +119,14 @@ TEST_F(X11AccessibilityTest, SetsFramesThroughTheWindowManager) {
     ASSERT_TRUE(client);
     const auto element = window(client->windows[0]);
     const Rect wanted(120, 90, 640, 480);
-    element.setFrame(wanted, true);
+    element.setFrame(wanted, FrameChange::moveAndResize);
     const bool landed = x11.waitUntil(5, [&] { return element.frame() == wanted; });
     EXPECT_TRUE(landed) << "frame now " << element.frame()->origin.x << "," << element.frame()->origin.y << " "
                         << element.frame()->size.width << "x" << element.frame()->size.height;
     EXPECT_EQ(serverFrame(client->windows[0]), wanted);
 
     // A move alone keeps the size.
-    element.setFrame(Rect(10, 20, 0, 0), false);
+    element.setFrame(Rect(10, 20, 0, 0), FrameChange::move);
     EXPECT_TRUE(x11.waitUntil(5, [&] { return element.frame() == Rect(10, 20, 640, 480); }));
 }
 
@@ -137,7 +137,7 @@ TEST_F(X11AccessibilityTest, AWindowWithResizeIncrementsTakesTheNearestSizeItAll
     const auto element = window(client->windows[0]);
     const auto extents = x11.client(client->windows[0])->extents;
     const Rect wanted(50, 60, 500 + extents.left + extents.right, 400 + extents.top + extents.bottom);
-    element.setFrame(wanted, true);
+    element.setFrame(wanted, FrameChange::moveAndResize);
     const bool settled = x11.waitUntil(5, [&] {
         auto frame = element.frame();
         return frame && frame->origin == wanted.origin && frame->size != Rect(0, 0, 0, 0).size &&
@@ -166,7 +166,7 @@ TEST_F(X11AccessibilityTest, XtermRefusesSizesBetweenItsCharacterCells) {
     const Size cell = *record->sizeHints.increments;
     // One and a half cells wider and higher: it takes one cell more, the nearest size below.
     const Rect wanted(0, 0, before.width + 1.5 * cell.width, before.height + 1.5 * cell.height);
-    element.setFrame(wanted, true);
+    element.setFrame(wanted, FrameChange::moveAndResize);
     const Rect taken(0, 0, before.width + cell.width, before.height + cell.height);
     EXPECT_TRUE(x11.waitUntil(5, [&] { return element.frame() == taken; }));
     EXPECT_EQ(element.frame(), serverFrame(record->window));

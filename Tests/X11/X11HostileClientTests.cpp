@@ -73,7 +73,7 @@ TEST_F(X11HostileClientTest, AbsurdGeometryIsReadAsTheServerHasItAndFramesStayIn
         ASSERT_TRUE(frame);
         EXPECT_TRUE(frame->isFinite());
         // Coordinates beyond what X can hold are clamped, not wrapped round.
-        element.setFrame(Rect(1e12, -1e12, 1e12, 1e12), true);
+        element.setFrame(Rect(1e12, -1e12, 1e12, 1e12), FrameChange::moveAndResize);
     }
     // Openbox keeps a corner of such a window on the screen; whatever it made of it, the
     // window is still there and reads as a frame within what X can hold.
@@ -119,7 +119,7 @@ TEST_F(X11HostileClientTest, AWindowThatMovesItselfBackIsReadWhereItEnds) {
     // The manager moves it, it moves back. Reads of a burst are merged, so whether the way
     // there is ever read depends on timing; what counts is that it reads as home once it has
     // settled, as the engine's measurement then finds it (and stops re-sending after two tries).
-    element.setFrame(Rect(600, 400, home.size.width, home.size.height), false);
+    element.setFrame(Rect(600, 400, home.size.width, home.size.height), FrameChange::move);
     x11.turn(0.5);
     EXPECT_TRUE(x11.waitUntil(5, [&] { return element.frame()->origin == home.origin; }));
     x11.turn(0.3);
@@ -141,7 +141,7 @@ TEST_F(X11HostileClientTest, AStoppedClientIsStillArrangedByTheServerAndItsManag
     EXPECT_LT(readTook.count(), 0.05);
     // The manager moves and minimises the frame without the client's help.
     const Rect wanted(40, 30, 500, 400);
-    element.setFrame(wanted, true);
+    element.setFrame(wanted, FrameChange::moveAndResize);
     EXPECT_TRUE(x11.waitUntil(5, [&] { return element.frame() == wanted; }));
     element.element.setAttributeValue(platform::AXAttribute::minimized, platform::AXValue::boolean(true));
     EXPECT_TRUE(x11.waitUntil(5, [&] { return element.isMinimized(); }));
@@ -157,7 +157,7 @@ TEST_F(X11HostileClientTest, AStoppedWindowManagerDelaysChangesButBlocksNothing)
     const pid_t manager = static_cast<pid_t>(x11.desktop.cardinals(x11.desktop.root(), "_OPENBOX_PID").value().at(0));
     ::kill(manager, SIGSTOP);
     const Rect wanted(before.origin.x + 100, before.origin.y + 50, before.size.width, before.size.height);
-    element.setFrame(wanted, false);
+    element.setFrame(wanted, FrameChange::move);
     x11.turn(0.3);
     // Nobody moved it; every call still answered at once from what was read.
     EXPECT_EQ(element.frame(), before);

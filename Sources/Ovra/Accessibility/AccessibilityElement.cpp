@@ -139,7 +139,8 @@ std::optional<WindowState> AccessibilityElement::state() const {
     return state;
 }
 
-void AccessibilityElement::setFrame(const Rect& frame, bool resizes) const {
+void AccessibilityElement::setFrame(const Rect& frame, FrameChange change) const {
+    const bool resizes = change == FrameChange::moveAndResize;
     // A value that is not finite is never handed to another application.
     const bool originIsFinite = std::isfinite(frame.origin.x) && std::isfinite(frame.origin.y);
     const bool sizeIsFinite = std::isfinite(frame.size.width) && std::isfinite(frame.size.height);

@@ -9,6 +9,7 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Ovra/Accessibility/WindowState.hpp"
+#include "Ovra/Accessibility/FrameChange.hpp"
 #include "Platform/AXUIElement.hpp"
 #include "Platform/AXValue.hpp"
 #include "Platform/Accessibility.hpp"
@@ -52,10 +53,10 @@ struct AccessibilityElement {
     // when the window is gone, none when the state is unknown (the caller keeps what it knew).
     std::optional<WindowState> state() const;
 
-    // Moves the window; with `resizes` writes size, position, then size again, because an
+    // Moves the window; a resize writes size, position, then size again, because an
     // application may clamp the size against the display it is on before the move. Results are
     // not examined: a window that ignores a write shows in later reads.
-    void setFrame(const Rect& frame, bool resizes) const;
+    void setFrame(const Rect& frame, FrameChange change) const;
 
     // Raises the window, makes it main, makes it its application's focused window and brings
     // the application to the front. Results are not examined.

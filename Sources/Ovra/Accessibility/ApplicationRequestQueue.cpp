@@ -24,7 +24,8 @@ void ApplicationRequestQueue::send(std::function<void()> job) {
 }
 
 void ApplicationRequestQueue::setFrame(const Rect& frame, const AccessibilityElement& element,
-                                       bool resizes) {
+                                       FrameChange change) {
+    const bool resizes = change == FrameChange::moveAndResize;
     bool startsBurst = false;
     {
         std::lock_guard lock(state_->pendingFramesLock);
@@ -51,7 +52,7 @@ void ApplicationRequestQueue::State::writePendingFrame(const AccessibilityElemen
         request = found->second;
         pendingFrames.erase(found);
     }
-    auto write = [&] { element.setFrame(request->frame, request->resizes); };
+    auto write = [&] { element.setFrame(request->frame, request->resizes ? FrameChange::moveAndResize : FrameChange::move); };
     timed(write);
 }
 

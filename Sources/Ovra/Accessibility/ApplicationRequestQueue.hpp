@@ -60,7 +60,7 @@ public:
 
     // Queues a frame write; while one for the same element is still waiting, it only replaces
     // that write's frame (a pending resize is never downgraded to a move).
-    void setFrame(const Rect& frame, const AccessibilityElement& element, bool resizes);
+    void setFrame(const Rect& frame, const AccessibilityElement& element, FrameChange change);
 
     // The last finished request took 0.25 s or more, or the one running now has taken that long.
     bool isSlow() const;

@@ -156,7 +156,7 @@ void WindowManagerEngine::retryWindowNumber(ManagedWindow& window, int attempt) 
             if (engine.resolveWindowNumber(*window, engine.windowServer.windows(), engine.windowNumbersInUse())) {
                 if (engine.updateMembership(*window, std::nullopt)) {
                     engine.focusDidChange(std::nullopt);
-                    engine.layout(true);
+                    engine.layout(LayoutAnimation::animated);
                 }
             } else {
                 engine.retryWindowNumber(*window, attempt + 1);

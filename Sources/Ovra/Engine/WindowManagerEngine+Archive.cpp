@@ -75,7 +75,7 @@ void WindowManagerEngine::restoreArchivedLayout() {
         std::optional<WindowIdentifier> focus;
     };
     std::map<StripKey, Target> targets;
-    const auto& onScreen = windowServer.onScreenWindowNumbers(true);
+    const auto& onScreen = windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
     for (const auto& [identifier, window] : std::map(session->windows)) {
         if (!belongsInStrip(*window, std::nullopt)) continue;
         if (!window->windowNumber || !onScreen.count(*window->windowNumber)) continue;
@@ -97,16 +97,16 @@ void WindowManagerEngine::restoreArchivedLayout() {
     }
 }
 
-bool WindowManagerEngine::insertRestored(ManagedWindow& window, const StripKey& shownIn, bool focus) {
+bool WindowManagerEngine::insertRestored(ManagedWindow& window, const StripKey& shownIn, Focusing focusing) {
     // Windows of applications that were running at start had their chance to match by title.
     const bool launchedSinceStart = !session->processesRunningAtStart.count(window.processIdentifier);
     const auto entry = takePendingArchivedWindow(window, launchedSinceStart);
     if (!entry) return false;
     const Strip* existing = session->strips.find(shownIn);
     Strip strip = existing ? *existing : Strip();
-    strip.insertRestored(placement(*entry, window.identifier), session->archivedPositions, focus);
+    strip.insertRestored(placement(*entry, window.identifier), session->archivedPositions, focusing);
     session->strips.setStrip(shownIn, std::move(strip));
-    if (focus) revealFocusedColumn(shownIn);
+    if (focusing == Focusing::takesFocus) revealFocusedColumn(shownIn);
     window.appliedFrame.reset();
     return true;
 }

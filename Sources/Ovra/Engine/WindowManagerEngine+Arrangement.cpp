@@ -88,7 +88,7 @@ std::set<StripKey> WindowManagerEngine::applyLayout(const LayoutRequest& origina
                 auto& window = *managedWindow(identifier);
                 removeFromStrip(window);
                 window.floatingOverride = false;
-                session->strips.insert(identifier, key, InsertionPosition::end(), initialColumnWidth(window), false);
+                session->strips.insert(identifier, key, InsertionPosition::end(), initialColumnWidth(window), Focusing::keepsFocus);
                 window.appliedFrame.reset();
             }
         }
@@ -111,7 +111,7 @@ std::set<StripKey> WindowManagerEngine::applyLayout(const LayoutRequest& origina
         for (const auto identifier : *request.floating) {
             auto& window = *managedWindow(identifier);
             if (const auto key = session->strips.key(identifier)) affected.insert(*key);
-            setFloating(window, true, false);
+            setFloating(window, true, Focusing::keepsFocus);
         }
     }
     for (const auto& key : affected) {
@@ -120,7 +120,7 @@ std::set<StripKey> WindowManagerEngine::applyLayout(const LayoutRequest& origina
     if (request.windowToFocus) {
         focus(*request.windowToFocus);
     } else {
-        layout(true);
+        layout(LayoutAnimation::animated);
     }
     return affected;
 }
@@ -222,7 +222,7 @@ void WindowManagerEngine::checkCanJoin(const ManagedWindow& window, const StripK
     // A window in no strip can only join from an active Space, which is where it shows on screen.
     // A fresh list: a Space change may not have reached the cached one yet.
     const bool isOnScreen =
-        window.windowNumber && windowServer.onScreenWindowNumbers(false).count(*window.windowNumber) > 0;
+        window.windowNumber && windowServer.onScreenWindowNumbers(WindowServer::Reading::fresh).count(*window.windowNumber) > 0;
     if (!isOnScreen) throw ArrangementError(spaceText);
 }
 

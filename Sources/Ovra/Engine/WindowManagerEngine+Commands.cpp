@@ -64,7 +64,7 @@ void WindowManagerEngine::performOnCurrentStrip(const Command& command) {
     if (remembersWidth(command)) recordWidthOfFocusedColumn(*key);
     session->revealsMinimapOnNextLayout = true;
     activateFocusedWindow(*key);
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 void WindowManagerEngine::activateFocusedWindow(const StripKey& key) {
@@ -117,7 +117,7 @@ void WindowManagerEngine::focusColumn(WindowIdentifier containing) {
     session->strips.edit(*key, [&](Strip& strip) { return strip.focus(containing); });
     revealFocusedColumn(*key);
     activateFocusedWindow(*key);
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 void WindowManagerEngine::moveColumn(WindowIdentifier containing, int to) {
@@ -126,18 +126,18 @@ void WindowManagerEngine::moveColumn(WindowIdentifier containing, int to) {
     if (!key) return;
     session->strips.edit(*key, [&](Strip& strip) { return strip.placeColumn(containing, to); });
     revealFocusedColumn(*key);
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 void WindowManagerEngine::move(ManagedWindow& window, const StripKey& target, InsertionPosition position) {
     removeFromStrip(window);
-    session->strips.insert(window.identifier, target, position, initialColumnWidth(window), true);
+    session->strips.insert(window.identifier, target, position, initialColumnWidth(window), Focusing::takesFocus);
     revealFocusedColumn(target);
     // Written again even when the new frame happens to equal the last one sent.
     window.appliedFrame.reset();
     requestFocus(window.identifier);
     movePointerToFocusedWindow(target);
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 void WindowManagerEngine::moveFocusedWindowToNextDisplay() {
@@ -162,7 +162,7 @@ void WindowManagerEngine::moveFocusedWindowToNextDisplay() {
     move(*window, activeStripKey(**next), InsertionPosition::afterFocusedColumn());
 }
 
-void WindowManagerEngine::setFloating(ManagedWindow& window, bool floating, bool focusesInStrip) {
+void WindowManagerEngine::setFloating(ManagedWindow& window, bool floating, Focusing focusingInStrip) {
     if (floating == isFloating(window)) return;
     window.floatingOverride = floating;
     updateMembership(window, std::nullopt);
@@ -173,13 +173,13 @@ void WindowManagerEngine::setFloating(ManagedWindow& window, bool floating, bool
                 const double width = area.width() * 0.6;
                 const double height = area.height() * 0.7;
                 const Rect centred(area.midX() - width / 2, area.midY() - height / 2, width, height);
-                applicationRequests[window.processIdentifier].setFrame(centred, window.element, true);
+                applicationRequests[window.processIdentifier].setFrame(centred, window.element, FrameChange::moveAndResize);
                 raise(window);
                 return;
             }
         }
     }
-    if (!focusesInStrip) return;
+    if (focusingInStrip == Focusing::keepsFocus) return;
     const auto key = session->strips.key(window.identifier);
     if (!key || !display(*key)) return;
     session->strips.edit(*key, [&](Strip& strip) { return strip.focus(window.identifier); });
@@ -191,8 +191,8 @@ void WindowManagerEngine::toggleFloating() {
     if (!focused) return;
     const auto window = managedWindow(*focused);
     if (!window) return;
-    setFloating(*window, !isFloating(*window), true);
-    layout(true);
+    setFloating(*window, !isFloating(*window), Focusing::takesFocus);
+    layout(LayoutAnimation::animated);
 }
 
 }  // namespace ovra

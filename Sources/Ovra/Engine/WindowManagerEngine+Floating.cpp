@@ -46,7 +46,7 @@ void WindowManagerEngine::switchFocusBetweenFloatingAndTiled() {
         const Strip* strip = session->strips.find(*key);
         if (!strip || strip->isEmpty()) return;
         activateFocusedWindow(*key);
-        layout(true);
+        layout(LayoutAnimation::animated);
         return;
     }
     if (const auto window = floatingWindowToFocus()) focus(window->identifier);

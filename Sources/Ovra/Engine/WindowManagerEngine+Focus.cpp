@@ -91,7 +91,7 @@ void WindowManagerEngine::focus(WindowIdentifier identifier) {
         }
     }
     requestFocus(identifier);
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 void WindowManagerEngine::requestFocus(WindowIdentifier identifier) {
@@ -172,7 +172,7 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
             } else {
                 revealFocusedColumn(shown);
             }
-            layout(true);
+            layout(LayoutAnimation::animated);
             return;
         }
     }

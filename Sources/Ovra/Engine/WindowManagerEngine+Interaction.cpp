@@ -72,7 +72,7 @@ void WindowManagerEngine::endScroll() {
     });
     session->revealsMinimapOnNextLayout = true;
     if (focusedStripKey() == gesture.key) activateFocusedWindow(gesture.key);
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 // ---- Moves and resizes by the user ----
@@ -100,7 +100,7 @@ void WindowManagerEngine::windowDidResize(const AccessibilityElement& element) {
     const auto window = managedWindow(element);
     if (!window) return;
     if (updateMembership(*window, std::nullopt)) {
-        layout(true);
+        layout(LayoutAnimation::animated);
         return;
     }
     if (!session->strips.key(window->identifier)) {
@@ -153,7 +153,7 @@ void WindowManagerEngine::revealFocusedColumnAfterClick() {
             StripGeometry(strip, layoutConfiguration, shownOn->visibleFrame).viewOffsetRevealingFocusedColumn();
         return true;
     });
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 void WindowManagerEngine::finishResizing(ManagedWindow& window) {
@@ -189,7 +189,7 @@ void WindowManagerEngine::finishResizing(ManagedWindow& window) {
     recordWidthOfFocusedColumn(*key);
     window.appliedFrame = *frame;
     window.measuredSize = frame->size;
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 void WindowManagerEngine::finishDragging(ManagedWindow& window) {
@@ -202,7 +202,7 @@ void WindowManagerEngine::finishDragging(ManagedWindow& window) {
     const auto target = stripKeyUnderPointer();
     const auto shownOn = target ? display(*target) : std::nullopt;
     if (!pointer || !source || !target || !shownOn) {
-        layout(true);
+        layout(LayoutAnimation::animated);
         return;
     }
     if (!(*target == *source)) {
@@ -225,7 +225,7 @@ void WindowManagerEngine::finishDragging(ManagedWindow& window) {
             StripGeometry(strip, layoutConfiguration, shownOn->visibleFrame).viewOffsetRevealingFocusedColumn();
         return true;
     });
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 std::optional<int> WindowManagerEngine::columnIndex(Point at, const StripKey& in, const Display& on) const {

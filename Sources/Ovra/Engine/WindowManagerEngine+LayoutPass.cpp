@@ -10,10 +10,10 @@
 
 namespace ovra {
 
-void WindowManagerEngine::layout(bool animated) {
+void WindowManagerEngine::layout(LayoutAnimation animation) {
     if (!isRunning) return;
     endPointerGestureIfButtonIsUp();
-    const bool animates = animated && preferences().animationsEnabled;
+    const bool animates = animation == LayoutAnimation::animated && preferences().animationsEnabled;
     // A pace applies to exactly one pass.
     const std::optional<double> pace = std::exchange(session->paceOfNextLayout, std::nullopt);
 
@@ -176,7 +176,8 @@ void WindowManagerEngine::apply(const Rect& frame, ManagedWindow& window,
         return;
     }
     const bool resizes = !window.appliedFrame || window.appliedFrame->size != frame.size;
-    applicationRequests[window.processIdentifier].setFrame(frame, window.element, resizes);
+    applicationRequests[window.processIdentifier].setFrame(frame, window.element,
+                                                           resizes ? FrameChange::moveAndResize : FrameChange::move);
     window.appliedFrame = frame;
 }
 
@@ -242,7 +243,7 @@ void WindowManagerEngine::returnWindowsToView() {
             const Rect& placed = placement.frame;
             const double x = std::min(std::max(placed.minX(), area.minX()), area.maxX() - placed.width());
             applicationRequests[window->processIdentifier].setFrame(
-                Rect(x, placed.minY(), placed.width(), placed.height()), window->element, false);
+                Rect(x, placed.minY(), placed.width(), placed.height()), window->element, FrameChange::move);
         }
     }
 }

@@ -139,9 +139,9 @@ void WindowManagerEngine::finishMeasurement(const std::map<WindowIdentifier, Rec
     ++completedMeasurements;
     lastMeasurementRequestedFramesAgain = requestedFramesAgain;
     if (changedStrip) {
-        layout(true);
+        layout(LayoutAnimation::animated);
     } else if (requestedFramesAgain) {
-        layout(false);
+        layout(LayoutAnimation::immediate);
     }
     prepareMinimizedWindows();
 }

@@ -44,7 +44,7 @@ bool WindowManagerEngine::updateMembership(ManagedWindow& window, const std::opt
     if (!belongs) return false;
 
     const bool isOnScreen =
-        window.windowNumber && windowServer.onScreenWindowNumbers(true).count(*window.windowNumber) > 0;
+        window.windowNumber && windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent).count(*window.windowNumber) > 0;
     const bool isBeingRestored = window.transition && window.transition->kind == WindowTransition::restoring &&
                                  window.transition->deadline > now();
     if (!isOnScreen && !isBeingRestored) return false;
@@ -56,12 +56,12 @@ bool WindowManagerEngine::updateMembership(ManagedWindow& window, const std::opt
     if (!target) return false;
     window.tabSiblingChecks = 0;
     window.preparedFrame.reset();
-    const bool takesFocus = isFrontmostWindow(window);
-    if (insertRestored(window, *target, takesFocus)) return true;
+    const Focusing focusing = isFrontmostWindow(window) ? Focusing::takesFocus : Focusing::keepsFocus;
+    if (insertRestored(window, *target, focusing)) return true;
 
     session->strips.insert(window.identifier, *target, insertionPosition(window, *target), initialColumnWidth(window),
-                           takesFocus);
-    if (takesFocus) revealFocusedColumn(*target);
+                           focusing);
+    if (focusing == Focusing::takesFocus) revealFocusedColumn(*target);
     window.appliedFrame.reset();
     return true;
 }
@@ -140,7 +140,7 @@ void WindowManagerEngine::resolveVacancy(std::shared_ptr<ManagedWindow> closed) 
     }
     if (!vacancyLeftBy(*closed)) {
         focusDidChange(std::nullopt);
-        layout(true);
+        layout(LayoutAnimation::animated);
         return;
     }
 
@@ -157,14 +157,14 @@ void WindowManagerEngine::resolveVacancy(std::shared_ptr<ManagedWindow> closed) 
             } else {
                 adoptFocus(*next);
             }
-            layout(true);
+            layout(LayoutAnimation::animated);
             return;
         }
         session->focus.focusedWindow.reset();
         focusDidMove(closed->identifier, std::nullopt);
     }
     focusDidChange(std::nullopt);
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 bool WindowManagerEngine::fillsVacancy(const AccessibilityElement& element, std::int32_t processIdentifier) const {
@@ -225,7 +225,7 @@ bool WindowManagerEngine::followWindowToActiveSpace(ManagedWindow& window, const
     window.onScreenOutsideItsSpaceSince.reset();
     removeFromStrip(window);
     session->strips.insert(window.identifier, *target, InsertionPosition::afterFocusedColumn(),
-                           initialColumnWidth(window), false);
+                           initialColumnWidth(window), Focusing::keepsFocus);
     window.appliedFrame.reset();
     return true;
 }

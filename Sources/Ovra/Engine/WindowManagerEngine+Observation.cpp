@@ -55,7 +55,7 @@ void WindowManagerEngine::observeWorkspace() {
                      [](WindowManagerEngine& engine, const Application& application) {
                          if (!application) return;
                          engine.observe(*application);
-                         engine.layout(true);
+                         engine.layout(LayoutAnimation::animated);
                      });
     observeWorkspace(WorkspaceNotification::didTerminateApplication,
                      [](WindowManagerEngine& engine, const Application& application) {
@@ -130,12 +130,12 @@ void WindowManagerEngine::handle(const std::string& notification, const Accessib
     if (notification == AXNotification::windowCreated) {
         session->perform(admissionDelay, weakly([element, processIdentifier](WindowManagerEngine& engine) {
                              engine.registerWindow(element, processIdentifier);
-                             engine.layout(true);
+                             engine.layout(LayoutAnimation::animated);
                          }));
     } else if (notification == AXNotification::elementDestroyed) {
         if (auto window = managedWindow(element)) {
             unregister(*window);
-            layout(true);
+            layout(LayoutAnimation::animated);
         }
     } else if (notification == AXNotification::focusedWindowChanged ||
                notification == AXNotification::mainWindowChanged) {
@@ -149,10 +149,10 @@ void WindowManagerEngine::handle(const std::string& notification, const Accessib
         transitionDidEnd(element, notification == AXNotification::windowMiniaturized);
         updateMembershipOfApplication();
         focusDidChange(std::nullopt);
-        layout(true);
+        layout(LayoutAnimation::animated);
     } else {
         updateMembershipOfApplication();
-        layout(true);
+        layout(LayoutAnimation::animated);
     }
 }
 
@@ -213,7 +213,7 @@ void WindowManagerEngine::reconcile(std::int32_t processIdentifier, const Applic
     for (const auto& element : state.windows) {
         if (registerWindow(element, processIdentifier)) changed = true;
     }
-    const auto onScreen = windowServer.onScreenWindowNumbers(true);
+    const auto onScreen = windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
 
     for (const auto& [identifier, windowState] : state.windowStates) {
         auto window = managedWindow(identifier);
@@ -254,7 +254,7 @@ void WindowManagerEngine::reconcile(std::int32_t processIdentifier, const Applic
     if (isRunning && session->reconciliationInterval > firstReconciliationInterval) {
         scheduleReconciliation(firstReconciliationInterval);
     }
-    layout(false);
+    layout(LayoutAnimation::immediate);
 }
 
 void WindowManagerEngine::forget(std::int32_t processIdentifier) {
@@ -267,7 +267,7 @@ void WindowManagerEngine::forget(std::int32_t processIdentifier) {
     }
     if (windows.empty()) return;
     for (const auto& window : windows) unregister(*window);
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 }  // namespace ovra

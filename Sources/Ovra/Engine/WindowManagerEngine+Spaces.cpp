@@ -36,7 +36,7 @@ void WindowManagerEngine::adoptActiveSpace() {
     for (const auto& [identifier, window] : session->windows) window->appliedFrame.reset();
     reconcile();
     focusDidChange(std::nullopt);
-    layout(false);
+    layout(LayoutAnimation::immediate);
 }
 
 void WindowManagerEngine::displaysDidChange() {
@@ -55,7 +55,7 @@ void WindowManagerEngine::displaysDidChange() {
     forgetAcceptedWidths();
     for (const auto& [identifier, window] : session->windows) window->appliedFrame.reset();
     revealFocusedColumns();
-    layout(false);
+    layout(LayoutAnimation::immediate);
 }
 
 void WindowManagerEngine::forgetAcceptedWidths() {

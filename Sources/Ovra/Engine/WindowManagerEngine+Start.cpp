@@ -49,7 +49,7 @@ void WindowManagerEngine::start() {
     for (const auto& [identifier, window] : std::map(session->windows)) updateMembership(*window, std::nullopt);
     session->strips.finishBatchingInsertions();
     focusDidChange(std::nullopt);
-    layout(false);
+    layout(LayoutAnimation::immediate);
     scheduleReconciliation(firstReconciliationInterval);
     if (onRunningStateChange) onRunningStateChange();
 }
@@ -120,7 +120,7 @@ void WindowManagerEngine::preferencesDidChange() {
     forgetAcceptedWidths();
     for (const auto& [identifier, window] : session->windows) window->appliedFrame.reset();
     revealFocusedColumns();
-    layout(false);
+    layout(LayoutAnimation::immediate);
 }
 
 }  // namespace ovra

@@ -38,7 +38,7 @@ std::vector<std::shared_ptr<ManagedWindow>> tiledWindowsOfSameApplication(const 
 std::vector<std::shared_ptr<ManagedWindow>> hiddenTabCandidates(WindowManagerEngine& engine,
                                                                 const ManagedWindow& window) {
     auto candidates = tiledWindowsOfSameApplication(engine, window);
-    const auto& onScreen = engine.windowServer.onScreenWindowNumbers(true);
+    const auto& onScreen = engine.windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
     std::erase_if(candidates, [&](const std::shared_ptr<ManagedWindow>& candidate) {
         return !candidate->windowNumber || onScreen.count(*candidate->windowNumber) || candidate->element.isMinimized();
     });
@@ -74,7 +74,7 @@ bool WindowManagerEngine::waitsForTabSiblingToLeaveScreen(ManagedWindow& window)
                          if (engine.isTiled(*window)) return;
                          if (engine.updateMembership(*window, std::nullopt)) {
                              engine.focusDidChange(std::nullopt);
-                             engine.layout(true);
+                             engine.layout(LayoutAnimation::animated);
                          }
                      }));
     return true;
@@ -83,7 +83,7 @@ bool WindowManagerEngine::waitsForTabSiblingToLeaveScreen(ManagedWindow& window)
 std::shared_ptr<ManagedWindow> WindowManagerEngine::visibleTab(const ManagedWindow& window) const {
     if (!window.tabGroup) return nullptr;
     // Reading the list only refreshes its cache, which is no change of the engine.
-    const auto& onScreen = const_cast<WindowServer&>(windowServer).onScreenWindowNumbers(true);
+    const auto& onScreen = const_cast<WindowServer&>(windowServer).onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
     for (const auto& [identifier, other] : session->windows) {
         if (other.get() == &window || other->tabGroup != window.tabGroup || isTiled(*other)) continue;
         if (other->windowNumber && onScreen.count(*other->windowNumber)) return other;

@@ -92,7 +92,7 @@ void WindowManagerEngine::pointerButtonReleasedForTransitions() {
     }
     // The remaining columns close the gap gliding.
     session->paceOfNextLayout = transitionPace;
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 void WindowManagerEngine::cancelExpectedRestoreIfAbandoned(Point pointer) {
@@ -104,7 +104,7 @@ void WindowManagerEngine::cancelExpectedRestoreIfAbandoned(Point pointer) {
     if (!window || !isTiled(*window)) return;
     window->transition.reset();
     removeFromStrip(*window);
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 std::shared_ptr<ManagedWindow> WindowManagerEngine::tiledWindowWithTitleBarControls(Point point) const {
@@ -157,15 +157,15 @@ std::optional<WindowManagerEngine::PlaceOnStrip> WindowManagerEngine::placeOnStr
 void WindowManagerEngine::beginRestoring(ManagedWindow& window) {
     const auto target = placeOnStrip(window);
     if (!target) return;
-    const bool onScreen = window.windowNumber && windowServer.onScreenWindowNumbers(false).count(*window.windowNumber);
+    const bool onScreen = window.windowNumber && windowServer.onScreenWindowNumbers(WindowServer::Reading::fresh).count(*window.windowNumber);
     const ManagedWindow::Transition restoring{WindowTransition::restoring, now() + transitionLength};
     // Already on its way: the layout below must send its application nothing.
     if (onScreen) window.transition = restoring;
-    session->strips.insert(window.identifier, target->key, target->position, initialColumnWidth(window), true);
+    session->strips.insert(window.identifier, target->key, target->position, initialColumnWidth(window), Focusing::takesFocus);
     revealFocusedColumn(target->key);
     window.appliedFrame.reset();
     session->paceOfNextLayout = transitionPace;
-    layout(true);
+    layout(LayoutAnimation::animated);
     if (onScreen) return;
 
     // Still in the Dock: its application's windows jump to their places now, while the
@@ -198,7 +198,7 @@ void WindowManagerEngine::watchForRestores() {
                 session.restoreWatch.reset();
                 return;
             }
-            const auto onScreen = engine.windowServer.onScreenWindowNumbers(false);
+            const auto onScreen = engine.windowServer.onScreenWindowNumbers(WindowServer::Reading::fresh);
             for (const auto& [identifier, window] : std::map(session.windows)) {
                 if (!engine.isRestorable(*window) || !window->windowNumber) continue;
                 if (onScreen.count(*window->windowNumber)) engine.beginRestoring(*window);
@@ -215,7 +215,7 @@ void WindowManagerEngine::transitionDidEnd(const AccessibilityElement& element, 
     window->preparedFrame.reset();
     // The membership decision that follows must see the window back on screen; a list cached
     // by the restore watch a moment before it came back would keep it out of its strip.
-    if (!isMinimized) windowServer.onScreenWindowNumbers(false);
+    if (!isMinimized) windowServer.onScreenWindowNumbers(WindowServer::Reading::fresh);
 }
 
 void WindowManagerEngine::prepareMinimizedWindows() {
@@ -229,7 +229,7 @@ void WindowManagerEngine::prepareMinimizedWindows() {
 
         const Strip* existing = session->strips.find(target->key);
         Strip strip = existing ? *existing : Strip();
-        strip.insert(identifier, target->position, initialColumnWidth(*window), true);
+        strip.insert(identifier, target->position, initialColumnWidth(*window), Focusing::takesFocus);
         const auto geometry = strip.geometry(configuration, display->visibleFrame);
         const auto placements = geometry.placements(geometry.viewOffsetRevealingFocusedColumn());
         const auto placement = std::find_if(placements.begin(), placements.end(),
@@ -237,7 +237,7 @@ void WindowManagerEngine::prepareMinimizedWindows() {
         if (placement == placements.end()) continue;
         const Rect frame = placement->frame.rounded();
         if (window->preparedFrame == frame) continue;
-        applicationRequests[window->processIdentifier].setFrame(frame, window->element, true);
+        applicationRequests[window->processIdentifier].setFrame(frame, window->element, FrameChange::moveAndResize);
         window->preparedFrame = frame;
     }
 }

@@ -42,13 +42,13 @@ std::optional<StripKey> WindowManagerEngine::updateWindow(WindowIdentifier ident
     if (changes.column && *changes.column < 1) throw ArrangementError("The first column position is 1.");
 
     const auto keyBefore = session->strips.key(identifier);
-    if (changes.floating) setFloating(*window, *changes.floating, false);
+    if (changes.floating) setFloating(*window, *changes.floating, Focusing::keepsFocus);
     if (changes.changesColumn()) {
         const auto key = session->strips.key(identifier);
         const Strip* stored = key ? session->strips.find(*key) : nullptr;
         if (!stored) {
             // The floating change above stays; its windows still get their frames.
-            if (changes.floating) layout(true);
+            if (changes.floating) layout(LayoutAnimation::animated);
             throw ArrangementError("The window " + name + " is not in a strip.");
         }
         Strip strip = *stored;
@@ -78,7 +78,7 @@ std::optional<StripKey> WindowManagerEngine::updateWindow(WindowIdentifier ident
     if (changes.focus) {
         focus(identifier);
     } else {
-        layout(true);
+        layout(LayoutAnimation::animated);
     }
     if (const auto key = session->strips.key(identifier)) return key;
     return keyBefore;

@@ -41,7 +41,7 @@ void WindowManagerEngine::focusWorkspace(VerticalDirection direction) {
     if (const Strip* strip = session->strips.find(key)) arriving = strip->windows();
     slideWorkspaces(departing, arriving);
     session->revealsMinimapOnNextLayout = true;
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 void WindowManagerEngine::moveColumnToWorkspace(VerticalDirection direction) {
@@ -69,7 +69,7 @@ void WindowManagerEngine::moveColumnToWorkspace(VerticalDirection direction) {
         if (!isMoved(window)) departing.push_back(window);
     }
     const StripKey targetKey{space.displayUUID, space.space, *target};
-    session->strips.moveColumn(*activeWindow, targetKey, InsertionPosition::afterFocusedColumn(), true);
+    session->strips.moveColumn(*activeWindow, targetKey, InsertionPosition::afterFocusedColumn(), Focusing::takesFocus);
     const StripKey key = showWorkspace(targetKey);
     revealFocusedColumn(key);
     activateFocusedWindow(key);
@@ -81,7 +81,7 @@ void WindowManagerEngine::moveColumnToWorkspace(VerticalDirection direction) {
     }
     slideWorkspaces(departing, arriving);
     session->revealsMinimapOnNextLayout = true;
-    layout(true);
+    layout(LayoutAnimation::animated);
 }
 
 StripKey WindowManagerEngine::showWorkspace(const StripKey& key) {

@@ -33,6 +33,7 @@
 #include "Ovra/Engine/EngineServices.hpp"
 #include "Ovra/Engine/EngineSession.hpp"
 #include "Ovra/Engine/FramePassBuffers.hpp"
+#include "Ovra/Engine/LayoutAnimation.hpp"
 #include "Ovra/Engine/LayoutArchive.hpp"
 #include "Ovra/Engine/LayoutDocument.hpp"
 #include "Ovra/Engine/LayoutFingerprint.hpp"
@@ -213,7 +214,7 @@ public:
     std::filesystem::path layoutArchiveFile = LayoutArchive::fileURL();
     void restoreArchivedLayout();
     // True when the window was put where the archived layout had it.
-    bool insertRestored(ManagedWindow& window, const StripKey& shownIn, bool focus);
+    bool insertRestored(ManagedWindow& window, const StripKey& shownIn, Focusing focusing);
     // Finds, removes and answers the pending entry of a live window, recording its position.
     std::optional<PendingArchivedWindow> takePendingArchivedWindow(const ManagedWindow& window, bool matchesTitle);
 
@@ -281,7 +282,7 @@ public:
     StripKey showWorkspace(const StripKey& key);
 
     // ---- Layout pass, animation, overlays and measurement ----
-    void layout(bool animated);
+    void layout(LayoutAnimation animation);
     void applyFrames();
     // Brings the windows of the strips on each display's active Space into its visible frame.
     void returnWindowsToView();
@@ -306,7 +307,7 @@ public:
     void moveColumn(WindowIdentifier containing, int to);
     void move(ManagedWindow& window, const StripKey& target, InsertionPosition position);
     // Does not lay out; the caller does.
-    void setFloating(ManagedWindow& window, bool floating, bool focusesInStrip);
+    void setFloating(ManagedWindow& window, bool floating, Focusing focusingInStrip);
     // Sends one frame unless it is the one last sent or the window is held by the user or by a
     // transition of its application.
     void apply(const Rect& frame, ManagedWindow& window, const std::set<std::int32_t>& applicationsInTransition);

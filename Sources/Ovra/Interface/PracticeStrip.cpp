@@ -33,7 +33,7 @@ void PracticeStrip::reset(int windowCount, double width, int focusedIndex) {
     Strip fresh;
     for (int number = 1; number <= windowCount; ++number) {
         fresh.insert(WindowIdentifier(static_cast<std::uint32_t>(number)), InsertionPosition::end(),
-                     ColumnWidth::proportion(width), false);
+                     ColumnWidth::proportion(width), Focusing::keepsFocus);
     }
     fresh.focusColumn(focusedIndex);
     fresh.revealFocusedColumn(configuration(), displayArea());

@@ -32,10 +32,10 @@ std::vector<WindowServerWindow> WindowServer::windows() const {
     return result;
 }
 
-const std::set<std::uint32_t>& WindowServer::onScreenWindowNumbers(bool usingCache) {
+const std::set<std::uint32_t>& WindowServer::onScreenWindowNumbers(Reading reading) {
     // Measured on the monotonic clock: a wall-clock step back must not keep a stale set alive.
     const double now = clock_.monotonicTime();
-    if (usingCache && cache_ && now - cache_->readAt < cacheLifetime) return cache_->numbers;
+    if (reading == Reading::cachedIfRecent && cache_ && now - cache_->readAt < cacheLifetime) return cache_->numbers;
 
     std::set<std::uint32_t> numbers;
     const auto entries = windowList_.copyWindowInfo(platform::WindowListOption::onScreenOnly |

@@ -24,10 +24,11 @@ public:
     // Every layer-0 window with a number, an owner and finite bounds, front to back.
     std::vector<WindowServerWindow> windows() const;
 
+    enum class Reading { fresh, cachedIfRecent };
     // The numbers of all windows on screen, of every layer except the desktop. A fresh read
-    // refreshes the cache even when the cache was not allowed. Borrowed, not copied, since
-    // every membership decision asks: the set is valid, and may change, until the next call.
-    const std::set<std::uint32_t>& onScreenWindowNumbers(bool usingCache);
+    // refreshes the cache too. Borrowed, not copied, since every membership decision asks: the
+    // set is valid, and may change, until the next call.
+    const std::set<std::uint32_t>& onScreenWindowNumbers(Reading reading);
 
 private:
     struct CachedNumbers {

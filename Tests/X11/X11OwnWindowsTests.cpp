@@ -245,11 +245,15 @@ TEST_F(X11OwnWindowsTest, ABeaconIsOnTheActiveSpaceOnlyWhileItsDesktopIsShown) {
     ASSERT_TRUE(display.run({"xdotool", "set_desktop", "1"}));
     ASSERT_TRUE(display.runUntil([&] { return !beacon->isOnActiveSpace(); }));
     EXPECT_TRUE(panel->isOnActiveSpace());
-    auto* attributes = xcb_get_window_attributes_reply(
-        display.connection()->raw(), xcb_get_window_attributes(display.connection()->raw(), number), nullptr);
-    ASSERT_TRUE(attributes);
-    EXPECT_NE(attributes->map_state, XCB_MAP_STATE_VIEWABLE) << "openbox hides it with its desktop";
-    std::free(attributes);
+    // openbox unmaps the desktop's windows just after it announces the new desktop.
+    const auto isViewable = [&] {
+        auto* attributes = xcb_get_window_attributes_reply(
+            display.connection()->raw(), xcb_get_window_attributes(display.connection()->raw(), number), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    };
+    EXPECT_TRUE(display.runUntil([&] { return !isViewable(); })) << "openbox hides it with its desktop";
 
     ASSERT_TRUE(display.run({"xdotool", "set_desktop", "0"}));
     EXPECT_TRUE(display.runUntil([&] { return beacon->isOnActiveSpace(); }));

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Ovra/System/SystemSetupCheck.hpp"
+#include "Platform/X11/X11PreferenceDomains.hpp"
 #include "System/SimulatedMac.hpp"
 
 namespace ovra {
@@ -42,6 +43,17 @@ TEST(SystemSetupCheckTests, TheSevenChecksWithTheirExactTexts) {
          "Two window managers would move the same windows.", true, std::nullopt},
     };
     EXPECT_EQ(SystemSetupCheck::all(mac.environment(), 3), expected);
+}
+
+TEST(SystemSetupCheckTests, AnX11SessionHasNoSystemTilingToTurnOff) {
+    SimulatedMac mac;
+    auto environment = mac.environment();
+    environment.preferences = std::make_shared<x11::X11PreferenceDomains>();
+    for (const std::int64_t fingers : {3, 4}) {
+        std::vector<bool> result;
+        for (const auto& check : SystemSetupCheck::all(environment, fingers)) result.push_back(check.isSatisfied);
+        EXPECT_EQ(result, std::vector<bool>(7, true)) << fingers << " fingers";
+    }
 }
 
 TEST(SystemSetupCheckTests, EachConditionFailsOnItsOwn) {

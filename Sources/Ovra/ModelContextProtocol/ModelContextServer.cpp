@@ -316,9 +316,8 @@ void ModelContextServer::handle(const Json& message, std::function<void(std::opt
     tools_.call(nameMember->get<std::string>(), std::move(arguments), [success, done](ModelContextTools::Outcome outcome) {
         Json result = Json::object();
         std::optional<std::string> structuredContent;
-        // Structured content must be an object: an array or scalar answer stays text only. Every
-        // successful outcome carries its document, and the text is that document as written.
-        if (!outcome.isError && outcome.document && outcome.document->is_object()) structuredContent = outcome.text;
+        // Structured content must be an object: an array or scalar answer stays text only.
+        if (!outcome.isError && outcome.isStructured) structuredContent = outcome.text;
         Json content = Json::object();
         content["type"] = "text";
         content["text"] = std::move(outcome.text);

@@ -32,104 +32,75 @@ std::map<std::pair<std::string, std::int64_t>, double>& perIteration() {
     return seconds;
 }
 
-// Runs `body` as the benchmark's loop and keeps its CPU time per iteration.
-template <typename Body>
-void measured(benchmark::State& state, const std::string& name, Body body) {
+// A scene of state.range(0) managed windows, the document built from it once, and `step` run
+// as the benchmark's loop; keeps the step's CPU time per iteration under `name`.
+template <typename Step>
+void measure(benchmark::State& state, const std::string& name, Step step) {
+    EngineBenchmarkScene scene(static_cast<int>(state.range(0)));
+    auto& engine = scene.engine();
+    if (static_cast<std::int64_t>(engine.session->strips.windows().size()) != state.range(0)) {
+        state.SkipWithError("the scene did not tile every window");
+        return;
+    }
+    const auto document = engine.layoutDocument(std::nullopt, true);
     const double began = threadSeconds();
-    for (auto _ : state) body();
+    for (auto _ : state) benchmark::DoNotOptimize(step(engine, document));
     if (state.iterations() > 0) {
         perIteration()[{name, state.range(0)}] = (threadSeconds() - began) / static_cast<double>(state.iterations());
     }
+    state.SetComplexityN(state.range(0));
 }
 
-bool cameUp(benchmark::State& state, WindowManagerEngine& engine) {
-    if (static_cast<std::int64_t>(engine.session->strips.windows().size()) == state.range(0)) return true;
-    state.SkipWithError("the scene did not tile every window");
-    return false;
+void fiftyAndOneThousandWindows(benchmark::internal::Benchmark* registered) {
+    registered->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 }
 
 void buildLayoutDocument(benchmark::State& state) {
-    EngineBenchmarkScene scene(static_cast<int>(state.range(0)));
-    auto& engine = scene.engine();
-    if (!cameUp(state, engine)) return;
-    measured(state, "build", [&] {
-        auto document = engine.layoutDocument(std::nullopt, true);
-        benchmark::DoNotOptimize(document.displays.size());
+    measure(state, "build", [](WindowManagerEngine& engine, const LayoutDocument&) {
+        return engine.layoutDocument(std::nullopt, true).displays.size();
     });
-    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(buildLayoutDocument)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(buildLayoutDocument)->Apply(fiftyAndOneThousandWindows);
 
-// Writing alone, as the MCP tools answer it, from a document built once.
+// Writing alone, as the MCP tools answer it, from the document built once.
 void writeLayoutDocument(benchmark::State& state) {
-    EngineBenchmarkScene scene(static_cast<int>(state.range(0)));
-    auto& engine = scene.engine();
-    if (!cameUp(state, engine)) return;
-    const auto document = engine.layoutDocument(std::nullopt, true);
-    measured(state, "write", [&] {
-        const std::string text = LayoutDocumentWriter::text(document);
-        benchmark::DoNotOptimize(text.size());
+    measure(state, "write", [](WindowManagerEngine&, const LayoutDocument& document) {
+        return LayoutDocumentWriter::text(document).size();
     });
-    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(writeLayoutDocument)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(writeLayoutDocument)->Apply(fiftyAndOneThousandWindows);
 
 // The encoding the MCP tools used before, through JSON values with snake-case keys.
 void encodeLayoutDocumentThroughJsonValues(benchmark::State& state) {
-    EngineBenchmarkScene scene(static_cast<int>(state.range(0)));
-    auto& engine = scene.engine();
-    if (!cameUp(state, engine)) return;
-    const auto document = engine.layoutDocument(std::nullopt, true);
-    measured(state, "encode", [&] {
-        const std::string text = writeJson(withSnakeCaseKeys(document.toJson()));
-        benchmark::DoNotOptimize(text.size());
+    measure(state, "encode", [](WindowManagerEngine&, const LayoutDocument& document) {
+        return writeJson(withSnakeCaseKeys(document.toJson())).size();
     });
-    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(encodeLayoutDocumentThroughJsonValues)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(encodeLayoutDocumentThroughJsonValues)->Apply(fiftyAndOneThousandWindows);
 
 void buildAndEncodeLayoutDocument(benchmark::State& state) {
-    EngineBenchmarkScene scene(static_cast<int>(state.range(0)));
-    auto& engine = scene.engine();
-    if (!cameUp(state, engine)) return;
-    for (auto _ : state) {
-        const std::string text = writeJson(engine.layoutDocument(std::nullopt, true).toJson());
-        benchmark::DoNotOptimize(text.size());
-    }
-    state.SetComplexityN(state.range(0));
+    measure(state, "build and encode", [](WindowManagerEngine& engine, const LayoutDocument&) {
+        return writeJson(engine.layoutDocument(std::nullopt, true).toJson()).size();
+    });
 }
-BENCHMARK(buildAndEncodeLayoutDocument)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(buildAndEncodeLayoutDocument)->Apply(fiftyAndOneThousandWindows);
 
 // The text the MCP server answered before the direct writer, through JSON values whose keys are
 // renamed to snake case.
 void buildAndEncodeLayoutDocumentForModelContext(benchmark::State& state) {
-    EngineBenchmarkScene scene(static_cast<int>(state.range(0)));
-    auto& engine = scene.engine();
-    if (!cameUp(state, engine)) return;
-    for (auto _ : state) {
-        const std::string text = writeJson(withSnakeCaseKeys(engine.layoutDocument(std::nullopt, true).toJson()));
-        benchmark::DoNotOptimize(text.size());
-    }
-    state.SetComplexityN(state.range(0));
+    measure(state, "build and encode with snake-case keys", [](WindowManagerEngine& engine, const LayoutDocument&) {
+        return writeJson(withSnakeCaseKeys(engine.layoutDocument(std::nullopt, true).toJson())).size();
+    });
 }
-BENCHMARK(buildAndEncodeLayoutDocumentForModelContext)
-    ->Arg(50)
-    ->Arg(1000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(buildAndEncodeLayoutDocumentForModelContext)->Apply(fiftyAndOneThousandWindows);
 
-// The same bytes, written straight from the document.
+// The same bytes, written straight from the document, as the MCP server answers now.
 void buildAndWriteLayoutDocument(benchmark::State& state) {
-    EngineBenchmarkScene scene(static_cast<int>(state.range(0)));
-    auto& engine = scene.engine();
-    if (!cameUp(state, engine)) return;
-    for (auto _ : state) {
-        const std::string text = LayoutDocumentWriter::text(engine.layoutDocument(std::nullopt, true));
-        benchmark::DoNotOptimize(text.size());
-    }
-    state.SetComplexityN(state.range(0));
+    measure(state, "build and write", [](WindowManagerEngine& engine, const LayoutDocument&) {
+        return LayoutDocumentWriter::text(engine.layoutDocument(std::nullopt, true)).size();
+    });
 }
-BENCHMARK(buildAndWriteLayoutDocument)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(buildAndWriteLayoutDocument)->Apply(fiftyAndOneThousandWindows);
 
 void printComparison() {
     const auto& seconds = perIteration();

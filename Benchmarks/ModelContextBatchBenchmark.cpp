@@ -3,12 +3,6 @@
 // Prints how long the whole answer takes (goal: at most 0.5 s), the longest the run loop was
 // held at a time while it was answered (goal: a few milliseconds), and how long a single ping
 // sent on another connection meanwhile waited.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,15 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
-#include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Ovra/System/EngineLog.hpp"
 #include "Platform/Clock.hpp"
@@ -32,6 +23,7 @@
 #include "Platform/SerialQueue.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/UserDefaults.hpp"
+#include "Support/LoopbackModelContextServer.hpp"
 
 namespace ovra {
 namespace {
@@ -64,78 +56,40 @@ std::string pingAnswers() {
     return body + "]";
 }
 
-std::string request(std::uint16_t port, const std::string& body) {
-    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
+using benchmarks::LoopbackModelContextServer;
 
 // Sends the request on a connection of its own and returns the body of the answer.
 std::string exchange(std::uint16_t port, const std::string& bytes) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return {};
-    timeval timeout{30, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string response;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        std::size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t count = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (count <= 0) break;
-            sent += static_cast<std::size_t>(count);
-        }
-        char buffer[65536];
-        for (ssize_t count; (count = recv(fd, buffer, sizeof buffer, 0)) > 0;) response.append(buffer, static_cast<std::size_t>(count));
-    }
-    close(fd);
-    const auto bodyStart = response.find("\r\n\r\n");
-    return bodyStart == std::string::npos ? std::string() : response.substr(bodyStart + 4);
+    return LoopbackModelContextServer::body(LoopbackModelContextServer::exchange(port, bytes, 30));
 }
 
-// The server with the real engine (not started: pings never reach it), on its own thread.
+// The server with the real engine (not started: pings never reach it), its loop beating while it
+// serves.
 class BatchServer {
 public:
-    BatchServer() {
-        char pattern[] = "/tmp/ovra-batch-bench-XXXXXX";
-        directory_ = mkdtemp(pattern) ? pattern : "/tmp";
-        EngineLog::replaceShared(std::make_shared<EngineLog>(directory_ / "engine.log", platform::SystemClock::shared(),
-                                                             std::make_unique<platform::ThreadSerialQueue>()));
-        std::promise<std::uint16_t> bound;
-        auto port = bound.get_future();
-        thread_ = std::thread([this, &bound] {
-            sim::DesktopOptions options;
-            options.wait = [](double) {};
-            sim::Desktop desktop(loop_, options);
-            PreferencesStore store(platform::UserDefaults::open("ovra-batch-bench", directory_));
-            WindowManagerEngine engine(store, simulatedEngineServices(desktop, loop_, platform::SystemClock::shared(),
-                                                                      ApplicationRequestQueues::threadQueues()));
-            EngineModelContext adapter(engine);
-            ModelContextTools tools(adapter, store);
-            ModelContextServer endpoint(loop_, tools);
-            endpoint.applyConfiguration(true, 0);
-            bound.set_value(endpoint.state().port);
-            auto last = Clock::now();
-            const auto beat = loop_.scheduleTimer(beatInterval, true, platform::TimerModes::common, [this, &last] {
-                const auto now = Clock::now();
-                if (measuring_) longestGap_ = std::max(longestGap_.load(), seconds(now - last));
-                last = now;
-            });
-            loop_.run();
-            beat->cancel();
-        });
-        port_ = port.get();
-    }
-    ~BatchServer() {
-        loop_.stop();
-        thread_.join();
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
-    std::uint16_t port() const { return port_; }
+    BatchServer()
+        : server_([this](platform::PollRunLoop& loop, const std::filesystem::path& folder,
+                         const LoopbackModelContextServer::Serve& serve) {
+              EngineLog::replaceShared(std::make_shared<EngineLog>(folder / "engine.log", platform::SystemClock::shared(),
+                                                                   std::make_unique<platform::ThreadSerialQueue>()));
+              sim::DesktopOptions options;
+              options.wait = [](double) {};
+              sim::Desktop desktop(loop, options);
+              PreferencesStore store(platform::UserDefaults::open("ovra-batch-bench", folder));
+              WindowManagerEngine engine(store, simulatedEngineServices(desktop, loop, platform::SystemClock::shared(),
+                                                                        ApplicationRequestQueues::threadQueues()));
+              EngineModelContext adapter(engine);
+              ModelContextTools tools(adapter, store);
+              auto last = Clock::now();
+              const auto beat = loop.scheduleTimer(beatInterval, true, platform::TimerModes::common, [this, &last] {
+                  const auto now = Clock::now();
+                  if (measuring_) longestGap_ = std::max(longestGap_.load(), seconds(now - last));
+                  last = now;
+              });
+              serve(tools);
+              beat->cancel();
+          }) {}
+    std::uint16_t port() const { return server_.port(); }
 
     void beginMeasuring() {
         longestGap_ = 0;
@@ -148,20 +102,18 @@ public:
     }
 
 private:
-    std::filesystem::path directory_;
-    platform::PollRunLoop loop_;
-    std::thread thread_;
-    std::uint16_t port_ = 0;
+    // Before the server: its loop beats from the start.
     std::atomic<bool> measuring_{false};
     std::atomic<double> longestGap_{0};
+    LoopbackModelContextServer server_;
 };
 
 void pingBatchOfOneHundredThousand(benchmark::State& state) {
     static const std::string body = pingBatch();
     static const std::string expected = pingAnswers();
     BatchServer server;
-    const auto bytes = request(server.port(), body);
-    const auto single = request(server.port(), R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+    const auto bytes = LoopbackModelContextServer::request(server.port(), body);
+    const auto single = LoopbackModelContextServer::request(server.port(), R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
     // The same measure while the server has nothing to do: what the machine itself costs the loop.
     server.beginMeasuring();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -4,12 +4,8 @@
 // tools/call whose result is the get_layout document of 50 windows (the real engine's, managing
 // a simulated desktop). Prints requests per second
 // and p50/p99 latency of each and their ratios.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,7 +26,6 @@
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
-#include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Ovra/System/EngineLog.hpp"
 #include "Platform/Clock.hpp"
 #include "Platform/PollRunLoop.hpp"
@@ -39,6 +33,7 @@
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/UserDefaults.hpp"
 #include "Support/LoopQueue.hpp"
+#include "Support/LoopbackModelContextServer.hpp"
 
 namespace ovra {
 namespace {
@@ -101,62 +96,37 @@ private:
     std::unique_ptr<EngineModelContext> adapter_;
 };
 
-std::filesystem::path temporaryDirectory() {
-    char pattern[] = "/tmp/ovra-mcp-bench-XXXXXX";
-    return mkdtemp(pattern) ? pattern : "/tmp";
+using benchmarks::LoopbackModelContextServer;
+
+// Ovra's server with the real engine managing the scene.
+LoopbackModelContextServer::Scene managedScene() {
+    return [](platform::PollRunLoop& loop, const std::filesystem::path& folder, const LoopbackModelContextServer::Serve& serve) {
+        SimulatedScene scene(loop, folder);
+        ModelContextTools tools(scene.engine(), scene.store());
+        serve(tools);
+    };
 }
 
-// Ovra's server on its own thread and run loop, as the application's main thread runs it.
-class OvraServer {
-public:
-    OvraServer() : directory_(temporaryDirectory()) {
-        std::promise<std::uint16_t> bound;
-        auto port = bound.get_future();
-        thread_ = std::thread([this, &bound] {
-            SimulatedScene scene(loop_, directory_);
-            ModelContextTools tools(scene.engine(), scene.store());
-            ModelContextServer endpoint(loop_, tools);
-            endpoint.applyConfiguration(true, 0);
-            bound.set_value(endpoint.state().port);
-            loop_.run();
-        });
-        port_ = port.get();
+// The text of get_layout, for the peer to answer with.
+std::string layoutText() {
+    const auto directory = benchmarks::temporaryFolder("ovra-mcp-bench");
+    std::string text;
+    {
+        platform::PollRunLoop loop;
+        SimulatedScene scene(loop, directory);
+        if (scene.managedCount() < windowCount) std::fprintf(stderr, "Only %zu windows are managed.\n", scene.managedCount());
+        ModelContextTools tools(scene.engine(), scene.store());
+        tools.call("get_layout", Json::object(), [&](ModelContextTools::Outcome outcome) { text = outcome.text; });
     }
-    ~OvraServer() {
-        loop_.stop();
-        thread_.join();
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
-    std::uint16_t port() const { return port_; }
-
-    // The text of get_layout, for the peer to answer with.
-    static std::string layoutText() {
-        const auto directory = temporaryDirectory();
-        std::string text;
-        {
-            platform::PollRunLoop loop;
-            SimulatedScene scene(loop, directory);
-            if (scene.managedCount() < windowCount) std::fprintf(stderr, "Only %zu windows are managed.\n", scene.managedCount());
-            ModelContextTools tools(scene.engine(), scene.store());
-            tools.call("get_layout", Json::object(), [&](ModelContextTools::Outcome outcome) { text = outcome.text; });
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-        return text;
-    }
-
-private:
-    std::filesystem::path directory_;
-    platform::PollRunLoop loop_;
-    std::thread thread_;
-    std::uint16_t port_ = 0;
-};
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    return text;
+}
 
 // The SDK's server in a node process of its own.
 class PeerServer {
 public:
-    explicit PeerServer(const std::string& layoutText) : directory_(temporaryDirectory()) {
+    explicit PeerServer(const std::string& layoutText) : directory_(benchmarks::temporaryFolder("ovra-mcp-bench")) {
         const auto payload = directory_ / "layout.json";
         std::ofstream(payload) << layoutText;
         const auto script = std::filesystem::path(OVRA_BENCHMARK_DIR) / "ModelContextPeerServer.mjs";
@@ -199,34 +169,10 @@ private:
     std::uint16_t port_ = 0;
 };
 
-std::string request(std::uint16_t port, const std::string& body) {
-    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-           "\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream\r\n"
-           "MCP-Protocol-Version: 2025-06-18\r\nConnection: close\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
 // One request on a connection of its own; true when it was answered with 200 and a result.
 bool exchange(std::uint16_t port, const std::string& bytes) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    timeval timeout{10, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool answered = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
-        std::string response;
-        char buffer[65536];
-        for (ssize_t count; (count = recv(fd, buffer, sizeof buffer, 0)) > 0;) response.append(buffer, static_cast<std::size_t>(count));
-        answered = response.starts_with("HTTP/1.1 200") && response.find("\"result\"") != std::string::npos;
-    }
-    close(fd);
-    return answered;
+    const auto response = LoopbackModelContextServer::exchange(port, bytes);
+    return response.starts_with("HTTP/1.1 200") && response.find("\"result\"") != std::string::npos;
 }
 
 struct Figures {
@@ -237,7 +183,7 @@ struct Figures {
 };
 
 Figures load(std::uint16_t port, const std::string& body, int requests) {
-    const auto bytes = request(port, body);
+    const auto bytes = LoopbackModelContextServer::request(port, body);
     std::vector<std::vector<double>> latencies(workers);
     std::atomic<int> failures{0};
     const auto start = std::chrono::steady_clock::now();
@@ -288,9 +234,9 @@ void measure(benchmark::State& state, const std::string& name, std::uint16_t por
 }
 
 void ovraAndPeer(benchmark::State& state, const std::string& body, const std::string& kind, bool ovra) {
-    static const std::string text = OvraServer::layoutText();
+    static const std::string text = layoutText();
     if (ovra) {
-        OvraServer server;
+        LoopbackModelContextServer server(managedScene());
         measure(state, "ovra " + kind, server.port(), body);
     } else {
         PeerServer server(text);
@@ -306,16 +252,18 @@ BENCHMARK_CAPTURE(ovraAndPeer, SdkGetLayout50, callBody, "get_layout", false)->I
 void printComparison() {
     std::printf("\n%-12s %14s %14s %12s %12s %10s %10s\n", "request", "ovra req/s", "sdk req/s", "ovra p50 ms", "sdk p50 ms",
                 "ovra p99", "sdk p99");
-    for (const char* kind : {"ping", "get_layout"}) {
-        const auto ovra = results().find(std::string("ovra ") + kind);
-        const auto peer = results().find(std::string("sdk ") + kind);
+    // What each request's throughput must reach against the peer's.
+    const std::vector<std::pair<std::string, double>> throughputGoals = {{"ping", 2}, {"get_layout", 6}};
+    for (const auto& [kind, goal] : throughputGoals) {
+        const auto ovra = results().find("ovra " + kind);
+        const auto peer = results().find("sdk " + kind);
         if (ovra == results().end() || peer == results().end()) continue;
         const auto& a = ovra->second;
         const auto& b = peer->second;
-        std::printf("%-12s %14.0f %14.0f %12.3f %12.3f %10.3f %10.3f\n", kind, a.requestsPerSecond, b.requestsPerSecond, a.p50 * 1e3,
-                    b.p50 * 1e3, a.p99 * 1e3, b.p99 * 1e3);
-        std::printf("%-12s throughput ratio %.2fx (goal >= 2), p99 ratio %.2f (goal <= 0.5), failures %d / %d\n", kind,
-                    a.requestsPerSecond / b.requestsPerSecond, a.p99 / b.p99, a.failures, b.failures);
+        std::printf("%-12s %14.0f %14.0f %12.3f %12.3f %10.3f %10.3f\n", kind.c_str(), a.requestsPerSecond, b.requestsPerSecond,
+                    a.p50 * 1e3, b.p50 * 1e3, a.p99 * 1e3, b.p99 * 1e3);
+        std::printf("%-12s throughput ratio %.2fx (goal >= %.0f), p99 ratio %.2f (goal <= 0.5), failures %d / %d\n",
+                    kind.c_str(), a.requestsPerSecond / b.requestsPerSecond, goal, a.p99 / b.p99, a.failures, b.failures);
     }
 }
 
@@ -325,7 +273,7 @@ void printComparison() {
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     // The engine's log goes to a folder of the benchmark's own, not the user's logs.
-    const auto logs = ovra::temporaryDirectory();
+    const auto logs = ovra::benchmarks::temporaryFolder("ovra-mcp-bench");
     ovra::EngineLog::replaceShared(std::make_shared<ovra::EngineLog>(logs / "engine.log", ovra::platform::SystemClock::shared(),
                                                                      std::make_unique<ovra::platform::ManualSerialQueue>()));
     benchmark::Initialize(&argc, argv);

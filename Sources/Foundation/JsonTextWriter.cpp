@@ -11,13 +11,6 @@
 namespace ovra {
 namespace {
 
-bool needsNoEscaping(std::string_view value) {
-    for (const char c : value) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
-    }
-    return isValidUtf8(value);
-}
-
 template <typename Integer>
 void appendInteger(std::string& text, Integer value) {
     char buffer[24];
@@ -34,14 +27,37 @@ void JsonTextWriter::key(std::string_view plainKey) {
 }
 
 void JsonTextWriter::string(std::string_view value) {
-    if (needsNoEscaping(value)) {
-        text_ += '"';
-        text_ += value;
-        text_ += '"';
+    if (!isValidUtf8(value)) {
+        // Replacing invalid UTF-8 is rare: the one writer does it, so it stays its own.
+        text_ += Json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return;
     }
-    // Escapes and replacements are rare: the one writer does them, so they stay its own.
-    text_ += Json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // The escapes the one writer uses: quote, backslash and control characters; every other
+    // character, DEL and "/" among them, as it is.
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    text_ += '"';
+    std::size_t unwritten = 0;
+    for (std::size_t index = 0; index < value.size(); ++index) {
+        const auto c = static_cast<unsigned char>(value[index]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        text_.append(value.data() + unwritten, index - unwritten);
+        unwritten = index + 1;
+        switch (c) {
+            case '"': text_ += "\\\""; break;
+            case '\\': text_ += "\\\\"; break;
+            case '\b': text_ += "\\b"; break;
+            case '\f': text_ += "\\f"; break;
+            case '\n': text_ += "\\n"; break;
+            case '\r': text_ += "\\r"; break;
+            case '\t': text_ += "\\t"; break;
+            default:
+                text_ += "\\u00";
+                text_ += hexDigits[c >> 4];
+                text_ += hexDigits[c & 0xF];
+        }
+    }
+    text_.append(value.data() + unwritten, value.size() - unwritten);
+    text_ += '"';
 }
 
 void JsonTextWriter::integer(std::int64_t value) { appendInteger(text_, value); }

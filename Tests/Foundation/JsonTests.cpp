@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Foundation/JsonReader.hpp"
+#include "Foundation/JsonTextWriter.hpp"
 #include "Foundation/JsonWriter.hpp"
 
 namespace ovra {
@@ -51,6 +55,21 @@ TEST(JsonWriter, WritesTheHouseStyle) {
     ordered["z"] = 1;
     ordered["a"] = 2;
     EXPECT_EQ(writeJson(ordered), R"({"z":1,"a":2})");
+}
+
+// Strings of characters that need escaping, that do not, and bytes that are no UTF-8, in any
+// mix, come out of the piecewise writer as the one writer writes them.
+RC_GTEST_PROP(JsonTextWriter, WritesEveryStringAsTheOneWriterDoes, ()) {
+    const std::vector<std::string> pieces = {"plain", "\"", "\\", "/", "\x7f", "caf\xC3\xA9", "\xE2\x80\x94",
+                                             "\xF0\x9F\x98\x80", "\xC3", "\xFF", "\xED\xA0\x80"};
+    const auto piece = rc::gen::oneOf(rc::gen::elementOf(pieces),
+                                      rc::gen::map(rc::gen::inRange(0, 0x20), [](int c) { return std::string(1, static_cast<char>(c)); }));
+    const auto parts = *rc::gen::container<std::vector<std::string>>(piece);
+    std::string value;
+    for (const auto& part : parts) value += part;
+    std::string text;
+    JsonTextWriter(text).string(value);
+    RC_ASSERT(text == writeJson(Json(value)));
 }
 
 TEST(JsonReader, ReadsTypedValuesWithTheirPath) {

@@ -41,7 +41,7 @@ protected:
         call(name, arguments);
         advance(ModelContextTools::settleLimit);
         EXPECT_EQ(answers.size(), before + 1) << name << " " << arguments;
-        return answers.size() > before ? answers.back() : Outcome{"no answer", true, std::nullopt};
+        return answers.size() > before ? answers.back() : Outcome{"no answer", true, false};
     }
 
     static const Json& outputSchema(const std::string& name) {
@@ -51,13 +51,15 @@ protected:
         static const Json none;
         return none;
     }
-    // The answer is no error, its text encodes its document, and both agree with the schema.
+    // The answer is no error, its text is an object as writeJson writes it (sent as structured
+    // content as it stands), and it agrees with the schema.
     static Json valid(const std::string& name, const Outcome& outcome) {
         EXPECT_FALSE(outcome.isError) << outcome.text;
         const auto parsed = parseJson(outcome.text);
         EXPECT_TRUE(parsed.value) << outcome.text;
         const auto document = parsed.value.value_or(Json());
-        EXPECT_EQ(outcome.document, document);
+        EXPECT_TRUE(outcome.isStructured && document.is_object()) << outcome.text;
+        EXPECT_EQ(outcome.text, writeJson(document));
         EXPECT_EQ(schemaViolation(outputSchema(name), document), std::nullopt) << outcome.text;
         return document;
     }
@@ -129,7 +131,7 @@ TEST_F(EngineModelContextTests, invalidArgumentsAreRefusedWithTheirSentenceAndCh
         ASSERT_TRUE(outcome);
         EXPECT_TRUE(outcome->isError);
         EXPECT_EQ(outcome->text, c.refusal);
-        EXPECT_EQ(outcome->document, std::nullopt);
+        EXPECT_FALSE(outcome->isStructured);
     }
     advance(2);
     EXPECT_EQ(activeColumns(), before);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
+#include "Ovra/ModelContextProtocol/LayoutDocumentWriter.hpp"
 
 namespace ovra {
 
@@ -29,8 +30,8 @@ void EngineModelContext::whenLayoutSettles(double within, std::function<void()> 
     engine_.whenLayoutSettles(within, std::move(done));
 }
 
-Json EngineModelContext::layoutDocument(const std::optional<StripKeys>& strips, bool includesFrames) {
-    return engine_.layoutDocument(strips, includesFrames).toJson();
+std::string EngineModelContext::layoutDocumentText(const std::optional<StripKeys>& strips, bool includesFrames) {
+    return LayoutDocumentWriter::text(engine_.layoutDocument(strips, includesFrames));
 }
 
 std::vector<Json> EngineModelContext::windowSummaries(const std::string& query) {

@@ -7,7 +7,8 @@ namespace ovra {
 class WindowManagerEngine;
 
 // The MCP tools' view of the real engine: each call goes to the engine operation of the same
-// name, with the engine's records encoded under their field names.
+// name, with the engine's records encoded under their field names, and the layout document
+// written straight into its text.
 class EngineModelContext final : public ModelContextEngine {
 public:
     // The engine must outlive this.
@@ -23,7 +24,7 @@ public:
     std::optional<StripKey> updateWindow(WindowIdentifier window, const WindowChanges& changes) override;
     void whenLayoutSettles(double within, std::function<void()> done) override;
 
-    Json layoutDocument(const std::optional<StripKeys>& strips, bool includesFrames) override;
+    std::string layoutDocumentText(const std::optional<StripKeys>& strips, bool includesFrames) override;
     std::vector<Json> windowSummaries(const std::string& query) override;
 
     std::optional<StripKey> focusedStripKey() const override;

@@ -42,9 +42,10 @@ public:
     // the time limit, or at once while management is stopped.
     virtual void whenLayoutSettles(double within, std::function<void()> done) = 0;
 
-    // The layout document as the engine encodes it, its keys the field names (camel case).
-    // With no selection, every display with the floating, minimized and full-screen lists.
-    virtual Json layoutDocument(const std::optional<StripKeys>& strips, bool includesFrames) = 0;
+    // The layout document as the tools answer it: compact JSON text, its keys in snake case and
+    // sorted. With no selection, every display with the floating, minimized and full-screen
+    // lists. Throws EncodingError when a number in it is not finite.
+    virtual std::string layoutDocumentText(const std::optional<StripKeys>& strips, bool includesFrames) = 0;
     // The summaries (encoded, keys the field names) of the managed windows matching the query,
     // by window identifier.
     virtual std::vector<Json> windowSummaries(const std::string& query) = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Foundation/DecodingError.hpp"
+#include "Foundation/JsonTextWriter.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Ovra/ModelContextProtocol/HTTPRequestParser.hpp"
 #include "Ovra/System/EngineLog.hpp"
@@ -313,19 +314,13 @@ void ModelContextServer::handle(const Json& message, std::function<void(std::opt
     }
     // Copied once, into the queued call, which outlives this message.
     Json arguments = argumentsMember == params.end() ? Json::object() : *argumentsMember;
-    tools_.call(nameMember->get<std::string>(), std::move(arguments), [success, done](ModelContextTools::Outcome outcome) {
-        Json result = Json::object();
-        std::optional<std::string> structuredContent;
-        // Structured content must be an object: an array or scalar answer stays text only. Every
-        // successful outcome carries its document, and the text is that document as written.
-        if (!outcome.isError && outcome.document && outcome.document->is_object()) structuredContent = outcome.text;
-        Json content = Json::object();
-        content["type"] = "text";
-        content["text"] = std::move(outcome.text);
-        result["content"] = Json::array();
-        result["content"].push_back(std::move(content));
-        result["isError"] = outcome.isError;
-        done(Handled(success(std::move(result)), std::move(structuredContent)));
+    tools_.call(nameMember->get<std::string>(), std::move(arguments), [id, done](ModelContextTools::Outcome outcome) {
+        ToolResult result;
+        // Structured content must be an object: an array or scalar answer stays text only.
+        if (!outcome.isError && outcome.isStructured) result.structuredContent = outcome.text;
+        result.text = std::move(outcome.text);
+        result.isError = outcome.isError;
+        done(Handled(Json{{"id", id}, {"jsonrpc", "2.0"}}, std::move(result)));
     });
 }
 
@@ -353,16 +348,38 @@ std::string ModelContextServer::written(Handled handled) {
     } catch (const EncodingError&) {
         return encodingFailure();
     }
-    if (!handled.structuredContent) return bytes;
-    // Keys are written in order: "structuredContent" is the last member of the result, and
-    // "result" the last of the message, so it goes in before their two closing braces.
-    const auto& content = *handled.structuredContent;
-    constexpr std::string_view key = ",\"structuredContent\":";
-    bytes.reserve(bytes.size() + key.size() + content.size());
-    bytes.resize(bytes.size() - 2);
-    bytes += key;
-    bytes += content;
-    bytes += "}}";
+    if (!handled.toolResult) return bytes;
+    // Keys are written in order: "result" is the last member of the message, and its members
+    // come in the order below, so the result goes in before the message's closing brace. The
+    // text is a string as the one writer writes it.
+    const auto& result = *handled.toolResult;
+    const auto& content = result.structuredContent;
+    bytes.reserve(bytes.size() + result.text.size() + result.text.size() / 4 + (content ? content->size() : 0) + 96);
+    bytes.pop_back();
+    JsonTextWriter out(bytes);
+    out.separate();
+    out.key("result");
+    out.beginObject();
+    out.key("content");
+    out.beginArray();
+    out.beginObject();
+    out.key("text");
+    out.string(result.text);
+    out.separate();
+    out.key("type");
+    out.string("text");
+    out.endObject();
+    out.endArray();
+    out.separate();
+    out.key("isError");
+    out.boolean(result.isError);
+    if (content) {
+        out.separate();
+        out.key("structuredContent");
+        bytes += *content;
+    }
+    out.endObject();
+    out.endObject();
     return bytes;
 }
 

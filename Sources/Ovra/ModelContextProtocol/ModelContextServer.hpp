@@ -62,14 +62,21 @@ public:
 
 private:
     struct Batch;
-    // What handling one message gives. A tool result whose text is an object document carries
-    // that text as well: it becomes the structured content as it stands, never written twice.
+    // A tool's answer, the result of a tools/call message: its text, and the structured content
+    // when the text is an object document, which goes in as it stands, never written twice.
+    struct ToolResult {
+        std::string text;
+        bool isError = false;
+        std::optional<std::string> structuredContent;
+    };
+    // What handling one message gives: the message, or for a tool's answer the message without
+    // its result and the result, written straight after the message's other members.
     struct Handled {
         // Implicit, so that a plain message is handled as one.
-        Handled(Json message, std::optional<std::string> structuredContent = std::nullopt)
-            : message(std::move(message)), structuredContent(std::move(structuredContent)) {}
+        Handled(Json message, std::optional<ToolResult> toolResult = std::nullopt)
+            : message(std::move(message)), toolResult(std::move(toolResult)) {}
         Json message;
-        std::optional<std::string> structuredContent;
+        std::optional<ToolResult> toolResult;
     };
     // An answer written out as JSON, or none.
     using Answer = std::function<void(std::optional<std::string>)>;

@@ -13,14 +13,13 @@ namespace {
 
 const char* const stoppedSentence = "Window management is stopped. Call set_management to start it.";
 
-ModelContextTools::Outcome failure(std::string text) { return {std::move(text), true, std::nullopt}; }
+ModelContextTools::Outcome failure(std::string text) { return {std::move(text), true, false}; }
 
-// Compact, sorted, snake-case JSON of an engine record, with the value it encodes.
+// Compact, sorted, snake-case JSON of an engine record.
 std::optional<ModelContextTools::Outcome> encode(Json record) {
     try {
-        auto document = withSnakeCaseKeys(std::move(record));
-        auto text = writeJson(document);
-        return ModelContextTools::Outcome{std::move(text), false, std::move(document)};
+        const auto document = withSnakeCaseKeys(std::move(record));
+        return ModelContextTools::Outcome{writeJson(document), false, document.is_object()};
     } catch (const EncodingError&) {
         return std::nullopt;
     }
@@ -163,10 +162,15 @@ ModelContextTools::Outcome ModelContextTools::findWindows(const ToolArguments& a
 
 ModelContextTools::Outcome ModelContextTools::document(const std::optional<ModelContextEngine::StripKeys>& selection,
                                                        bool includesFrames) {
-    auto outcome = encode(engine_.layoutDocument(selection, includesFrames));
-    // "{}" would satisfy no output schema: say what went wrong instead.
-    if (!outcome) return failure("The layout could not be encoded as JSON.");
-    return std::move(*outcome);
+    try {
+        auto text = engine_.layoutDocumentText(selection, includesFrames);
+        // Compact JSON: an object is the text that opens with its brace.
+        const bool isObject = text.starts_with('{');
+        return {std::move(text), false, isObject};
+    } catch (const EncodingError&) {
+        // "{}" would satisfy no output schema: say what went wrong instead.
+        return failure("The layout could not be encoded as JSON.");
+    }
 }
 
 ModelContextTools::Outcome ModelContextTools::settings() const {
@@ -186,9 +190,9 @@ ModelContextTools::Outcome ModelContextTools::settings() const {
     fields["shortcuts"] = std::move(shortcuts);
     try {
         auto text = writeJson(fields);
-        return {std::move(text), false, std::move(fields)};
+        return {std::move(text), false, fields.is_object()};
     } catch (const EncodingError&) {
-        return {"{}", false, Json::object()};
+        return {"{}", false, true};
     }
 }
 

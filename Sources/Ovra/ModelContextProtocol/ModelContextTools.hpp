@@ -33,9 +33,9 @@ public:
     struct Outcome {
         std::string text;
         bool isError = false;
-        // The value whose writeJson text `text` is, when the answer is a JSON document: the
-        // endpoint sends that text as structured content as it stands, without reading it back.
-        std::optional<Json> document;
+        // The text is a JSON object: the endpoint sends it as structured content too, as it
+        // stands, without reading it back.
+        bool isStructured = false;
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };
     using Completion = std::function<void(Outcome)>;

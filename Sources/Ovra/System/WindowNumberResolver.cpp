@@ -24,8 +24,9 @@ std::optional<std::uint32_t> WindowNumberResolver::windowNumber(
     std::vector<const WindowServerWindow*> candidates;
     for (const auto& window : among) {
         if (!window.isOnScreen || window.processIdentifier != processIdentifier) continue;
-        if (excluding.count(window.number)) continue;
+        // The frame first: it rules out most windows at once, without a look into the set.
         if (!framesMatch(window.bounds, frame)) continue;
+        if (excluding.count(window.number)) continue;
         candidates.push_back(&window);
     }
     if (candidates.empty()) return std::nullopt;

@@ -314,10 +314,20 @@ std::vector<platform::WindowListEntry> DesktopState::windowListEntries(std::uint
         add(display.desktopWindow, dockProcessIdentifier, "Dock", platform::WindowLayer::desktop, display.frame, true,
             std::string("Desktop Picture"));
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.layer > b.layer; });
+    // Highest layer first, each layer in the order above. The layers are few, so one pass a layer
+    // keeps a list of a thousand windows as cheap per window as one of ten, where a sort would not.
+    std::vector<std::int64_t> layers;
+    for (const auto& item : items) {
+        if (std::find(layers.begin(), layers.end(), item.layer) == layers.end()) layers.push_back(item.layer);
+    }
+    std::sort(layers.begin(), layers.end(), std::greater<>());
     std::vector<platform::WindowListEntry> entries;
     entries.reserve(items.size());
-    for (auto& item : items) entries.push_back(std::move(item.entry));
+    for (const auto layer : layers) {
+        for (auto& item : items) {
+            if (item.layer == layer) entries.push_back(std::move(item.entry));
+        }
+    }
     return entries;
 }
 

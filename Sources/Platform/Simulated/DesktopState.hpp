@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -169,12 +170,14 @@ struct DesktopState : std::enable_shared_from_this<DesktopState> {
 
     std::vector<DisplayRecord> displays;  // the primary display first
     std::map<SpaceID, SpaceRecord> spaces;
-    std::map<std::int32_t, ApplicationRecord> applications;
+    // Applications and elements are looked up by every accessibility read and never walked in
+    // order: hashed, so that a read costs the same on a desktop of a thousand windows as of ten.
+    std::unordered_map<std::int32_t, ApplicationRecord> applications;
     std::vector<std::int32_t> launchOrder;
     std::int32_t frontmost = 0;
     std::map<std::uint32_t, WindowRecord> windows;
     std::vector<std::uint32_t> zOrder;  // front to back
-    std::map<std::uint64_t, ElementRecord> elements;
+    std::unordered_map<std::uint64_t, ElementRecord> elements;
     std::map<std::pair<std::int32_t, std::uint64_t>, std::map<std::string, platform::AXValue>> overrides;
     std::map<std::pair<std::int32_t, std::uint64_t>, std::size_t> valueCounts;
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/JsonWriter.hpp"
 #include "Ovra/Engine/ArrangementError.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextEngine.hpp"
+#include "Ovra/ModelContextProtocol/SnakeCaseKeys.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra::test {
@@ -149,7 +151,12 @@ public:
         }
     }
 
-    Json layoutDocument(const std::optional<StripKeys>& selection, bool includesFrames) override {
+    // Written from the document's JSON values, so that a test can hand the tools any value.
+    std::string layoutDocumentText(const std::optional<StripKeys>& selection, bool includesFrames) override {
+        return writeJson(withSnakeCaseKeys(layoutDocument(selection, includesFrames)));
+    }
+    // The document under its field names (camel case).
+    virtual Json layoutDocument(const std::optional<StripKeys>& selection, bool includesFrames) {
         calls.push_back(std::string("layoutDocument") + (selection ? " of " + std::to_string(selection->size()) : "") +
                         (includesFrames ? " with frames" : ""));
         Json document = {{"revision", revision}, {"isRunning", running}, {"displays", Json::array()}};

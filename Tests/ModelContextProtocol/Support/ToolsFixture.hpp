@@ -23,7 +23,7 @@ class ToolsFixture : public testing::Test {
 protected:
     using Outcome = ModelContextTools::Outcome;
 
-    static Outcome refused(std::string sentence) { return {std::move(sentence), true, std::nullopt}; }
+    static Outcome refused(std::string sentence) { return {std::move(sentence), true, false}; }
 
     // Calls the tool; the outcome when it answered before this returns.
     std::optional<Outcome> call(const std::string& name, const std::string& arguments = "{}") {

@@ -181,13 +181,21 @@ void X11ClientRegistry::readRoot() {
         rootReadPending_ = false;
     }
     auto root = reader_->readRoot().value_or(X11RootState{});
-    std::vector<X11Client> added;
+    std::vector<xcb_window_t> appeared;
     for (xcb_window_t window : root.clients) {
-        if (known_.count(window) || !reader_->selectEvents(window)) continue;
-        if (auto client = reader_->readClient(window)) {
-            known_.insert(window);
-            added.push_back(std::move(*client));
-        }
+        if (!known_.count(window)) appeared.push_back(window);
+    }
+    // The new clients together: their selections, then their reads, each in one go.
+    const auto selected = reader_->selectEvents(appeared);
+    std::vector<xcb_window_t> selectedWindows;
+    for (std::size_t index = 0; index < appeared.size(); ++index) {
+        if (selected[index]) selectedWindows.push_back(appeared[index]);
+    }
+    std::vector<X11Client> added;
+    for (auto& client : reader_->readClients(selectedWindows)) {
+        if (!client) continue;
+        known_.insert(client->window);
+        added.push_back(std::move(*client));
     }
     std::vector<xcb_window_t> removed;
     for (xcb_window_t window : known_) {
@@ -209,7 +217,7 @@ void X11ClientRegistry::readClient(xcb_window_t window) {
         pendingClientReads_.erase(window);
     }
     if (!known_.count(window)) return;
-    auto client = reader_->readClient(window);
+    auto client = std::move(reader_->readClients({window}).front());
     if (!client) known_.erase(window);
     connection_->dispatchSoon();
     std::weak_ptr<X11ClientRegistry> weakSelf = weak_from_this();

@@ -239,6 +239,7 @@ void animationTicksWhile10XtermsScroll() {
 struct StartFigures {
     double firstReadMilliseconds = 0;
     XcbTraffic firstRead;
+    XcbTraffic firstReadOfClients;
     double startMilliseconds = 0;
     double startProcessorMilliseconds = 0;
     XcbTraffic startOnMainThread;
@@ -250,9 +251,11 @@ std::optional<StartFigures> measureStart(const std::string& display, int repetit
     InProcessOvra ovra;
     const auto readBegan = Clock::now();
     const auto trafficBefore = XcbTraffic::onAllThreads();
+    const auto clientReadsBefore = XcbTraffic::on(XcbThread::clientReads);
     if (!ovra.open(display)) return std::nullopt;
     figures.firstReadMilliseconds = millisecondsSince(readBegan);
     figures.firstRead = XcbTraffic::onAllThreads() - trafficBefore;
+    figures.firstReadOfClients = XcbTraffic::on(XcbThread::clientReads) - clientReadsBefore;
     ovra.makeEngine("start-layout-" + std::to_string(repetition) + ".json");
 
     const auto mainBefore = XcbTraffic::on(XcbThread::main);
@@ -270,7 +273,7 @@ void startWith5And50Windows() {
     // The machine may be busy with other work: the median and the fastest of several starts.
     constexpr int repetitions = 9;
     const int counts[2] = {5, 50};
-    std::optional<double> medians[2];
+    std::optional<double> medians[2], processor[2];
     for (int which = 0; which < 2; ++which) {
         const int count = counts[which];
         Xterms xterms;
@@ -290,6 +293,7 @@ void startWith5And50Windows() {
                   [](const auto& left, const auto& right) { return left.startMilliseconds < right.startMilliseconds; });
         const StartFigures& median = runs[runs.size() / 2];
         medians[which] = median.startMilliseconds;
+        processor[which] = median.startProcessorMilliseconds;
         std::printf("start() with %d xterms (median of %zu): %.2f ms (%.2f ms of it on the processor; fastest %.2f ms), "
                     "%zu windows managed; on the main thread %llu requests, %llu replies awaited, %llu blocking waits\n",
                     count, runs.size(), median.startMilliseconds, median.startProcessorMilliseconds,
@@ -297,14 +301,20 @@ void startWith5And50Windows() {
                     static_cast<unsigned long long>(median.startOnMainThread.requests),
                     static_cast<unsigned long long>(median.startOnMainThread.awaitedReplies),
                     static_cast<unsigned long long>(median.startOnMainThread.blockingWaits));
-        std::printf("  before it, the X11 system opened and its first read of the %d clients: %.2f ms, %llu "
-                    "requests, %llu replies awaited, %llu blocking waits (%.2f a window)\n",
+        std::printf("  before it, the X11 system opened and read the %d clients: %.2f ms, %llu requests, %llu blocking "
+                    "waits; of them the clients' read (worker thread) %llu requests, %llu replies awaited, %llu "
+                    "blocking waits (%.2f a window)\n",
                     count, median.firstReadMilliseconds, static_cast<unsigned long long>(median.firstRead.requests),
-                    static_cast<unsigned long long>(median.firstRead.awaitedReplies),
                     static_cast<unsigned long long>(median.firstRead.blockingWaits),
-                    static_cast<double>(median.firstRead.blockingWaits) / count);
+                    static_cast<unsigned long long>(median.firstReadOfClients.requests),
+                    static_cast<unsigned long long>(median.firstReadOfClients.awaitedReplies),
+                    static_cast<unsigned long long>(median.firstReadOfClients.blockingWaits),
+                    static_cast<double>(median.firstReadOfClients.blockingWaits) / count);
     }
-    if (medians[0] && medians[1]) std::printf("start() ratio 50 / 5 windows: %.2f\n", *medians[1] / *medians[0]);
+    if (medians[0] && medians[1]) {
+        std::printf("start() ratio 50 / 5 windows: %.2f (processor time: %.2f)\n", *medians[1] / *medians[0],
+                    *processor[1] / *processor[0]);
+    }
 }
 
 }  // namespace

@@ -114,39 +114,48 @@ void X11ClientRegistry::handle(const xcb_generic_event_t& event) {
                 if (std::find(std::begin(rootAtoms), std::end(rootAtoms), notify.atom) != std::end(rootAtoms)) {
                     scheduleRootRead();
                 }
-            } else if (auto client = clientOwning(notify.window)) {
-                scheduleClientRead(*client);
+            } else {
+                readOwnerOf(notify.window);
             }
             break;
         }
         case XCB_CONFIGURE_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-            if (auto client = clientOwning(notify.window)) scheduleClientRead(*client);
+            readOwnerOf(notify.window);
             break;
         }
         case XCB_MAP_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_map_notify_event_t&>(event);
-            if (auto client = clientOwning(notify.window)) scheduleClientRead(*client);
+            readOwnerOf(notify.window);
             break;
         }
         case XCB_UNMAP_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
-            if (auto client = clientOwning(notify.window)) scheduleClientRead(*client);
+            readOwnerOf(notify.window);
             break;
         }
         case XCB_REPARENT_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
-            if (auto client = clientOwning(notify.window)) scheduleClientRead(*client);
+            readOwnerOf(notify.window);
             break;
         }
         case XCB_DESTROY_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+            unownedEventWindows_.erase(notify.window);
             // Gone at once: its element answers invalidElement from now on.
             if (owners_.count(notify.window) && owners_.at(notify.window) == notify.window) forget(notify.window);
             break;
         }
         default:
             break;
+    }
+}
+
+void X11ClientRegistry::readOwnerOf(xcb_window_t window) {
+    if (auto client = clientOwning(window)) {
+        scheduleClientRead(*client);
+    } else {
+        unownedEventWindows_.insert(window);
     }
 }
 
@@ -263,9 +272,13 @@ void X11ClientRegistry::applyRoot(const X11RootState& root, std::vector<X11Clien
     loadedCondition_.notify_all();
     rebuildOwners();
     // Events of a new client that came before this moment found no owner and were dropped:
-    // one more read catches what they told.
+    // one more read of the clients they were about catches what they told.
     for (const auto& event : events) {
-        if (event.change == X11ClientChange::appeared) scheduleClientRead(event.window);
+        if (event.change != X11ClientChange::appeared) continue;
+        const X11Client& client = clients_.at(event.window);
+        // Erased, not cleared: an event of a client whose read is still to come may be among them.
+        const bool changed = unownedEventWindows_.erase(client.window) + unownedEventWindows_.erase(client.frame) > 0;
+        if (changed) scheduleClientRead(event.window);
     }
 
     std::vector<X11ClientEvent> ordered;

@@ -232,8 +232,9 @@ void animationTicksWhile10XtermsScroll() {
                 figures.changedFrames ? static_cast<double>(frameMessages) / static_cast<double>(figures.changedFrames)
                                       : 0.0,
                 perTick(queues.blockingWaits));
-    std::printf("  the client reads that follow (worker thread), per tick: %.2f requests, %.2f blocking waits\n",
-                perTick(reads.requests), perTick(reads.blockingWaits));
+    std::printf("  the client reads that follow (worker thread), per tick: %.2f requests, %.2f blocking waits, "
+                "%.3f ms waited\n",
+                perTick(reads.requests), perTick(reads.blockingWaits), reads.waitedMilliseconds() / ticks);
 }
 
 struct StartFigures {
@@ -294,22 +295,25 @@ void startWith5And50Windows() {
         const StartFigures& median = runs[runs.size() / 2];
         medians[which] = median.startMilliseconds;
         processor[which] = median.startProcessorMilliseconds;
-        std::printf("start() with %d xterms (median of %zu): %.2f ms (%.2f ms of it on the processor; fastest %.2f ms), "
-                    "%zu windows managed; on the main thread %llu requests, %llu replies awaited, %llu blocking waits\n",
+        std::printf("start() with %d xterms (median of %zu): %.2f ms (%.2f ms of it on the processor; fastest "
+                    "%.2f ms), %zu windows managed; on the main thread %llu requests, %llu replies awaited, %llu blocking waits "
+                    "(%.2f ms waited)\n",
                     count, runs.size(), median.startMilliseconds, median.startProcessorMilliseconds,
                     runs.front().startMilliseconds, median.managed,
                     static_cast<unsigned long long>(median.startOnMainThread.requests),
                     static_cast<unsigned long long>(median.startOnMainThread.awaitedReplies),
-                    static_cast<unsigned long long>(median.startOnMainThread.blockingWaits));
+                    static_cast<unsigned long long>(median.startOnMainThread.blockingWaits),
+                    median.startOnMainThread.waitedMilliseconds());
         std::printf("  before it, the X11 system opened and read the %d clients: %.2f ms, %llu requests, %llu blocking "
                     "waits; of them the clients' read (worker thread) %llu requests, %llu replies awaited, %llu "
-                    "blocking waits (%.2f a window)\n",
+                    "blocking waits (%.2f a window), %.2f ms waited\n",
                     count, median.firstReadMilliseconds, static_cast<unsigned long long>(median.firstRead.requests),
                     static_cast<unsigned long long>(median.firstRead.blockingWaits),
                     static_cast<unsigned long long>(median.firstReadOfClients.requests),
                     static_cast<unsigned long long>(median.firstReadOfClients.awaitedReplies),
                     static_cast<unsigned long long>(median.firstReadOfClients.blockingWaits),
-                    static_cast<double>(median.firstReadOfClients.blockingWaits) / count);
+                    static_cast<double>(median.firstReadOfClients.blockingWaits) / count,
+                    median.firstReadOfClients.waitedMilliseconds());
     }
     if (medians[0] && medians[1]) {
         std::printf("start() ratio 50 / 5 windows: %.2f (processor time: %.2f)\n", *medians[1] / *medians[0],

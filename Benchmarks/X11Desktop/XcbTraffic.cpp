@@ -6,6 +6,7 @@
 #include <xcb/xcbext.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -13,8 +14,10 @@ namespace ovra::benchmarks {
 namespace {
 
 struct Counters {
-    std::atomic<std::uint64_t> requests{0}, awaitedReplies{0}, blockingWaits{0};
-    XcbTraffic read() const { return {requests.load(), awaitedReplies.load(), blockingWaits.load()}; }
+    std::atomic<std::uint64_t> requests{0}, awaitedReplies{0}, blockingWaits{0}, waitedNanoseconds{0};
+    XcbTraffic read() const {
+        return {requests.load(), awaitedReplies.load(), blockingWaits.load(), waitedNanoseconds.load()};
+    }
 };
 
 Counters perThread[3];
@@ -72,6 +75,16 @@ auto sent(const struct iovec* vector, const xcb_protocol_request_t* request, Sen
     return sequence;
 }
 
+// Runs `wait`, adding the time it took to `count`.
+template <typename Wait>
+auto timed(Counters& count, Wait wait) {
+    const auto began = std::chrono::steady_clock::now();
+    auto result = wait();
+    const auto waited = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began);
+    count.waitedNanoseconds.fetch_add(static_cast<std::uint64_t>(waited.count()), std::memory_order_relaxed);
+    return result;
+}
+
 template <typename Sequence, typename Poll, typename Wait>
 void* awaited(xcb_connection_t* connection, Sequence request, xcb_generic_error_t** error, Poll* poll, Wait* wait) {
     auto& count = counters();
@@ -81,7 +94,7 @@ void* awaited(xcb_connection_t* connection, Sequence request, xcb_generic_error_
     void* reply = nullptr;
     if (poll(connection, request, &reply, error)) return reply;
     count.blockingWaits.fetch_add(1, std::memory_order_relaxed);
-    return wait(connection, request, error);
+    return timed(count, [&] { return wait(connection, request, error); });
 }
 
 }  // namespace
@@ -100,6 +113,7 @@ using ovra::benchmarks::awaited;
 using ovra::benchmarks::counters;
 using ovra::benchmarks::next;
 using ovra::benchmarks::sent;
+using ovra::benchmarks::timed;
 
 extern "C" {
 
@@ -144,7 +158,7 @@ xcb_generic_error_t* xcb_request_check(xcb_connection_t* c, xcb_void_cookie_t co
     auto& count = counters();
     count.awaitedReplies.fetch_add(1, std::memory_order_relaxed);
     count.blockingWaits.fetch_add(1, std::memory_order_relaxed);
-    return real(c, cookie);
+    return timed(count, [&] { return real(c, cookie); });
 }
 
 }  // extern "C"

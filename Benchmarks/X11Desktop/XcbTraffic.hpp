@@ -21,13 +21,18 @@ struct XcbTraffic {
     // blocked until the server answered: at least one for every round trip, and more where the
     // replies of one batch come in over several reads. A checked request always counts as one.
     std::uint64_t blockingWaits = 0;
+    // How long those waits blocked, in all.
+    std::uint64_t waitedNanoseconds = 0;
+
+    double waitedMilliseconds() const { return static_cast<double>(waitedNanoseconds) / 1e6; }
 
     XcbTraffic operator-(const XcbTraffic& earlier) const {
         return {requests - earlier.requests, awaitedReplies - earlier.awaitedReplies,
-                blockingWaits - earlier.blockingWaits};
+                blockingWaits - earlier.blockingWaits, waitedNanoseconds - earlier.waitedNanoseconds};
     }
     XcbTraffic operator+(const XcbTraffic& other) const {
-        return {requests + other.requests, awaitedReplies + other.awaitedReplies, blockingWaits + other.blockingWaits};
+        return {requests + other.requests, awaitedReplies + other.awaitedReplies, blockingWaits + other.blockingWaits,
+                waitedNanoseconds + other.waitedNanoseconds};
     }
 
     // Since the process started.

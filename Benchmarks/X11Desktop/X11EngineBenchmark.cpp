@@ -108,13 +108,18 @@ struct InProcessOvra {
         return system->waitUntilClientsAreRead(60, [this] { turn(0.001); });
     }
 
-    void makeEngine(const std::string& archiveName) {
+    enum class Overlays { shown, recordedOnly };
+
+    void makeEngine(const std::string& archiveName, Overlays overlays = Overlays::shown) {
         const auto services = system->services();
         store = std::make_unique<PreferencesStore>(services.defaults);
         engine = std::make_unique<WindowManagerEngine>(*store, services.engine);
-        engine->useOverlays(std::make_unique<OverlayCoordinator>(
-            OverlayCoordinator::Services{*services.engine.ownWindows, *services.engine.displayList,
-                                         *services.engine.workspace, services.engine.mainRunLoop}));
+        // Without them, the engine only records what it would show.
+        if (overlays == Overlays::shown) {
+            engine->useOverlays(std::make_unique<OverlayCoordinator>(
+                OverlayCoordinator::Services{*services.engine.ownWindows, *services.engine.displayList,
+                                             *services.engine.workspace, services.engine.mainRunLoop}));
+        }
         engine->layoutArchiveFile = scratchFolder() / archiveName;
     }
 
@@ -144,7 +149,8 @@ bool countingWorks(const std::string& display) {
     xcb_disconnect(connection);
     const bool works = counted.requests == 1 && counted.awaitedReplies == 1 && counted.blockingWaits == 1;
     if (!works) {
-        std::printf("the X traffic is not counted (%llu requests, %llu replies, %llu round trips for one round trip)\n",
+        std::printf("the X traffic is not counted (%llu requests, %llu replies, %llu blocking waits for one round "
+                    "trip)\n",
                     static_cast<unsigned long long>(counted.requests),
                     static_cast<unsigned long long>(counted.awaitedReplies),
                     static_cast<unsigned long long>(counted.blockingWaits));
@@ -161,7 +167,7 @@ struct TickFigures {
     int ticksThatWaited = 0;
 };
 
-void animationTicksWhile10XtermsScroll() {
+void animationTicksWhile10XtermsScroll(InProcessOvra::Overlays overlays) {
     Xterms xterms;
     if (!xterms.start(10)) {
         std::printf("scroll: the desktop could not be prepared: %s\n", xterms.desktop.failure().c_str());
@@ -170,7 +176,7 @@ void animationTicksWhile10XtermsScroll() {
     if (!countingWorks(xterms.desktop.display())) return;
     InProcessOvra ovra;
     if (!ovra.open(xterms.desktop.display())) return;
-    ovra.makeEngine("scroll-layout.json");
+    ovra.makeEngine("scroll-layout.json", overlays);
     ovra.engine->start();
     ovra.turn(1.0);
     if (ovra.engine->session->windows.size() < 10) {
@@ -183,16 +189,28 @@ void animationTicksWhile10XtermsScroll() {
     // Each tick of the animation, measured around the engine's own frame pass.
     TickFigures figures;
     auto& engine = *ovra.engine;
+    // Every frame the engine applied, as seen before and after each tick, command and turn of the
+    // run loop (also those of the commands' own frame passes).
+    std::map<WindowIdentifier, std::optional<Rect>> lastSeen;
+    std::uint64_t framesSeenChanging = 0;
+    auto look = [&] {
+        std::uint64_t changed = 0;
+        for (const auto& [identifier, window] : engine.session->windows) {
+            auto& seen = lastSeen[identifier];
+            changed += seen != window->appliedFrame;
+            seen = window->appliedFrame;
+        }
+        framesSeenChanging += changed;
+        return changed;
+    };
+    look();
     const auto framePass = engine.animator.onUpdate;
     engine.animator.onUpdate = [&] {
-        std::map<WindowIdentifier, std::optional<Rect>> applied;
-        for (const auto& [identifier, window] : engine.session->windows) applied[identifier] = window->appliedFrame;
+        look();
         const auto before = XcbTraffic::on(XcbThread::main);
         framePass();
         const auto tick = XcbTraffic::on(XcbThread::main) - before;
-        for (const auto& [identifier, window] : engine.session->windows) {
-            figures.changedFrames += !applied.contains(identifier) || applied[identifier] != window->appliedFrame;
-        }
+        figures.changedFrames += look();
         ++figures.ticks;
         figures.mainThread = figures.mainThread + tick;
         figures.mostRequestsInATick = std::max(figures.mostRequestsInATick, tick.requests);
@@ -207,11 +225,18 @@ void animationTicksWhile10XtermsScroll() {
     std::vector<Command> commands(9, Command::focusRight);
     commands.insert(commands.end(), 9, Command::focusLeft);
     for (const auto& command : commands) {
+        look();
         engine.perform(command);
-        X11Desktop::waitUntil(X11Desktop::deadlineAfter(5), [&] { return !engine.animator.isTicking(); },
-                              [&] { ovra.turn(0.002); });
+        look();
+        X11Desktop::waitUntil(X11Desktop::deadlineAfter(5), [&] { return !engine.animator.isTicking(); }, [&] {
+            ovra.turn(0.002);
+            look();
+        });
     }
-    ovra.turn(0.3);
+    X11Desktop::waitUntil(X11Desktop::deadlineAfter(0.3), [] { return false; }, [&] {
+        ovra.turn(0.002);
+        look();
+    });
     const auto queues = XcbTraffic::on(XcbThread::other) - queuesBefore;
     const auto reads = XcbTraffic::on(XcbThread::clientReads) - readsBefore;
     const auto frameMessages = XcbTraffic::clientMessagesOfType() - messagesBefore;
@@ -219,19 +244,20 @@ void animationTicksWhile10XtermsScroll() {
 
     const double ticks = std::max(figures.ticks, 1);
     auto perTick = [ticks](std::uint64_t count) { return static_cast<double>(count) / ticks; };
-    std::printf("scroll of 10 xterms, 18 focus commands, animated: %d ticks, %.2f frames changed per tick\n",
+    std::printf("scroll of 10 xterms, 18 focus commands, animated, %s: %d ticks, %.2f frames changed per tick\n",
+                overlays == InProcessOvra::Overlays::shown ? "with the overlays shown on X" : "without overlays",
                 figures.ticks, perTick(figures.changedFrames));
     std::printf("  the frame pass (main thread), per tick: %.2f requests (at most %llu), %.2f replies awaited, "
                 "%.2f blocking waits (at most %llu); %d ticks waited on a reply\n",
                 perTick(figures.mainThread.requests), static_cast<unsigned long long>(figures.mostRequestsInATick),
                 perTick(figures.mainThread.awaitedReplies), perTick(figures.mainThread.blockingWaits),
                 static_cast<unsigned long long>(figures.mostBlockingWaitsInATick), figures.ticksThatWaited);
-    std::printf("  the applications' queues, per tick: %.2f requests, %.2f of them _NET_MOVERESIZE_WINDOW (%.2f per "
-                "changed frame), %.2f blocking waits\n",
-                perTick(queues.requests), perTick(frameMessages),
-                figures.changedFrames ? static_cast<double>(frameMessages) / static_cast<double>(figures.changedFrames)
-                                      : 0.0,
-                perTick(queues.blockingWaits));
+    std::printf("  the applications' queues and other threads, per tick: %.2f requests, %.2f blocking waits; in "
+                "all %llu _NET_MOVERESIZE_WINDOW for %llu frames the engine was seen changing (%.2f a frame)\n",
+                perTick(queues.requests), perTick(queues.blockingWaits), static_cast<unsigned long long>(frameMessages),
+                static_cast<unsigned long long>(framesSeenChanging),
+                framesSeenChanging ? static_cast<double>(frameMessages) / static_cast<double>(framesSeenChanging)
+                                   : 0.0);
     std::printf("  the client reads that follow (worker thread), per tick: %.2f requests, %.2f blocking waits, "
                 "%.3f ms waited\n",
                 perTick(reads.requests), perTick(reads.blockingWaits), reads.waitedMilliseconds() / ticks);
@@ -296,8 +322,8 @@ void startWith5And50Windows() {
         medians[which] = median.startMilliseconds;
         processor[which] = median.startProcessorMilliseconds;
         std::printf("start() with %d xterms (median of %zu): %.2f ms (%.2f ms of it on the processor; fastest "
-                    "%.2f ms), %zu windows managed; on the main thread %llu requests, %llu replies awaited, %llu blocking waits "
-                    "(%.2f ms waited)\n",
+                    "%.2f ms), %zu windows managed; on the main thread %llu requests, %llu replies awaited, %llu "
+                    "blocking waits (%.2f ms waited)\n",
                     count, runs.size(), median.startMilliseconds, median.startProcessorMilliseconds,
                     runs.front().startMilliseconds, median.managed,
                     static_cast<unsigned long long>(median.startOnMainThread.requests),
@@ -327,7 +353,8 @@ int main() {
     XcbTraffic::countMainThread();
     scratchFolder();
     ensureGuiApplication();
-    animationTicksWhile10XtermsScroll();
+    animationTicksWhile10XtermsScroll(InProcessOvra::Overlays::shown);
+    animationTicksWhile10XtermsScroll(InProcessOvra::Overlays::recordedOnly);
     startWith5And50Windows();
     std::error_code ignored;
     std::filesystem::remove_all(scratchFolder(), ignored);

@@ -4,9 +4,7 @@
 // xterms scroll, and the engine's start() with 5 and with 50 windows. Prints its figures.
 #include <stdlib.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +25,7 @@
 #include "Platform/PollRunLoop.hpp"
 #include "Platform/SerialQueue.hpp"
 #include "Platform/UserDefaults.hpp"
+#include "Support/OffscreenGuiApplication.hpp"
 #include "X11/Support/X11Desktop.hpp"
 #include "X11Desktop/XcbTraffic.hpp"
 
@@ -63,16 +61,6 @@ const std::filesystem::path& scratchFolder() {
         return made;
     }();
     return folder;
-}
-
-// The overlays paint with QPainter, offscreen, as in the application.
-void ensureGuiApplication() {
-    if (QGuiApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "x11-engine-benchmark";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
 }
 
 // A desktop of its own with `count` xterms managed by openbox.
@@ -352,7 +340,7 @@ void startWith5And50Windows() {
 int main() {
     XcbTraffic::countMainThread();
     scratchFolder();
-    ensureGuiApplication();
+    benchmarks::ensureOffscreenGuiApplication();
     animationTicksWhile10XtermsScroll(InProcessOvra::Overlays::shown);
     animationTicksWhile10XtermsScroll(InProcessOvra::Overlays::recordedOnly);
     startWith5And50Windows();

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11ClientReader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -170,8 +171,11 @@ std::vector<bool> X11ClientReader::selectEvents(const std::vector<xcb_window_t>&
 
 // The requests of one client's read, all sent before the first reply is awaited.
 struct X11ClientReader::ClientRequests {
-    xcb_get_property_cookie_t netWmName, wmName, wmClass, pid, machine, leader, hints, transient, types, states,
-        desktop, normalHints, extents;
+    enum Property : std::size_t {
+        netWmName, wmName, wmClass, pid, machine, leader, hints, transient, types, states, desktop, normalHints,
+        extents, propertyCount
+    };
+    std::array<xcb_get_property_cookie_t, propertyCount> properties;
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t position;
     xcb_get_window_attributes_cookie_t attributes;
@@ -180,24 +184,20 @@ struct X11ClientReader::ClientRequests {
 
 X11ClientReader::ClientRequests X11ClientReader::ask(xcb_window_t window) const {
     xcb_connection_t* c = connection_->raw();
-    auto property = [&](xcb_atom_t name, std::uint32_t longs) {
-        return xcb_get_property(c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
-    };
     constexpr std::uint32_t titleLongs = maximumTitleBytes / 4;
+    // In the order of the properties above: each with the number of 32-bit units read of it.
+    const std::pair<xcb_atom_t, std::uint32_t> properties[ClientRequests::propertyCount] = {
+        {atoms_.netWmName, titleLongs},   {XCB_ATOM_WM_NAME, titleLongs},  {XCB_ATOM_WM_CLASS, 256},
+        {atoms_.netWmPid, 1},             {XCB_ATOM_WM_CLIENT_MACHINE, 64}, {atoms_.wmClientLeader, 1},
+        {XCB_ATOM_WM_HINTS, 9},           {XCB_ATOM_WM_TRANSIENT_FOR, 1},  {atoms_.netWmWindowType, 32},
+        {atoms_.netWmState, 32},          {atoms_.netWmDesktop, 1},        {XCB_ATOM_WM_NORMAL_HINTS, 18},
+        {atoms_.netFrameExtents, 4},
+    };
     ClientRequests requests;
-    requests.netWmName = property(atoms_.netWmName, titleLongs);
-    requests.wmName = property(XCB_ATOM_WM_NAME, titleLongs);
-    requests.wmClass = property(XCB_ATOM_WM_CLASS, 256);
-    requests.pid = property(atoms_.netWmPid, 1);
-    requests.machine = property(XCB_ATOM_WM_CLIENT_MACHINE, 64);
-    requests.leader = property(atoms_.wmClientLeader, 1);
-    requests.hints = property(XCB_ATOM_WM_HINTS, 9);
-    requests.transient = property(XCB_ATOM_WM_TRANSIENT_FOR, 1);
-    requests.types = property(atoms_.netWmWindowType, 32);
-    requests.states = property(atoms_.netWmState, 32);
-    requests.desktop = property(atoms_.netWmDesktop, 1);
-    requests.normalHints = property(XCB_ATOM_WM_NORMAL_HINTS, 18);
-    requests.extents = property(atoms_.netFrameExtents, 4);
+    for (std::size_t index = 0; index < ClientRequests::propertyCount; ++index) {
+        const auto [name, longs] = properties[index];
+        requests.properties[index] = xcb_get_property(c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
+    }
     requests.geometry = xcb_get_geometry(c, window);
     requests.position = xcb_translate_coordinates(c, window, connection_->root(), 0, 0);
     requests.attributes = xcb_get_window_attributes(c, window);
@@ -209,19 +209,11 @@ std::optional<X11Client> X11ClientReader::collect(xcb_window_t window, const Cli
                                                   xcb_window_t& parent) const {
     xcb_connection_t* c = connection_->raw();
     // Every reply is taken, also when the window turns out gone, so that none is left behind.
-    auto netWmNameReply = propertyReply(c, requests.netWmName);
-    auto wmNameReply = propertyReply(c, requests.wmName);
-    auto wmClassReply = propertyReply(c, requests.wmClass);
-    auto pidReply = propertyReply(c, requests.pid);
-    auto machineReply = propertyReply(c, requests.machine);
-    auto leaderReply = propertyReply(c, requests.leader);
-    auto hintsReply = propertyReply(c, requests.hints);
-    auto transientReply = propertyReply(c, requests.transient);
-    auto typesReply = propertyReply(c, requests.types);
-    auto statesReply = propertyReply(c, requests.states);
-    auto desktopReply = propertyReply(c, requests.desktop);
-    auto normalHintsReply = propertyReply(c, requests.normalHints);
-    auto extentsReply = propertyReply(c, requests.extents);
+    using P = ClientRequests;
+    std::array<PropertyReply, P::propertyCount> properties;
+    for (std::size_t index = 0; index < P::propertyCount; ++index) {
+        properties[index] = propertyReply(c, requests.properties[index]);
+    }
     auto geometryReply = reply<xcb_get_geometry_reply_t>(c, requests.geometry, xcb_get_geometry_reply);
     auto positionReply =
         reply<xcb_translate_coordinates_reply_t>(c, requests.position, xcb_translate_coordinates_reply);
@@ -232,19 +224,23 @@ std::optional<X11Client> X11ClientReader::collect(xcb_window_t window, const Cli
     if (!geometryReply || !positionReply || !attributesReply || !treeReply) return std::nullopt;
     X11Client client;
     client.window = window;
-    client.title = netWmNameReply && netWmNameReply->type != XCB_ATOM_NONE
-                       ? title(netWmNameReply, true)
-                       : title(wmNameReply, wmNameReply && wmNameReply->type == atoms_.utf8String);
-    std::tie(client.instanceName, client.className) = classNames(wmClassReply);
+    const PropertyReply& netWmName = properties[P::netWmName];
+    const PropertyReply& wmName = properties[P::wmName];
+    client.title = netWmName && netWmName->type != XCB_ATOM_NONE
+                       ? title(netWmName, true)
+                       : title(wmName, wmName && wmName->type == atoms_.utf8String);
+    std::tie(client.instanceName, client.className) = classNames(properties[P::wmClass]);
     std::optional<std::string> clientMachine;
-    if (auto name = bytes(machineReply)) clientMachine = name->substr(0, name->find('\0'));
-    client.verifiedProcessIdentifier = X11ApplicationIdentity::verifiedProcess(firstCardinal(pidReply), clientMachine);
-    client.clientLeader = firstCardinal(leaderReply).value_or(XCB_WINDOW_NONE);
-    if (const auto wmHints = cardinals(hintsReply); client.clientLeader == XCB_WINDOW_NONE && wmHints.size() >= 9) {
+    if (auto name = bytes(properties[P::machine])) clientMachine = name->substr(0, name->find('\0'));
+    client.verifiedProcessIdentifier =
+        X11ApplicationIdentity::verifiedProcess(firstCardinal(properties[P::pid]), clientMachine);
+    client.clientLeader = firstCardinal(properties[P::leader]).value_or(XCB_WINDOW_NONE);
+    if (const auto wmHints = cardinals(properties[P::hints]);
+        client.clientLeader == XCB_WINDOW_NONE && wmHints.size() >= 9) {
         constexpr std::uint32_t windowGroupHint = 1 << 6;
         if (wmHints[0] & windowGroupHint) client.clientLeader = wmHints[8];
     }
-    client.transientFor = firstCardinal(transientReply).value_or(XCB_WINDOW_NONE);
+    client.transientFor = firstCardinal(properties[P::transient]).value_or(XCB_WINDOW_NONE);
     client.type = client.transientFor != XCB_WINDOW_NONE ? X11WindowType::dialog : X11WindowType::normal;
     const std::pair<xcb_atom_t, X11WindowType> knownTypes[] = {
         {atoms_.netWmWindowTypeNormal, X11WindowType::normal},   {atoms_.netWmWindowTypeDialog, X11WindowType::dialog},
@@ -253,7 +249,7 @@ std::optional<X11Client> X11ClientReader::collect(xcb_window_t window, const Cli
         {atoms_.netWmWindowTypeDock, X11WindowType::dock},       {atoms_.netWmWindowTypeDesktop, X11WindowType::desktop},
     };
     // The first type the client lists that we know wins, as EWMH orders them by preference.
-    const auto typeList = cardinals(typesReply);
+    const auto typeList = cardinals(properties[P::types]);
     if (!typeList.empty()) client.type = X11WindowType::other;
     for (auto type : typeList) {
         auto known = std::find_if(std::begin(knownTypes), std::end(knownTypes),
@@ -263,15 +259,15 @@ std::optional<X11Client> X11ClientReader::collect(xcb_window_t window, const Cli
             break;
         }
     }
-    for (auto state : cardinals(statesReply)) {
+    for (auto state : cardinals(properties[P::states])) {
         client.isHidden |= state == atoms_.netWmStateHidden;
         client.isFullScreen |= state == atoms_.netWmStateFullscreen;
         client.isAbove |= state == atoms_.netWmStateAbove;
         client.isBelow |= state == atoms_.netWmStateBelow;
     }
-    client.desktop = firstCardinal(desktopReply);
-    client.sizeHints = sizeHints(normalHintsReply);
-    if (const auto values = cardinals(extentsReply); values.size() == 4) {
+    client.desktop = firstCardinal(properties[P::desktop]);
+    client.sizeHints = sizeHints(properties[P::normalHints]);
+    if (const auto values = cardinals(properties[P::extents]); values.size() == 4) {
         client.extents = {values[0], values[1], values[2], values[3]};
     }
     client.clientRect = Rect(positionReply->dst_x, positionReply->dst_y, geometryReply->width, geometryReply->height);

@@ -3,27 +3,16 @@
 // window server. At 60 passes a second one pass must stay far below 16 ms.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <QGuiApplication>
 #include <memory>
 
 #include "Ovra/Interface/OverlayCoordinator.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
+#include "Support/OffscreenGuiApplication.hpp"
 
 namespace {
 
 using namespace ovra;
-
-void ensureGuiApplication() {
-    if (QGuiApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "overlay-benchmark";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
 
 OverlayPresentation pass(double offset, const std::vector<std::uint32_t>& windows) {
     OverlayPresentation presentation;
@@ -49,7 +38,7 @@ OverlayPresentation pass(double offset, const std::vector<std::uint32_t>& window
 }
 
 void BM_OverlayHandOverWhileScrolling(benchmark::State& state) {
-    ensureGuiApplication();
+    benchmarks::ensureOffscreenGuiApplication();
     platform::ManualRunLoop loop;
     sim::Desktop desktop(loop);
     desktop.addDisplay({"Display", Rect(0, 0, 1440, 900), std::nullopt});

@@ -4,9 +4,7 @@
 // presented on our own X windows and synced with the server. Prints the time a tick spends
 // presenting and how many ticks of the animation missed their 16.7 ms.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <memory>
 
@@ -16,6 +14,7 @@
 #include "Platform/X11/X11Connection.hpp"
 #include "Platform/X11/X11OwnWindows.hpp"
 #include "Support/BenchmarkX11Desktop.hpp"
+#include "Support/OffscreenGuiApplication.hpp"
 
 namespace {
 
@@ -23,15 +22,6 @@ using namespace ovra;
 
 constexpr int columns = 10;
 constexpr double columnWidth = 600, gap = 8;
-
-void ensureGuiApplication() {
-    if (QGuiApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "x11-overlay-benchmark";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
 
 // The managed clients (_NET_CLIENT_LIST) of the screen.
 std::vector<xcb_window_t> clients(x11::X11Connection& connection) {
@@ -73,7 +63,7 @@ OverlayPresentation pass(double offset, const std::vector<xcb_window_t>& windows
 }
 
 void BM_OverlaysFollowingAScrollOf10Xterms(benchmark::State& state) {
-    ensureGuiApplication();
+    benchmarks::ensureOffscreenGuiApplication();
     BenchmarkX11Desktop desktop;
     desktop.start({"openbox", "--sm-disable"});
     desktop.start({"xcompmgr"});

@@ -97,8 +97,10 @@ TEST_F(X11HotKeyServiceTest, AGrabAnotherClientHoldsIsTaken) {
     EXPECT_EQ(service->registerHotKey(200, controlOption, {1, 4}).status, HotKeyStatus::hotKeyInvalid);
 
     // Nothing of the refused one stays grabbed: once the other client lets go, it can be had.
-    xcb_ungrab_key(other->raw(), 44, other->root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
-    other->flush();
+    // Checked, so that the server has let go before we ask: it orders no two clients' requests.
+    const auto ungrab =
+        xcb_ungrab_key_checked(other->raw(), 44, other->root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+    std::free(xcb_request_check(other->raw(), ungrab));
     EXPECT_EQ(service->registerHotKey(keyJ, controlOption, {1, 5}).status, HotKeyStatus::noError);
 }
 

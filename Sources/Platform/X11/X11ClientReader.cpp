@@ -1,6 +1,7 @@
 #include "Platform/X11/X11ClientReader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -150,76 +151,96 @@ std::optional<X11RootState> X11ClientReader::readRoot() {
     return state;
 }
 
-bool X11ClientReader::selectEvents(xcb_window_t window) {
+std::vector<bool> X11ClientReader::selectEvents(const std::vector<xcb_window_t>& windows) {
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_generic_error_t* error = xcb_request_check(
-        connection_->raw(), xcb_change_window_attributes_checked(connection_->raw(), window, XCB_CW_EVENT_MASK, &mask));
-    const bool selected = error == nullptr;
-    std::free(error);
+    xcb_connection_t* c = connection_->raw();
+    std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t window : windows) {
+        cookies.push_back(xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask));
+    }
+    std::vector<bool> selected;
+    selected.reserve(windows.size());
+    for (const auto& cookie : cookies) {
+        xcb_generic_error_t* error = xcb_request_check(c, cookie);
+        selected.push_back(error == nullptr);
+        std::free(error);
+    }
     return selected;
 }
 
-std::optional<X11Client> X11ClientReader::readClient(xcb_window_t window) {
-    xcb_connection_t* c = connection_->raw();
-    const xcb_window_t root = connection_->root();
-    auto ask = [&](xcb_atom_t property, std::uint32_t longs) {
-        return xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
+// The requests of one client's read, all sent before the first reply is awaited.
+struct X11ClientReader::ClientRequests {
+    enum Property : std::size_t {
+        netWmName, wmName, wmClass, pid, machine, leader, hints, transient, types, states, desktop, normalHints,
+        extents, propertyCount
     };
-    constexpr std::uint32_t titleLongs = maximumTitleBytes / 4;
-    // Every request goes out before the first reply is awaited: one round trip in all.
-    const auto netWmName = ask(atoms_.netWmName, titleLongs);
-    const auto wmName = ask(XCB_ATOM_WM_NAME, titleLongs);
-    const auto wmClass = ask(XCB_ATOM_WM_CLASS, 256);
-    const auto pid = ask(atoms_.netWmPid, 1);
-    const auto machine = ask(XCB_ATOM_WM_CLIENT_MACHINE, 64);
-    const auto leader = ask(atoms_.wmClientLeader, 1);
-    const auto hints = ask(XCB_ATOM_WM_HINTS, 9);
-    const auto transient = ask(XCB_ATOM_WM_TRANSIENT_FOR, 1);
-    const auto types = ask(atoms_.netWmWindowType, 32);
-    const auto states = ask(atoms_.netWmState, 32);
-    const auto desktop = ask(atoms_.netWmDesktop, 1);
-    const auto normalHints = ask(XCB_ATOM_WM_NORMAL_HINTS, 18);
-    const auto extents = ask(atoms_.netFrameExtents, 4);
-    const auto geometry = xcb_get_geometry(c, window);
-    const auto position = xcb_translate_coordinates(c, window, root, 0, 0);
-    const auto attributes = xcb_get_window_attributes(c, window);
-    const auto tree = xcb_query_tree(c, window);
+    std::array<xcb_get_property_cookie_t, propertyCount> properties;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t position;
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_query_tree_cookie_t tree;
+};
 
-    auto netWmNameReply = propertyReply(c, netWmName);
-    auto wmNameReply = propertyReply(c, wmName);
-    auto wmClassReply = propertyReply(c, wmClass);
-    auto pidReply = propertyReply(c, pid);
-    auto machineReply = propertyReply(c, machine);
-    auto leaderReply = propertyReply(c, leader);
-    auto hintsReply = propertyReply(c, hints);
-    auto transientReply = propertyReply(c, transient);
-    auto typesReply = propertyReply(c, types);
-    auto statesReply = propertyReply(c, states);
-    auto desktopReply = propertyReply(c, desktop);
-    auto normalHintsReply = propertyReply(c, normalHints);
-    auto extentsReply = propertyReply(c, extents);
-    auto geometryReply = reply<xcb_get_geometry_reply_t>(c, geometry, xcb_get_geometry_reply);
-    auto positionReply = reply<xcb_translate_coordinates_reply_t>(c, position, xcb_translate_coordinates_reply);
-    auto attributesReply = reply<xcb_get_window_attributes_reply_t>(c, attributes, xcb_get_window_attributes_reply);
-    auto treeReply = reply<xcb_query_tree_reply_t>(c, tree, xcb_query_tree_reply);
+X11ClientReader::ClientRequests X11ClientReader::ask(xcb_window_t window) const {
+    xcb_connection_t* c = connection_->raw();
+    constexpr std::uint32_t titleLongs = maximumTitleBytes / 4;
+    // In the order of the properties above: each with the number of 32-bit units read of it.
+    const std::pair<xcb_atom_t, std::uint32_t> properties[ClientRequests::propertyCount] = {
+        {atoms_.netWmName, titleLongs},   {XCB_ATOM_WM_NAME, titleLongs},  {XCB_ATOM_WM_CLASS, 256},
+        {atoms_.netWmPid, 1},             {XCB_ATOM_WM_CLIENT_MACHINE, 64}, {atoms_.wmClientLeader, 1},
+        {XCB_ATOM_WM_HINTS, 9},           {XCB_ATOM_WM_TRANSIENT_FOR, 1},  {atoms_.netWmWindowType, 32},
+        {atoms_.netWmState, 32},          {atoms_.netWmDesktop, 1},        {XCB_ATOM_WM_NORMAL_HINTS, 18},
+        {atoms_.netFrameExtents, 4},
+    };
+    ClientRequests requests;
+    for (std::size_t index = 0; index < ClientRequests::propertyCount; ++index) {
+        const auto [name, longs] = properties[index];
+        requests.properties[index] = xcb_get_property(c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
+    }
+    requests.geometry = xcb_get_geometry(c, window);
+    requests.position = xcb_translate_coordinates(c, window, connection_->root(), 0, 0);
+    requests.attributes = xcb_get_window_attributes(c, window);
+    requests.tree = xcb_query_tree(c, window);
+    return requests;
+}
+
+std::optional<X11Client> X11ClientReader::collect(xcb_window_t window, const ClientRequests& requests,
+                                                  xcb_window_t& parent) const {
+    xcb_connection_t* c = connection_->raw();
+    // Every reply is taken, also when the window turns out gone, so that none is left behind.
+    using P = ClientRequests;
+    std::array<PropertyReply, P::propertyCount> properties;
+    for (std::size_t index = 0; index < P::propertyCount; ++index) {
+        properties[index] = propertyReply(c, requests.properties[index]);
+    }
+    auto geometryReply = reply<xcb_get_geometry_reply_t>(c, requests.geometry, xcb_get_geometry_reply);
+    auto positionReply =
+        reply<xcb_translate_coordinates_reply_t>(c, requests.position, xcb_translate_coordinates_reply);
+    auto attributesReply =
+        reply<xcb_get_window_attributes_reply_t>(c, requests.attributes, xcb_get_window_attributes_reply);
+    auto treeReply = reply<xcb_query_tree_reply_t>(c, requests.tree, xcb_query_tree_reply);
     // The window went away between two requests: it is gone, whatever else was answered.
     if (!geometryReply || !positionReply || !attributesReply || !treeReply) return std::nullopt;
-
     X11Client client;
     client.window = window;
-    client.title = netWmNameReply && netWmNameReply->type != XCB_ATOM_NONE
-                       ? title(netWmNameReply, true)
-                       : title(wmNameReply, wmNameReply && wmNameReply->type == atoms_.utf8String);
-    std::tie(client.instanceName, client.className) = classNames(wmClassReply);
+    const PropertyReply& netWmName = properties[P::netWmName];
+    const PropertyReply& wmName = properties[P::wmName];
+    client.title = netWmName && netWmName->type != XCB_ATOM_NONE
+                       ? title(netWmName, true)
+                       : title(wmName, wmName && wmName->type == atoms_.utf8String);
+    std::tie(client.instanceName, client.className) = classNames(properties[P::wmClass]);
     std::optional<std::string> clientMachine;
-    if (auto name = bytes(machineReply)) clientMachine = name->substr(0, name->find('\0'));
-    client.verifiedProcessIdentifier = X11ApplicationIdentity::verifiedProcess(firstCardinal(pidReply), clientMachine);
-    client.clientLeader = firstCardinal(leaderReply).value_or(XCB_WINDOW_NONE);
-    if (const auto wmHints = cardinals(hintsReply); client.clientLeader == XCB_WINDOW_NONE && wmHints.size() >= 9) {
+    if (auto name = bytes(properties[P::machine])) clientMachine = name->substr(0, name->find('\0'));
+    client.verifiedProcessIdentifier =
+        X11ApplicationIdentity::verifiedProcess(firstCardinal(properties[P::pid]), clientMachine);
+    client.clientLeader = firstCardinal(properties[P::leader]).value_or(XCB_WINDOW_NONE);
+    if (const auto wmHints = cardinals(properties[P::hints]);
+        client.clientLeader == XCB_WINDOW_NONE && wmHints.size() >= 9) {
         constexpr std::uint32_t windowGroupHint = 1 << 6;
         if (wmHints[0] & windowGroupHint) client.clientLeader = wmHints[8];
     }
-    client.transientFor = firstCardinal(transientReply).value_or(XCB_WINDOW_NONE);
+    client.transientFor = firstCardinal(properties[P::transient]).value_or(XCB_WINDOW_NONE);
     client.type = client.transientFor != XCB_WINDOW_NONE ? X11WindowType::dialog : X11WindowType::normal;
     const std::pair<xcb_atom_t, X11WindowType> knownTypes[] = {
         {atoms_.netWmWindowTypeNormal, X11WindowType::normal},   {atoms_.netWmWindowTypeDialog, X11WindowType::dialog},
@@ -228,7 +249,7 @@ std::optional<X11Client> X11ClientReader::readClient(xcb_window_t window) {
         {atoms_.netWmWindowTypeDock, X11WindowType::dock},       {atoms_.netWmWindowTypeDesktop, X11WindowType::desktop},
     };
     // The first type the client lists that we know wins, as EWMH orders them by preference.
-    const auto typeList = cardinals(typesReply);
+    const auto typeList = cardinals(properties[P::types]);
     if (!typeList.empty()) client.type = X11WindowType::other;
     for (auto type : typeList) {
         auto known = std::find_if(std::begin(knownTypes), std::end(knownTypes),
@@ -238,30 +259,68 @@ std::optional<X11Client> X11ClientReader::readClient(xcb_window_t window) {
             break;
         }
     }
-    for (auto state : cardinals(statesReply)) {
+    for (auto state : cardinals(properties[P::states])) {
         client.isHidden |= state == atoms_.netWmStateHidden;
         client.isFullScreen |= state == atoms_.netWmStateFullscreen;
         client.isAbove |= state == atoms_.netWmStateAbove;
         client.isBelow |= state == atoms_.netWmStateBelow;
     }
-    client.desktop = firstCardinal(desktopReply);
-    client.sizeHints = sizeHints(normalHintsReply);
-    if (const auto values = cardinals(extentsReply); values.size() == 4) {
+    client.desktop = firstCardinal(properties[P::desktop]);
+    client.sizeHints = sizeHints(properties[P::normalHints]);
+    if (const auto values = cardinals(properties[P::extents]); values.size() == 4) {
         client.extents = {values[0], values[1], values[2], values[3]};
     }
     client.clientRect = Rect(positionReply->dst_x, positionReply->dst_y, geometryReply->width, geometryReply->height);
     client.isViewable = attributesReply->map_state == XCB_MAP_STATE_VIEWABLE;
 
     client.frame = window;
-    xcb_window_t parent = treeReply->parent;
-    for (int depth = 0; parent != root && parent != XCB_WINDOW_NONE && depth < deepestFrameNesting; ++depth) {
-        client.frame = parent;
-        auto up = reply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, parent), xcb_query_tree_reply);
-        if (!up) break;
-        parent = up->parent;
-    }
-    client.processIdentifier = X11ApplicationIdentity::processIdentifier(client);
+    parent = treeReply->parent;
     return client;
+}
+
+std::vector<std::optional<X11Client>> X11ClientReader::readClients(const std::vector<xcb_window_t>& windows) {
+    std::vector<std::optional<X11Client>> clients;
+    clients.reserve(windows.size());
+    // A few windows at a time, so that the replies waiting to be taken stay few too.
+    constexpr std::size_t windowsPerBatch = 64;
+    for (std::size_t first = 0; first < windows.size(); first += windowsPerBatch) {
+        const std::size_t last = std::min(windows.size(), first + windowsPerBatch);
+        std::vector<ClientRequests> requests;
+        requests.reserve(last - first);
+        for (std::size_t index = first; index < last; ++index) requests.push_back(ask(windows[index]));
+        std::vector<xcb_window_t> parents(last - first, XCB_WINDOW_NONE);
+        for (std::size_t index = first; index < last; ++index) {
+            clients.push_back(collect(windows[index], requests[index - first], parents[index - first]));
+        }
+        findFrames(clients, first, parents);
+    }
+    return clients;
+}
+
+void X11ClientReader::findFrames(std::vector<std::optional<X11Client>>& clients, std::size_t first,
+                                 std::vector<xcb_window_t>& parents) {
+    xcb_connection_t* c = connection_->raw();
+    const xcb_window_t root = connection_->root();
+    // Up the tree one level at a time for all clients at once: the frame is the ancestor just
+    // below the root.
+    for (int depth = 0; depth < deepestFrameNesting; ++depth) {
+        std::vector<std::pair<std::size_t, xcb_query_tree_cookie_t>> asked;
+        for (std::size_t index = 0; index < parents.size(); ++index) {
+            auto& client = clients[first + index];
+            if (!client || parents[index] == root || parents[index] == XCB_WINDOW_NONE) continue;
+            client->frame = parents[index];
+            asked.emplace_back(index, xcb_query_tree(c, parents[index]));
+        }
+        if (asked.empty()) break;
+        for (const auto& [index, cookie] : asked) {
+            auto up = reply<xcb_query_tree_reply_t>(c, cookie, xcb_query_tree_reply);
+            parents[index] = up ? up->parent : xcb_window_t{XCB_WINDOW_NONE};
+        }
+    }
+    for (std::size_t index = 0; index < parents.size(); ++index) {
+        auto& client = clients[first + index];
+        if (client) client->processIdentifier = X11ApplicationIdentity::processIdentifier(*client);
+    }
 }
 
 }  // namespace ovra::x11

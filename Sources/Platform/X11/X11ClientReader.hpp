@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Platform/X11/X11Atoms.hpp"
 #include "Platform/X11/X11Client.hpp"
@@ -22,13 +23,23 @@ public:
     X11ClientReader(std::shared_ptr<X11Connection> connection, const X11Atoms& atoms);
 
     std::optional<X11RootState> readRoot();
-    // Asks for the client's structure and property changes; false when the window is gone.
+    // Asks for each client's structure and property changes; false for a window that is gone.
     // Called before its first read, so that no change falls between the read and the events.
-    bool selectEvents(xcb_window_t window);
-    // None when the window is gone.
-    std::optional<X11Client> readClient(xcb_window_t window);
+    std::vector<bool> selectEvents(const std::vector<xcb_window_t>& windows);
+    // In the order asked for; none for a window that is gone. Many clients cost the round trips
+    // of one: every request of a batch goes out before the first reply is awaited.
+    std::vector<std::optional<X11Client>> readClients(const std::vector<xcb_window_t>& windows);
 
 private:
+    struct ClientRequests;
+
+    ClientRequests ask(xcb_window_t window) const;
+    // Takes every reply of `requests`; `parent` is the client's parent window.
+    std::optional<X11Client> collect(xcb_window_t window, const ClientRequests& requests, xcb_window_t& parent) const;
+    // The frames of the clients from `first` on, whose parents are `parents`.
+    void findFrames(std::vector<std::optional<X11Client>>& clients, std::size_t first,
+                    std::vector<xcb_window_t>& parents);
+
     std::shared_ptr<X11Connection> connection_;
     X11Atoms atoms_;
 };

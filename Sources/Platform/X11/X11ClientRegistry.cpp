@@ -114,39 +114,48 @@ void X11ClientRegistry::handle(const xcb_generic_event_t& event) {
                 if (std::find(std::begin(rootAtoms), std::end(rootAtoms), notify.atom) != std::end(rootAtoms)) {
                     scheduleRootRead();
                 }
-            } else if (auto client = clientOwning(notify.window)) {
-                scheduleClientRead(*client);
+            } else {
+                readOwnerOf(notify.window);
             }
             break;
         }
         case XCB_CONFIGURE_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-            if (auto client = clientOwning(notify.window)) scheduleClientRead(*client);
+            readOwnerOf(notify.window);
             break;
         }
         case XCB_MAP_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_map_notify_event_t&>(event);
-            if (auto client = clientOwning(notify.window)) scheduleClientRead(*client);
+            readOwnerOf(notify.window);
             break;
         }
         case XCB_UNMAP_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
-            if (auto client = clientOwning(notify.window)) scheduleClientRead(*client);
+            readOwnerOf(notify.window);
             break;
         }
         case XCB_REPARENT_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
-            if (auto client = clientOwning(notify.window)) scheduleClientRead(*client);
+            readOwnerOf(notify.window);
             break;
         }
         case XCB_DESTROY_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+            unownedEventWindows_.erase(notify.window);
             // Gone at once: its element answers invalidElement from now on.
             if (owners_.count(notify.window) && owners_.at(notify.window) == notify.window) forget(notify.window);
             break;
         }
         default:
             break;
+    }
+}
+
+void X11ClientRegistry::readOwnerOf(xcb_window_t window) {
+    if (auto client = clientOwning(window)) {
+        scheduleClientRead(*client);
+    } else {
+        unownedEventWindows_.insert(window);
     }
 }
 
@@ -181,13 +190,21 @@ void X11ClientRegistry::readRoot() {
         rootReadPending_ = false;
     }
     auto root = reader_->readRoot().value_or(X11RootState{});
-    std::vector<X11Client> added;
+    std::vector<xcb_window_t> appeared;
     for (xcb_window_t window : root.clients) {
-        if (known_.count(window) || !reader_->selectEvents(window)) continue;
-        if (auto client = reader_->readClient(window)) {
-            known_.insert(window);
-            added.push_back(std::move(*client));
-        }
+        if (!known_.count(window)) appeared.push_back(window);
+    }
+    // The new clients together: their selections, then their reads, each in one go.
+    const auto selected = reader_->selectEvents(appeared);
+    std::vector<xcb_window_t> selectedWindows;
+    for (std::size_t index = 0; index < appeared.size(); ++index) {
+        if (selected[index]) selectedWindows.push_back(appeared[index]);
+    }
+    std::vector<X11Client> added;
+    for (auto& client : reader_->readClients(selectedWindows)) {
+        if (!client) continue;
+        known_.insert(client->window);
+        added.push_back(std::move(*client));
     }
     std::vector<xcb_window_t> removed;
     for (xcb_window_t window : known_) {
@@ -209,7 +226,7 @@ void X11ClientRegistry::readClient(xcb_window_t window) {
         pendingClientReads_.erase(window);
     }
     if (!known_.count(window)) return;
-    auto client = reader_->readClient(window);
+    auto client = std::move(reader_->readClients({window}).front());
     if (!client) known_.erase(window);
     connection_->dispatchSoon();
     std::weak_ptr<X11ClientRegistry> weakSelf = weak_from_this();
@@ -255,9 +272,13 @@ void X11ClientRegistry::applyRoot(const X11RootState& root, std::vector<X11Clien
     loadedCondition_.notify_all();
     rebuildOwners();
     // Events of a new client that came before this moment found no owner and were dropped:
-    // one more read catches what they told.
+    // one more read of the clients they were about catches what they told.
     for (const auto& event : events) {
-        if (event.change == X11ClientChange::appeared) scheduleClientRead(event.window);
+        if (event.change != X11ClientChange::appeared) continue;
+        const X11Client& client = clients_.at(event.window);
+        // Erased, not cleared: an event of a client whose read is still to come may be among them.
+        const bool changed = unownedEventWindows_.erase(client.window) + unownedEventWindows_.erase(client.frame) > 0;
+        if (changed) scheduleClientRead(event.window);
     }
 
     std::vector<X11ClientEvent> ordered;

@@ -106,6 +106,8 @@ private:
     // Main run loop.
     void handle(const xcb_generic_event_t& event);
     std::optional<xcb_window_t> clientOwning(xcb_window_t window) const;
+    // Reads the client `window` is or frames, or remembers that an event about it found none.
+    void readOwnerOf(xcb_window_t window);
     void scheduleRootRead();
     void scheduleClientRead(xcb_window_t window);
     void applyRoot(const X11RootState& root, std::vector<X11Client> added, const std::vector<xcb_window_t>& removed);
@@ -139,6 +141,9 @@ private:
 
     // Main run loop only: clients and frames to the client they belong to; listeners.
     std::map<xcb_window_t, xcb_window_t> owners_;
+    // The windows whose events found no client (until they are destroyed): a new client among
+    // them may have changed after its first read.
+    std::set<xcb_window_t> unownedEventWindows_;
     struct ListenerSlot;
     std::vector<std::weak_ptr<ListenerSlot>> listeners_;
 

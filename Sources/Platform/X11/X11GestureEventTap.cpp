@@ -2,9 +2,8 @@
 
 #include <xcb/xinput.h>
 
-#include <vector>
-
 #include "Platform/X11/X11SwipeGestureTranslation.hpp"
+#include "Platform/X11/X11TapPort.hpp"
 
 namespace ovra::x11 {
 namespace {
@@ -13,34 +12,18 @@ constexpr int gestureMinorVersion = 4;
 
 }  // namespace
 
-class X11GestureEventTap::Port final : public platform::EventTapPort {
+class X11GestureEventTap::Port final : public X11TapPort<Callback> {
 public:
-    explicit Port(Callback callback) : callback_(std::move(callback)) {}
-
-    void setEnabled(bool enabled) override { enabled_ = enabled && valid_; }
-    bool isEnabled() const override { return enabled_; }
-    void schedule(platform::RunLoop&) override { scheduled_ = valid_; }
-    void unschedule() override { scheduled_ = false; }
-    void invalidate() override {
-        valid_ = enabled_ = scheduled_ = false;
-        subscriptions_.clear();
-        callback_ = nullptr;
-    }
+    using X11TapPort::X11TapPort;
 
     void receive(const xcb_generic_event_t& event) {
         // Followed even while off, so that the centroid is right when it is turned on mid-swipe.
         auto translated = translation_.translate(event);
-        if (translated && valid_ && enabled_ && scheduled_ && callback_) callback_(*translated);
+        if (translated && isDelivering()) callback()(*translated);
     }
-    void add(std::shared_ptr<void> subscription) { subscriptions_.push_back(std::move(subscription)); }
 
 private:
-    Callback callback_;
     X11SwipeGestureTranslation translation_;
-    bool valid_ = true;
-    bool enabled_ = false;
-    bool scheduled_ = false;
-    std::vector<std::shared_ptr<void>> subscriptions_;
 };
 
 X11GestureEventTap::X11GestureEventTap(std::shared_ptr<X11Connection> connection)

@@ -3,6 +3,7 @@
 #include <xcb/xinput.h>
 
 #include "Platform/X11/X11RawButtons.hpp"
+#include "Platform/X11/X11TapPort.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,35 +28,15 @@ public:
 
 }  // namespace
 
-class X11PointerEventTaps::Port final : public platform::EventTapPort {
+class X11PointerEventTaps::Port final : public X11TapPort<Callback> {
 public:
-    Port(std::uint64_t mask, Callback callback) : mask_(mask), callback_(std::move(callback)) {}
+    Port(std::uint64_t mask, Callback callback) : X11TapPort(std::move(callback)), mask_(mask) {}
 
-    void setEnabled(bool enabled) override { enabled_ = enabled && valid_; }
-    bool isEnabled() const override { return enabled_; }
-    void schedule(platform::RunLoop&) override { scheduled_ = valid_; }
-    void unschedule() override { scheduled_ = false; }
-    void invalidate() override {
-        valid_ = enabled_ = scheduled_ = false;
-        subscription_.reset();
-        callback_ = nullptr;
-    }
-
-    bool delivers(std::uint32_t type) const {
-        return valid_ && enabled_ && scheduled_ && (mask_ & platform::eventMaskBit(type));
-    }
-    void deliver(platform::PointerEvent& event) {
-        if (callback_) callback_(event);
-    }
-    void setSubscription(std::shared_ptr<void> subscription) { subscription_ = std::move(subscription); }
+    bool delivers(std::uint32_t type) const { return isDelivering() && (mask_ & platform::eventMaskBit(type)); }
+    void deliver(platform::PointerEvent& event) { callback()(event); }
 
 private:
     std::uint64_t mask_;
-    Callback callback_;
-    bool valid_ = true;
-    bool enabled_ = false;
-    bool scheduled_ = false;
-    std::shared_ptr<void> subscription_;
 };
 
 // Turns raw motion into the events the taps see.
@@ -155,7 +136,7 @@ std::shared_ptr<platform::EventTapPort> X11PointerEventTaps::createActiveTap(std
             }
         });
     if (!subscription) return nullptr;
-    port->setSubscription(std::move(subscription));
+    port->add(std::move(subscription));
     return port;
 }
 

@@ -28,7 +28,7 @@ protected:
     std::uint32_t right = 0;
 };
 
-TEST_F(MembershipTests, whileInsertionIsDeferredNoWindowEntersAStrip) {
+TEST_F(MembershipTests, WhileInsertionIsDeferredNoWindowEntersAStrip) {
     start();
     const auto window = managed(left);
     engine().removeFromStrip(*window);
@@ -40,7 +40,7 @@ TEST_F(MembershipTests, whileInsertionIsDeferredNoWindowEntersAStrip) {
     EXPECT_TRUE(engine().isTiled(*window));
 }
 
-TEST_F(MembershipTests, leavingAStripRemembersWidthAndNeighbour) {
+TEST_F(MembershipTests, LeavingAStripRemembersWidthAndNeighbour) {
     start();
     ASSERT_EQ(activeColumns(), (Columns{{left}, {right}}));
     const auto window = managed(right);
@@ -55,7 +55,7 @@ TEST_F(MembershipTests, leavingAStripRemembersWidthAndNeighbour) {
     EXPECT_EQ(activeColumns(), (Columns{{left}, {right}}));
 }
 
-TEST_F(MembershipTests, aWindowOnADisabledDisplayLeavesItsStrip) {
+TEST_F(MembershipTests, AWindowOnADisabledDisplayLeavesItsStrip) {
     start();
     const auto uuid = activeStrip().displayUUID;
     changePreferences([&](Preferences& preferences) { preferences.disabledDisplays = {uuid}; });
@@ -68,7 +68,7 @@ TEST_F(MembershipTests, aWindowOnADisabledDisplayLeavesItsStrip) {
     EXPECT_TRUE(engine().isTiled(*managed(left)));
 }
 
-TEST_F(MembershipTests, aWindowNotOnScreenEntersOnlyWhileBeingRestored) {
+TEST_F(MembershipTests, AWindowNotOnScreenEntersOnlyWhileBeingRestored) {
     start();
     desktop.setMinimized(left, true);
     settle();
@@ -86,7 +86,7 @@ TEST_F(MembershipTests, aWindowNotOnScreenEntersOnlyWhileBeingRestored) {
     EXPECT_FALSE(engine().isApplicationInTransition(editor));
 }
 
-TEST_F(MembershipTests, theMomentOfMinimisingIsKeptWhileTheWindowStaysMinimised) {
+TEST_F(MembershipTests, TheMomentOfMinimisingIsKeptWhileTheWindowStaysMinimised) {
     start();
     desktop.setMinimized(left, true);
     settle();
@@ -98,7 +98,7 @@ TEST_F(MembershipTests, theMomentOfMinimisingIsKeptWhileTheWindowStaysMinimised)
     EXPECT_EQ(window->minimizedSince, since);
 }
 
-TEST_F(MembershipTests, aReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndFocus) {
+TEST_F(MembershipTests, AReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndFocus) {
     struct Case {
         double offset;
         bool takesSlot;
@@ -139,7 +139,7 @@ TEST_F(MembershipTests, aReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndF
     }
 }
 
-TEST_F(MembershipTests, aClosedFocusedWindowPassesTheFocusOnWhenItsSlotCloses) {
+TEST_F(MembershipTests, AClosedFocusedWindowPassesTheFocusOnWhenItsSlotCloses) {
     const auto third = open(editor, "Third", Rect(500, 100, 600, 500));
     desktop.setDropsNotification(editor, platform::AXNotification::focusedWindowChanged, true);
     desktop.setDropsNotification(editor, platform::AXNotification::mainWindowChanged, true);
@@ -164,7 +164,7 @@ TEST_F(MembershipTests, aClosedFocusedWindowPassesTheFocusOnWhenItsSlotCloses) {
 // The focused window's slot passes the focus to the strip's focused window, which may be closing
 // as well: the focus then waits in that slot, and when it closes too passes on to the next window
 // of the strip, or lapses when none is left.
-TEST_F(MembershipTests, focusPassedToAClosingWindowWaitsInItsSlot) {
+TEST_F(MembershipTests, FocusPassedToAClosingWindowWaitsInItsSlot) {
     for (const bool keepsAWindow : {false, true}) {
         SCOPED_TRACE(keepsAWindow);
         EngineScene scene;
@@ -208,7 +208,7 @@ TEST_F(MembershipTests, focusPassedToAClosingWindowWaitsInItsSlot) {
 // A focused window that holds no slot (here a floating dialog) leaves no vacancy when its
 // application quits, so nothing would ever pass its focus on: the engine lets go of it at once
 // instead of naming a window it no longer knows.
-TEST_F(MembershipTests, theFocusOfAForgottenUntiledWindowIsLetGo) {
+TEST_F(MembershipTests, TheFocusOfAForgottenUntiledWindowIsLetGo) {
     const auto mail = launch("com.example.Mail");
     start();
     const auto dialog = open(mail, window("Send", Rect(400, 200, 420, 220), "AXDialog"));
@@ -245,7 +245,7 @@ protected:
     std::uint32_t everywhere = 0;
 };
 
-TEST_F(FollowingToTheActiveSpaceTests, aWindowSeenOutsideItsSpaceForOneAndAHalfSecondsFollowsToTheActiveOne) {
+TEST_F(FollowingToTheActiveSpaceTests, AWindowSeenOutsideItsSpaceForOneAndAHalfSecondsFollowsToTheActiveOne) {
     start();
     const StripKey first = activeStrip();
     ASSERT_EQ(columns(first).size(), 2u);

@@ -28,7 +28,7 @@ struct MatchCase {
 
 class WindowNumberMatching : public testing::TestWithParam<MatchCase> {};
 
-TEST_P(WindowNumberMatching, findsTheWindowServerNumber) {
+TEST_P(WindowNumberMatching, FindsTheWindowServerNumber) {
     const auto& c = GetParam();
     EXPECT_EQ(WindowNumberResolver::windowNumber(c.frame, c.title, editor, c.among, c.excluding), c.expected);
 }

@@ -31,7 +31,7 @@ struct WindowServerTest : ::testing::Test {
     }
 };
 
-TEST_F(WindowServerTest, listsOrdinaryWindowsFrontToBack) {
+TEST_F(WindowServerTest, ListsOrdinaryWindowsFrontToBack) {
     const auto back = createWindow("Back", Rect(0, 30, 500, 400));
     const auto minimized = createWindow("Minimized", Rect(10, 30, 500, 400));
     const auto front = createWindow(std::nullopt, Rect(20, 30, 500, 400));
@@ -71,7 +71,7 @@ TEST_F(WindowServerTest, listsOrdinaryWindowsFrontToBack) {
     EXPECT_GE(desktopElements, 1u);
 }
 
-TEST_F(WindowServerTest, onScreenNumbersAreCachedForFiftyMillisecondsOfMonotonicTime) {
+TEST_F(WindowServerTest, OnScreenNumbersAreCachedForFiftyMillisecondsOfMonotonicTime) {
     const auto window = createWindow("Notes", Rect(0, 30, 500, 400));
     const auto queries = [&] { return desktop.windowListQueryCount(); };
     const auto start = queries();
@@ -94,7 +94,7 @@ TEST_F(WindowServerTest, onScreenNumbersAreCachedForFiftyMillisecondsOfMonotonic
     EXPECT_EQ(queries(), start + 3);
 }
 
-TEST_F(WindowServerTest, aWallClockStepDoesNotKeepAStaleSet) {
+TEST_F(WindowServerTest, AWallClockStepDoesNotKeepAStaleSet) {
     server.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
     const auto afterFirst = desktop.windowListQueryCount();
     clock->setWallTime(clock->wallTime() - 3600);  // the user sets the clock back an hour
@@ -113,7 +113,7 @@ struct FixedWindowList : platform::WindowList {
     std::optional<std::vector<WindowListEntry>> copyWindowInfo(std::uint32_t) const override { return entries; }
 };
 
-TEST(WindowServerEntries, skipsEntriesThatLackWhatMatchingNeeds) {
+TEST(WindowServerEntries, SkipsEntriesThatLackWhatMatchingNeeds) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Rect bounds(0, 0, 100, 100);
     auto entry = [&](std::int64_t number) {

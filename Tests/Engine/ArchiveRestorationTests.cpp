@@ -24,11 +24,10 @@ struct ColumnShape {
 class ArchiveRestorationTests : public EngineFixture {
 protected:
     ArchiveRestorationTests() {
-        editor = launch("com.example.Editor");
-        terminal = launch("com.example.Terminal");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        drafts = open(editor, "Drafts", Rect(200, 100, 600, 500));
-        shell = open(terminal, "Shell", Rect(300, 150, 700, 500));
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .window("Drafts", Rect(200, 100, 600, 500), drafts);
+        terminal = application("com.example.Terminal").window("Shell", Rect(300, 150, 700, 500), shell);
         desktop.activateApplication(editor);
     }
 

@@ -20,11 +20,11 @@ class DisconnectedDisplayTests : public EngineFixture {
 protected:
     DisconnectedDisplayTests() {
         studio = connectStudio();
-        editor = launch("com.example.Editor");
-        plan = open(editor, "Plan", Rect(100, 100, 600, 500));
-        one = open(editor, "One", Rect(1500, 100, 800, 600));
-        two = open(editor, "Two", Rect(2400, 100, 800, 600));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Plan", Rect(100, 100, 600, 500), plan)
+                     .window("One", Rect(1500, 100, 800, 600), one)
+                     .window("Two", Rect(2400, 100, 800, 600), two)
+                     .activate();
     }
 
     std::uint32_t connectStudio() {

@@ -8,13 +8,11 @@ namespace {
 class FloatingAndStackingTests : public EngineFixture {
 protected:
     FloatingAndStackingTests() {
-        editor = launch("com.example.Editor");
-        terminal = launch("com.example.Terminal");
-        palette = launch("com.example.Palette");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        shell = open(terminal, "Shell", Rect(300, 150, 700, 500));
+        editor = application("com.example.Editor").window("Notes", Rect(100, 100, 600, 500), notes);
+        terminal = application("com.example.Terminal").window("Shell", Rect(300, 150, 700, 500), shell);
         // Over both columns, in front of them.
-        swatches = open(palette, window("Swatches", Rect(600, 300, 300, 200), "AXDialog"));
+        palette = application("com.example.Palette")
+                      .window(window("Swatches", Rect(600, 300, 300, 200), "AXDialog"), swatches);
         desktop.activateApplication(editor);
         desktop.focusWindow(notes);
     }

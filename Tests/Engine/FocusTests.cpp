@@ -12,12 +12,12 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class FocusTests : public EngineFixture {
 protected:
     FocusTests() {
-        editor = launch("com.example.Editor");
-        first = open(editor, "First", Rect(100, 100, 600, 500));
-        second = open(editor, "Second", Rect(300, 100, 600, 500));
-        third = open(editor, "Third", Rect(500, 100, 600, 500));
-        desktop.activateApplication(editor);
-        desktop.focusWindow(first);
+        editor = application("com.example.Editor")
+                     .window("First", Rect(100, 100, 600, 500), first)
+                     .window("Second", Rect(300, 100, 600, 500), second)
+                     .window("Third", Rect(500, 100, 600, 500), third)
+                     .activate()
+                     .focus(first);
     }
 
     std::int32_t editor = 0;

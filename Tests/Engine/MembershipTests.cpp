@@ -11,10 +11,10 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class MembershipTests : public EngineFixture {
 protected:
     MembershipTests() {
-        editor = launch("com.example.Editor");
-        left = open(editor, "Left", Rect(100, 100, 600, 500));
-        right = open(editor, "Right", Rect(300, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Left", Rect(100, 100, 600, 500), left)
+                     .window("Right", Rect(300, 100, 600, 500), right)
+                     .activate();
     }
 
     // The window has been sent a frame (its own, when no layout pass has sent one yet).
@@ -106,10 +106,11 @@ TEST_F(MembershipTests, AReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndF
     for (const Case entry : {Case{2, true}, Case{3, false}}) {
         SCOPED_TRACE(entry.offset);
         EngineScene scene;
-        const auto editor = scene.launch("com.example.Editor");
-        const auto left = scene.open(editor, "Left", Rect(100, 100, 600, 500));
-        const auto right = scene.open(editor, "Right", Rect(300, 100, 600, 500));
-        scene.desktop.activateApplication(editor);
+        std::uint32_t left = 0, right = 0;
+        const std::int32_t editor = scene.application("com.example.Editor")
+                                        .window("Left", Rect(100, 100, 600, 500), left)
+                                        .window("Right", Rect(300, 100, 600, 500), right)
+                                        .activate();
         scene.start();
         scene.advance(1);
         ASSERT_EQ(scene.session().focus.focusedWindow, scene.identifier(right));
@@ -226,12 +227,12 @@ TEST_F(MembershipTests, TheFocusOfAForgottenUntiledWindowIsLetGo) {
 class FollowingToTheActiveSpaceTests : public EngineFixture {
 protected:
     FollowingToTheActiveSpaceTests() {
-        editor = launch("com.example.Editor");
         auto spec = window("Everywhere", Rect(300, 100, 600, 500));
         spec.joinsAllSpaces = true;
-        everywhere = open(editor, spec);
-        other = open(editor, "Other", Rect(100, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window(spec, everywhere)
+                     .window("Other", Rect(100, 100, 600, 500), other)
+                     .activate();
     }
 
     // The reconciliation the timer would run now.

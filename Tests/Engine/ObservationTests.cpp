@@ -10,10 +10,10 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class ObservationTests : public EngineFixture {
 protected:
     ObservationTests() {
-        editor = launch("com.example.Editor");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        drafts = open(editor, "Drafts", Rect(200, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .window("Drafts", Rect(200, 100, 600, 500), drafts)
+                     .activate();
     }
 
     // The times at which a reconciliation read the application's window list.

@@ -13,9 +13,9 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class SpaceRemovalTests : public EngineFixture {
 protected:
     SpaceRemovalTests() {
-        editor = launch("com.example.Editor");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .activate();
         // As the application answers it: the side of the Space that the last swipe brought.
         engine().recentSpaceSwipeDirection = [this]() -> std::optional<HorizontalDirection> {
             const auto swipe = desktop.lastSpaceSwipe();

@@ -10,9 +10,9 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class SpacesAndDisplaysTests : public EngineFixture {
 protected:
     SpacesAndDisplaysTests() {
-        editor = launch("com.example.Editor");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .activate();
     }
 
     std::int32_t editor = 0;

@@ -13,13 +13,13 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class StartAndStopTests : public EngineFixture {
 protected:
     StartAndStopTests() {
-        editor = launch("com.example.Editor");
-        terminal = launch("com.example.Terminal");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        findPanel = open(editor, window("Find", Rect(300, 200, 400, 200), "AXDialog"));
-        tooSmall = open(terminal, "Badge", Rect(10, 10, 99.5, 300));
-        shell = open(terminal, "Shell", Rect(200, 150, 700, 500));
-        desktop.activateApplication(terminal);
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .window(window("Find", Rect(300, 200, 400, 200), "AXDialog"), findPanel);
+        terminal = application("com.example.Terminal")
+                       .window("Badge", Rect(10, 10, 99.5, 300), tooSmall)
+                       .window("Shell", Rect(200, 150, 700, 500), shell)
+                       .activate();
     }
 
     std::int32_t editor = 0;

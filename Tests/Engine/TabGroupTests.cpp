@@ -10,11 +10,11 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class TabGroupTests : public EngineFixture {
 protected:
     TabGroupTests() {
-        browser = launch("com.example.Browser");
-        page = open(browser, "Page", Rect(100, 100, 600, 500));
-        other = open(browser, "Other", Rect(300, 100, 600, 500));
-        desktop.activateApplication(browser);
-        desktop.focusWindow(page);
+        browser = application("com.example.Browser")
+                      .window("Page", Rect(100, 100, 600, 500), page)
+                      .window("Other", Rect(300, 100, 600, 500), other)
+                      .activate()
+                      .focus(page);
     }
 
     // Started, with a moment for the first on-screen list to age.
@@ -74,9 +74,9 @@ TEST_F(TabGroupTests, ANewTabWaitsForItsSiblingToLeaveTheScreen) {
     for (const Case entry : {Case{0.12, true}, Case{100, false}}) {
         SCOPED_TRACE(entry.lag);
         EngineScene scene;
-        const auto browser = scene.launch("com.example.Browser");
-        const auto page = scene.open(browser, "Page", Rect(100, 100, 600, 500));
-        scene.desktop.activateApplication(browser);
+        std::uint32_t page = 0;
+        const std::int32_t browser =
+            scene.application("com.example.Browser").window("Page", Rect(100, 100, 600, 500), page).activate();
         scene.start();
         scene.advance(0.2);
         scene.desktop.setTabSwitchLag(browser, entry.lag);

@@ -10,10 +10,10 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class TransitionTests : public EngineFixture {
 protected:
     TransitionTests() {
-        editor = launch("com.example.Editor");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        drafts = open(editor, "Drafts", Rect(300, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .window("Drafts", Rect(300, 100, 600, 500), drafts)
+                     .activate();
         desktop.setMinimizeDuration(editor, 0.3);
     }
 

@@ -31,9 +31,9 @@ struct ObservedEditor {
     }
 };
 
-struct ObserverTest : ::testing::Test, ObservedEditor {};
+struct ObserverTests : ::testing::Test, ObservedEditor {};
 
-TEST(ApplicationObserverRegistration, ResultsDecideWhetherThereIsAnObserver) {
+TEST(ApplicationObserverRegistrationTests, ResultsDecideWhetherThereIsAnObserver) {
     struct Case {
         const char* name;
         std::function<void(ObservedEditor&)> arrange;
@@ -64,7 +64,7 @@ TEST(ApplicationObserverRegistration, ResultsDecideWhetherThereIsAnObserver) {
     }
 }
 
-TEST_F(ObserverTest, ObservesTheApplicationElement) {
+TEST_F(ObserverTests, ObservesTheApplicationElement) {
     auto observer = observe();
     ASSERT_TRUE(observer);
     EXPECT_EQ(observer->processIdentifier(), sim.editor);
@@ -74,7 +74,7 @@ TEST_F(ObserverTest, ObservesTheApplicationElement) {
               AXError::notificationAlreadyRegistered);
 }
 
-TEST_F(ObserverTest, DeliversNotificationsOnTheMainLoopWithTheirElement) {
+TEST_F(ObserverTests, DeliversNotificationsOnTheMainLoopWithTheirElement) {
     const auto window = sim.createWindow();
     auto observer = observe();
     ASSERT_TRUE(observer);
@@ -86,7 +86,7 @@ TEST_F(ObserverTest, DeliversNotificationsOnTheMainLoopWithTheirElement) {
     EXPECT_EQ(received.front().second, AccessibilityElement{sim.desktop.windowElement(window)});
 }
 
-TEST_F(ObserverTest, WindowDestructionReachesTheSameHandler) {
+TEST_F(ObserverTests, WindowDestructionReachesTheSameHandler) {
     const auto window = sim.createWindow();
     const AccessibilityElement element{sim.desktop.windowElement(window)};
     auto observer = observe();
@@ -100,7 +100,7 @@ TEST_F(ObserverTest, WindowDestructionReachesTheSameHandler) {
     EXPECT_EQ(destroyed->second, element);
 }
 
-TEST_F(ObserverTest, NoCallbackAfterRelease) {
+TEST_F(ObserverTests, NoCallbackAfterRelease) {
     const auto window = sim.createWindow();
     auto observer = observe();
     ASSERT_TRUE(observer);

@@ -196,7 +196,7 @@ TEST_F(LayoutDocumentTests, TitlesThatAreNotValidUtf8AreRepaired) {
     EXPECT_EQ(engine().windowSummary(*managed(a)).title, "Caf\xEF\xBF\xBD menu");
 }
 
-TEST(LayoutDocumentNumbers, NumbersAreRoundedHalvesAwayFromZeroAndNeverUndefined) {
+TEST(LayoutDocumentNumbersTests, NumbersAreRoundedHalvesAwayFromZeroAndNeverUndefined) {
     constexpr double infinity = std::numeric_limits<double>::infinity();
     constexpr auto largest = std::numeric_limits<std::int64_t>::max();
     constexpr auto smallest = std::numeric_limits<std::int64_t>::min();

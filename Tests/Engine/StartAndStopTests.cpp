@@ -179,7 +179,7 @@ TEST_F(StartAndStopTests, SettingsChangesTakeEffectOnlyWhileRunningAndOnlyWhenTh
     EXPECT_EQ(activeColumns(), (Columns{{shell}}));
 }
 
-TEST(EngineConfiguration, FollowsTheSettingsAndTheDock) {
+TEST(EngineConfigurationTests, FollowsTheSettingsAndTheDock) {
     struct Case {
         const char* name;
         bool keepsClearOfDock;
@@ -209,7 +209,7 @@ TEST(EngineConfiguration, FollowsTheSettingsAndTheDock) {
     }
 }
 
-TEST(EngineConfiguration, UnusableStoredNumbersFallBackToTheirDefaults) {
+TEST(EngineConfigurationTests, UnusableStoredNumbersFallBackToTheirDefaults) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     const Preferences defaults;

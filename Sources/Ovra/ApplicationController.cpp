@@ -21,8 +21,7 @@ ApplicationController::ApplicationController(ApplicationServices services_, std:
       store(services.defaults),
       swipeTracker(std::make_shared<SwipeTracker>(services.engine.clock)),
       displayArrangement({services.engine.mainRunLoop, services.displayConfiguration, services.engine.displayList,
-                          services.pointerEventTaps, services.engine.pointer}),
-      lifetime_(std::make_shared<ApplicationController*>(this)) {
+                          services.pointerEventTaps, services.engine.pointer}) {
     auto& accessibility = *services.engine.accessibility;
     hasAccessibilityPermission_.set(isTrusted());
 
@@ -50,18 +49,16 @@ ApplicationController::ApplicationController(ApplicationServices services_, std:
     updateChannelDelegate_ = std::make_shared<UpdateChannelDelegate>(store);
     updater_ = services.makeUpdater(updateChannelDelegate_);
     hotkeys_ = std::make_unique<HotkeyCenter>(services.hotKeys,
-                                              weakly([](ApplicationController& self, Command command) {
+                                              lifetime_.guard([](ApplicationController& self, Command command) {
                                                   self.handleHotkey(command);
                                               }));
 
-    engine_->onRunningStateChange = weakly([](ApplicationController& self) { self.runningStateDidChange(); });
-    swipeTracker->onScroll = weakly(
+    engine_->onRunningStateChange = lifetime_.guard([](ApplicationController& self) { self.runningStateDidChange(); });
+    swipeTracker->onScroll = lifetime_.guard(
         [](ApplicationController& self, double fraction, double velocity) { self.handleScroll(fraction, velocity); });
-    swipeTracker->onEnd = weakly([](ApplicationController& self) { self.handleSwipeEnd(); });
-    engine_->recentSpaceSwipeDirection = [controller = std::weak_ptr<ApplicationController*>(lifetime_)] {
-        auto locked = controller.lock();
-        return locked ? (*locked)->recentSpaceSwipeDirection() : std::nullopt;
-    };
+    swipeTracker->onEnd = lifetime_.guard([](ApplicationController& self) { self.handleSwipeEnd(); });
+    engine_->recentSpaceSwipeDirection =
+        lifetime_.guard([](const ApplicationController& self) { return self.recentSpaceSwipeDirection(); });
 
     subscribeToSettings();
     observeCommands();
@@ -69,7 +66,7 @@ ApplicationController::ApplicationController(ApplicationServices services_, std:
 
 ApplicationController::~ApplicationController() {
     // Nothing handed out may reach a half-destroyed controller.
-    lifetime_.reset();
+    lifetime_.end();
     if (permissionTimer_) permissionTimer_->cancel();
 }
 
@@ -80,13 +77,13 @@ void ApplicationController::subscribeToSettings() {
     subscriptions_.push_back(settings.map([](const Preferences& p) { return p.swipeFingerCount; })
                                  .removeDuplicates()
                                  .receiveOn(loop)
-                                 .sink(weakly([](ApplicationController& self, std::int64_t count) {
+                                 .sink(lifetime_.guard([](ApplicationController& self, std::int64_t count) {
                                      self.setSwipeFingerCount(count);
                                  })));
     subscriptions_.push_back(settings.map([](const Preferences& p) { return p.managesDisplayArrangement; })
                                  .removeDuplicates()
                                  .receiveOn(loop)
-                                 .sink(weakly([](ApplicationController& self, bool) {
+                                 .sink(lifetime_.guard([](ApplicationController& self, bool) {
                                      self.updateDisplayArrangement();
                                  })));
     // Only later changes to beta ask for a check; the channel at launch asks for none.
@@ -94,7 +91,7 @@ void ApplicationController::subscribeToSettings() {
     subscriptions_.push_back(settings.map([](const Preferences& p) { return p.bindings; })
                                  .removeDuplicates()
                                  .receiveOn(loop)
-                                 .sink(weakly([](ApplicationController& self, const auto&) {
+                                 .sink(lifetime_.guard([](ApplicationController& self, const auto&) {
                                      self.registerHotkeys();
                                  })));
     subscriptions_.push_back(
@@ -105,7 +102,7 @@ void ApplicationController::subscribeToSettings() {
             })
             .removeDuplicates()
             .receiveOn(loop)
-            .sink(weakly([](ApplicationController& self, const std::pair<bool, std::uint16_t>& configuration) {
+            .sink(lifetime_.guard([](ApplicationController& self, const std::pair<bool, std::uint16_t>& configuration) {
                 self.modelContextServer_->applyConfiguration(configuration.first, configuration.second);
             })));
 }
@@ -114,7 +111,7 @@ void ApplicationController::observeCommands() {
     // Commands from the command-line tool always reach the engine, never the practice strip.
     observations_.push_back(CommandChannel::observe(
         services.notifications,
-        weakly([](ApplicationController& self, const Command& command) { self.engine_->perform(command); })));
+        lifetime_.guard([](ApplicationController& self, const Command& command) { self.engine_->perform(command); })));
 }
 
 void ApplicationController::start() {
@@ -128,7 +125,7 @@ void ApplicationController::start() {
     }
     observations_.push_back(services.notifications.observe(
         accessibilityChangeNotification,
-        weakly([](ApplicationController& self, const std::optional<std::string>&) {
+        lifetime_.guard([](ApplicationController& self, const std::optional<std::string>&) {
             self.accessibilityPermissionsDidChange();
         })));
 }
@@ -139,12 +136,13 @@ void ApplicationController::setRecordingShortcut(bool recording) {
 }
 
 ApplicationController::ShortcutRecording::~ShortcutRecording() {
-    if (auto controller = controller_.lock()) (*controller)->setRecordingShortcut(false);
+    end_();
 }
 
 std::unique_ptr<ApplicationController::ShortcutRecording> ApplicationController::beginShortcutRecording() {
     setRecordingShortcut(true);
-    return std::unique_ptr<ShortcutRecording>(new ShortcutRecording(lifetime_));
+    return std::unique_ptr<ShortcutRecording>(new ShortcutRecording(
+        lifetime_.guard([](ApplicationController& self) { self.setRecordingShortcut(false); })));
 }
 
 void ApplicationController::setPracticeStrip(const std::shared_ptr<PracticeStrip>& strip) {
@@ -170,14 +168,14 @@ void ApplicationController::pollAccessibilityPermission() {
     if (permissionTimer_) permissionTimer_->cancel();
     permissionTimer_ = services.engine.mainRunLoop.scheduleTimer(
         permissionPollInterval, true, platform::TimerModes::common,
-        weakly([](ApplicationController& self) { self.checkAccessibilityPermission(); }));
+        lifetime_.guard([](ApplicationController& self) { self.checkAccessibilityPermission(); }));
 }
 
 void ApplicationController::accessibilityPermissionsDidChange() {
     checkAccessibilityPermission();
     // The system may answer the old state for a moment after it tells of the change.
     services.engine.mainRunLoop.postAfter(
-        permissionPollInterval, weakly([](ApplicationController& self) { self.checkAccessibilityPermission(); }));
+        permissionPollInterval, lifetime_.guard([](ApplicationController& self) { self.checkAccessibilityPermission(); }));
 }
 
 void ApplicationController::checkAccessibilityPermission() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Ovra/System/DisplayArrangementController.hpp"
 #include "Ovra/System/SystemSetupMonitor.hpp"
 #include "Ovra/System/UpdateChannelDelegate.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/Published.hpp"
 
 namespace ovra {
@@ -91,8 +93,8 @@ public:
 
     private:
         friend class ApplicationController;
-        explicit ShortcutRecording(std::weak_ptr<ApplicationController*> controller) : controller_(std::move(controller)) {}
-        std::weak_ptr<ApplicationController*> controller_;
+        explicit ShortcutRecording(std::function<void()> end) : end_(std::move(end)) {}
+        std::function<void()> end_;
     };
     std::unique_ptr<ShortcutRecording> beginShortcutRecording();
 
@@ -127,13 +129,6 @@ private:
     void checkAccessibilityPermission();
     void setSwipeFingerCount(std::int64_t count);
 
-    template <typename Work>
-    auto weakly(Work work) const {
-        return [controller = std::weak_ptr<ApplicationController*>(lifetime_), work](auto&&... arguments) {
-            if (auto locked = controller.lock()) work(**locked, std::forward<decltype(arguments)>(arguments)...);
-        };
-    }
-
     // The target a swipe was started on, kept until it ends.
     enum class SwipeTarget { engine, practiceStrip };
     struct LatchedSwipe {
@@ -150,7 +145,7 @@ private:
     std::vector<platform::Subscription> subscriptions_;
     std::shared_ptr<platform::Cancellable> permissionTimer_;
     std::vector<platform::Subscription> observations_;
-    std::shared_ptr<ApplicationController*> lifetime_;
+    platform::LifetimeToken<ApplicationController> lifetime_{*this};
 };
 
 }  // namespace ovra

@@ -48,15 +48,13 @@ TerminationSignalSource::TerminationSignalSource(RunLoop& runLoop, std::function
         ::sigaction(signals[index], &action, &previous_[index]);
     }
 
-    std::weak_ptr<bool> alive = alive_;
-    watch_ = runLoop.watch(readEnd_, FdEvent::readable, [this, alive] {
-        if (alive.lock()) drain();
-    });
+    watch_ = runLoop.watch(readEnd_, FdEvent::readable,
+                           lifetime_.guard([](TerminationSignalSource& source) { source.drain(); }));
 }
 
 TerminationSignalSource::~TerminationSignalSource() {
     if (watch_) watch_->cancel();
-    alive_.reset();
+    lifetime_.end();
     if (writeEnd_ < 0) return;
     // The dispositions go back before the pipe closes, so no handler writes into a closed
     // (or reused) descriptor.
@@ -77,10 +75,10 @@ void TerminationSignalSource::drain() {
         if (count <= 0) return;
         for (ssize_t index = 0; index < count; ++index) {
             // The handler may end the run loop, or destroy this source: it runs on a copy.
-            std::weak_ptr<bool> alive = alive_;
+            const auto isAlive = lifetime_.guard([](TerminationSignalSource&) { return true; });
             auto handler = handler_;
             if (handler) handler(numbers[index]);
-            if (!alive.lock()) return;
+            if (!isAlive()) return;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra::platform {
@@ -35,7 +36,7 @@ private:
     int writeEnd_ = -1;
     struct sigaction previous_[3] = {};
     std::shared_ptr<Cancellable> watch_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifetimeToken<TerminationSignalSource> lifetime_{*this};
 };
 
 }  // namespace ovra::platform

@@ -36,7 +36,7 @@ struct Subject {
     }
 };
 
-struct ElementTest : ::testing::Test, Subject {};
+struct ElementTests : ::testing::Test, Subject {};
 
 // The combined read, as one table: what the window or its application does, and what the read
 // must make of it.
@@ -92,7 +92,7 @@ const StateCase stateCases[] = {
      Outcome::exists, "Notes", false, false, false},
 };
 
-TEST(AccessibilityElementState, combinedReadTable) {
+TEST(AccessibilityElementStateTests, CombinedReadTable) {
     for (const auto& c : stateCases) {
         SCOPED_TRACE(c.name);
         Subject t;
@@ -117,7 +117,7 @@ TEST(AccessibilityElementState, combinedReadTable) {
     }
 }
 
-TEST_F(ElementTest, combinedReadIsOneCallWithoutStopOnError) {
+TEST_F(ElementTests, CombinedReadIsOneCallWithoutStopOnError) {
     const auto requests = requestsFrom([&] { element.state(); });
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].kind, RequestKind::multipleRead);
@@ -125,7 +125,7 @@ TEST_F(ElementTest, combinedReadIsOneCallWithoutStopOnError) {
               (std::vector<std::string>{"AXTitle", "AXMinimized", "AXFullScreen", "AXPosition", "AXSize"}));
 }
 
-TEST_F(ElementTest, frameReadsPositionThenSize) {
+TEST_F(ElementTests, FrameReadsPositionThenSize) {
     EXPECT_EQ(element.frame(), Rect(100, 50, 800, 600));
 
     answer("AXPosition", AXValue::error(AXError::cannotComplete));
@@ -152,7 +152,7 @@ TEST_F(ElementTest, frameReadsPositionThenSize) {
     }
 }
 
-TEST_F(ElementTest, singleReadsGiveNoneOrFalseForMissingAndMistypedValues) {
+TEST_F(ElementTests, SingleReadsGiveNoneOrFalseForMissingAndMistypedValues) {
     EXPECT_EQ(element.title(), "Notes");
     EXPECT_EQ(element.role(), "AXWindow");
     EXPECT_EQ(element.subrole(), "AXStandardWindow");
@@ -174,7 +174,7 @@ TEST_F(ElementTest, singleReadsGiveNoneOrFalseForMissingAndMistypedValues) {
     EXPECT_EQ(element.zoomButton(), std::nullopt);
 }
 
-TEST_F(ElementTest, buttonsAndTheirEnabledState) {
+TEST_F(ElementTests, ButtonsAndTheirEnabledState) {
     sim::WindowSpec spec;
     spec.frame = Rect(0, 0, 300, 200);
     spec.hasMinimizeButton = false;
@@ -188,7 +188,7 @@ TEST_F(ElementTest, buttonsAndTheirEnabledState) {
     EXPECT_TRUE(element.minimizeButton());
 }
 
-TEST_F(ElementTest, windowsOfTheApplicationSkipWhatIsNotAnElement) {
+TEST_F(ElementTests, WindowsOfTheApplicationSkipWhatIsNotAnElement) {
     const auto second = sim.createWindow("Second");
     const auto application = AccessibilityElement::application(*sim.accessibility, sim.editor);
     const auto windows = application.windows();
@@ -205,14 +205,14 @@ TEST_F(ElementTest, windowsOfTheApplicationSkipWhatIsNotAnElement) {
     EXPECT_TRUE(application.windows().empty());
 }
 
-TEST_F(ElementTest, twoHandlesOfOneWindowAreEqualAndHashAlike) {
+TEST_F(ElementTests, TwoHandlesOfOneWindowAreEqualAndHashAlike) {
     const AccessibilityElement again{sim.desktop.windowElement(window)};
     EXPECT_EQ(again, element);
     EXPECT_EQ(std::hash<AccessibilityElement>()(again), std::hash<AccessibilityElement>()(element));
     EXPECT_NE(AccessibilityElement{sim.desktop.windowElement(sim.createWindow())}, element);
 }
 
-TEST_F(ElementTest, setFrameWritesSizePositionSizeWhenResizing) {
+TEST_F(ElementTests, SetFrameWritesSizePositionSizeWhenResizing) {
     const Rect frame(200, 100, 640, 480);
     auto writes = [](const std::vector<RecordedRequest>& requests) {
         std::vector<std::pair<std::string, AXValue>> result;
@@ -240,7 +240,7 @@ TEST_F(ElementTest, setFrameWritesSizePositionSizeWhenResizing) {
               (Writes{{"AXPosition", AXValue::point({5, 5})}}));
 }
 
-TEST_F(ElementTest, activateWindowRaisesMakesMainFocusesAndBringsToFront) {
+TEST_F(ElementTests, ActivateWindowRaisesMakesMainFocusesAndBringsToFront) {
     const auto other = sim.createWindow("Other");
     auto isInFrontOfOther = [&] {
         const auto order = sim.desktop.windowNumbersFrontToBack();
@@ -264,7 +264,7 @@ TEST_F(ElementTest, activateWindowRaisesMakesMainFocusesAndBringsToFront) {
     EXPECT_TRUE(isInFrontOfOther());
 }
 
-TEST_F(ElementTest, tabGroupDetection) {
+TEST_F(ElementTests, TabGroupDetection) {
     EXPECT_FALSE(element.hasTabGroup());  // a window without tabs
 
     sim::WindowSpec tab;

@@ -31,9 +31,9 @@ struct ObservedEditor {
     }
 };
 
-struct ObserverTest : ::testing::Test, ObservedEditor {};
+struct ObserverTests : ::testing::Test, ObservedEditor {};
 
-TEST(ApplicationObserverRegistration, resultsDecideWhetherThereIsAnObserver) {
+TEST(ApplicationObserverRegistrationTests, ResultsDecideWhetherThereIsAnObserver) {
     struct Case {
         const char* name;
         std::function<void(ObservedEditor&)> arrange;
@@ -64,7 +64,7 @@ TEST(ApplicationObserverRegistration, resultsDecideWhetherThereIsAnObserver) {
     }
 }
 
-TEST_F(ObserverTest, observesTheApplicationElement) {
+TEST_F(ObserverTests, ObservesTheApplicationElement) {
     auto observer = observe();
     ASSERT_TRUE(observer);
     EXPECT_EQ(observer->processIdentifier(), sim.editor);
@@ -74,7 +74,7 @@ TEST_F(ObserverTest, observesTheApplicationElement) {
               AXError::notificationAlreadyRegistered);
 }
 
-TEST_F(ObserverTest, deliversNotificationsOnTheMainLoopWithTheirElement) {
+TEST_F(ObserverTests, DeliversNotificationsOnTheMainLoopWithTheirElement) {
     const auto window = sim.createWindow();
     auto observer = observe();
     ASSERT_TRUE(observer);
@@ -86,7 +86,7 @@ TEST_F(ObserverTest, deliversNotificationsOnTheMainLoopWithTheirElement) {
     EXPECT_EQ(received.front().second, AccessibilityElement{sim.desktop.windowElement(window)});
 }
 
-TEST_F(ObserverTest, windowDestructionReachesTheSameHandler) {
+TEST_F(ObserverTests, WindowDestructionReachesTheSameHandler) {
     const auto window = sim.createWindow();
     const AccessibilityElement element{sim.desktop.windowElement(window)};
     auto observer = observe();
@@ -100,7 +100,7 @@ TEST_F(ObserverTest, windowDestructionReachesTheSameHandler) {
     EXPECT_EQ(destroyed->second, element);
 }
 
-TEST_F(ObserverTest, noCallbackAfterRelease) {
+TEST_F(ObserverTests, NoCallbackAfterRelease) {
     const auto window = sim.createWindow();
     auto observer = observe();
     ASSERT_TRUE(observer);

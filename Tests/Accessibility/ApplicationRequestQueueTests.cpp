@@ -17,7 +17,7 @@ using sim::RequestKind;
 
 // The editor's request queue on a manual serial queue: the test decides when jobs run, and the
 // simulated editor takes its time on the virtual clock.
-struct RequestQueueTest : ::testing::Test {
+struct RequestQueueTests : ::testing::Test {
     testing::SimulatedDesktop sim;
     std::shared_ptr<ManualSerialQueue> serial = std::make_shared<ManualSerialQueue>();
     ApplicationRequestQueue queue{sim.editor, serial, sim.mainLoop, sim.clock};
@@ -46,7 +46,7 @@ struct RequestQueueTest : ::testing::Test {
 
 using Writes = std::vector<std::string>;
 
-TEST_F(RequestQueueTest, aBurstOfFrameWritesBecomesOneWriteOfTheNewestFrame) {
+TEST_F(RequestQueueTests, ABurstOfFrameWritesBecomesOneWriteOfTheNewestFrame) {
     sim.desktop.clearRequests();
     queue.setFrame(Rect(10, 30, 500, 400), element, FrameChange::move);
     queue.setFrame(Rect(20, 30, 600, 400), element, FrameChange::moveAndResize);
@@ -58,7 +58,7 @@ TEST_F(RequestQueueTest, aBurstOfFrameWritesBecomesOneWriteOfTheNewestFrame) {
     EXPECT_EQ(sim.desktop.window(window)->frame, Rect(30, 30, 700, 400));
 }
 
-TEST_F(RequestQueueTest, aSendBetweenFramesOfOneBurstRunsAfterTheFrameWrite) {
+TEST_F(RequestQueueTests, ASendBetweenFramesOfOneBurstRunsAfterTheFrameWrite) {
     sim.desktop.clearRequests();
     queue.setFrame(Rect(10, 10, 500, 400), element, FrameChange::move);
     queue.send([this] { element.element.performAction("AXRaise"); });
@@ -68,7 +68,7 @@ TEST_F(RequestQueueTest, aSendBetweenFramesOfOneBurstRunsAfterTheFrameWrite) {
     EXPECT_EQ(writes(), (Writes{"AXPosition 20,10", "AXRaise"}));
 }
 
-TEST_F(RequestQueueTest, aFrameAfterTheWriteStartedBeginsANewBurstAtTheEnd) {
+TEST_F(RequestQueueTests, AFrameAfterTheWriteStartedBeginsANewBurstAtTheEnd) {
     sim.desktop.clearRequests();
     queue.setFrame(Rect(10, 10, 500, 400), element, FrameChange::move);
     serial->runNext();
@@ -78,7 +78,7 @@ TEST_F(RequestQueueTest, aFrameAfterTheWriteStartedBeginsANewBurstAtTheEnd) {
     EXPECT_EQ(writes(), (Writes{"AXPosition 10,10", "AXRaise", "AXPosition 20,10"}));
 }
 
-TEST_F(RequestQueueTest, burstsOfDifferentWindowsAreIndependent) {
+TEST_F(RequestQueueTests, BurstsOfDifferentWindowsAreIndependent) {
     const AccessibilityElement other{sim.desktop.windowElement(sim.createWindow("Other", Rect(0, 0, 300, 300)))};
     sim.desktop.clearRequests();
     queue.setFrame(Rect(10, 10, 500, 400), element, FrameChange::move);
@@ -89,7 +89,7 @@ TEST_F(RequestQueueTest, burstsOfDifferentWindowsAreIndependent) {
     EXPECT_EQ(writes(), (Writes{"AXPosition 20,10", "AXPosition 40,40"}));
 }
 
-TEST_F(RequestQueueTest, theLastFinishedRequestDecidesSlowness) {
+TEST_F(RequestQueueTests, TheLastFinishedRequestDecidesSlowness) {
     struct Step {
         double seconds;
         bool slowAfter;
@@ -103,7 +103,7 @@ TEST_F(RequestQueueTest, theLastFinishedRequestDecidesSlowness) {
     }
 }
 
-TEST_F(RequestQueueTest, aRequestRunningForAQuarterSecondCountsAsSlowAlready) {
+TEST_F(RequestQueueTests, ARequestRunningForAQuarterSecondCountsAsSlowAlready) {
     std::vector<bool> seen;
     queue.send([&] {
         sim.clock->advance(0.2);
@@ -115,7 +115,7 @@ TEST_F(RequestQueueTest, aRequestRunningForAQuarterSecondCountsAsSlowAlready) {
     EXPECT_EQ(seen, (std::vector<bool>{false, true}));
 }
 
-TEST_F(RequestQueueTest, frameWritesAndReadsAreTimedToo) {
+TEST_F(RequestQueueTests, FrameWritesAndReadsAreTimedToo) {
     sim.desktop.setResponseDelay(sim.editor, 0.1);  // three writes: 0.3 s in all
     queue.setFrame(Rect(10, 10, 500, 400), element, FrameChange::moveAndResize);
     serial->runAll();
@@ -132,7 +132,7 @@ TEST_F(RequestQueueTest, frameWritesAndReadsAreTimedToo) {
     EXPECT_TRUE(queue.isSlow());
 }
 
-TEST_F(RequestQueueTest, readHandsItsValueToTheMainLoop) {
+TEST_F(RequestQueueTests, ReadHandsItsValueToTheMainLoop) {
     std::vector<std::optional<WindowState>> received;
     queue.read([this] { return element.state(); }, [&](std::optional<WindowState> state) { received.push_back(state); });
     serial->runAll();
@@ -143,7 +143,7 @@ TEST_F(RequestQueueTest, readHandsItsValueToTheMainLoop) {
     EXPECT_EQ(received[0]->title, "Notes");
 }
 
-TEST(ApplicationRequestQueues, oneQueuePerApplicationLabelledWithItsProcess) {
+TEST(ApplicationRequestQueuesTests, OneQueuePerApplicationLabelledWithItsProcess) {
     testing::SimulatedDesktop sim;
     std::vector<std::string> labels;
     ApplicationRequestQueues queues(sim.mainLoop, sim.clock, [&](const std::string& label) {
@@ -163,7 +163,7 @@ TEST(ApplicationRequestQueues, oneQueuePerApplicationLabelledWithItsProcess) {
     EXPECT_EQ(labels.size(), 3u);  // made anew after its removal
 }
 
-TEST(ApplicationRequestQueues, jobsQueuedBeforeRemovalStillRun) {
+TEST(ApplicationRequestQueuesTests, JobsQueuedBeforeRemovalStillRun) {
     testing::SimulatedDesktop sim;
     auto serial = std::make_shared<ManualSerialQueue>();
     ApplicationRequestQueues queues(sim.mainLoop, sim.clock, [&](const std::string&) { return serial; });

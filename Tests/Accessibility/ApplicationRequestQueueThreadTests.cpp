@@ -28,7 +28,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 // Real worker threads against a simulated desktop whose applications really take their time.
 // A hung application answers nothing until the messaging timeout, here 1 s.
-struct ThreadedQueuesTest : ::testing::Test {
+struct ThreadedQueuesTests : ::testing::Test {
     platform::ManualRunLoop mainLoop;
     sim::Desktop desktop{mainLoop};
     std::shared_ptr<platform::Accessibility> accessibility = desktop.accessibility();
@@ -47,7 +47,7 @@ struct ThreadedQueuesTest : ::testing::Test {
     void TearDown() override { queues.waitUntilSent(5); }
 };
 
-TEST_F(ThreadedQueuesTest, aHungApplicationDelaysOnlyItsOwnQueue) {
+TEST_F(ThreadedQueuesTests, AHungApplicationDelaysOnlyItsOwnQueue) {
     const auto start = std::chrono::steady_clock::now();
     queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, FrameChange::move);
     queues[hung].send([this] { hungWindow.title(); });
@@ -63,7 +63,7 @@ TEST_F(ThreadedQueuesTest, aHungApplicationDelaysOnlyItsOwnQueue) {
     EXPECT_FALSE(queues[healthy].isSlow());
 }
 
-TEST_F(ThreadedQueuesTest, readsOnWorkerThreadsAnswerOnTheMainLoop) {
+TEST_F(ThreadedQueuesTests, ReadsOnWorkerThreadsAnswerOnTheMainLoop) {
     const AccessibilityElement window{desktop.windowElement(desktop.createWindow(healthy, windowSpec("Inbox", Rect(0, 0, 400, 300))))};
     std::optional<std::string> title;
     queues[healthy].read([window] { return window.title(); }, [&](std::optional<std::string> value) { title = value; });
@@ -73,14 +73,14 @@ TEST_F(ThreadedQueuesTest, readsOnWorkerThreadsAnswerOnTheMainLoop) {
     EXPECT_EQ(title, "Inbox");
 }
 
-TEST_F(ThreadedQueuesTest, waitUntilSentReturnsAtOnceWithoutQueues) {
+TEST_F(ThreadedQueuesTests, WaitUntilSentReturnsAtOnceWithoutQueues) {
     ApplicationRequestQueues none{mainLoop, platform::SystemClock::shared()};
     const auto start = std::chrono::steady_clock::now();
     none.waitUntilSent(2);
     EXPECT_LT(secondsSince(start), 0.1);
 }
 
-TEST_F(ThreadedQueuesTest, waitUntilSentGivesUpAfterItsTimeoutOnAHungApplication) {
+TEST_F(ThreadedQueuesTests, WaitUntilSentGivesUpAfterItsTimeoutOnAHungApplication) {
     queues[healthy].send([] {});
     queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, FrameChange::move);
     const auto start = std::chrono::steady_clock::now();
@@ -90,7 +90,7 @@ TEST_F(ThreadedQueuesTest, waitUntilSentGivesUpAfterItsTimeoutOnAHungApplication
     EXPECT_LT(waited, 0.9);  // well before the hung write ends
 }
 
-TEST_F(ThreadedQueuesTest, waitUntilSentWaitsForEverythingQueuedBefore) {
+TEST_F(ThreadedQueuesTests, WaitUntilSentWaitsForEverythingQueuedBefore) {
     desktop.setHung(hung, false);
     desktop.setResponseDelay(hung, 0.1);
     queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, FrameChange::moveAndResize);
@@ -100,7 +100,7 @@ TEST_F(ThreadedQueuesTest, waitUntilSentWaitsForEverythingQueuedBefore) {
     EXPECT_EQ(desktop.window(hungWindowNumber)->frame, Rect(50, 50, 400, 300));
 }
 
-TEST_F(ThreadedQueuesTest, droppingAHungApplicationsQueueDoesNotWaitForIt) {
+TEST_F(ThreadedQueuesTests, DroppingAHungApplicationsQueueDoesNotWaitForIt) {
     queues[hung].setFrame(Rect(50, 50, 400, 300), hungWindow, FrameChange::move);
     std::this_thread::sleep_for(50ms);  // the write is under way
     const auto start = std::chrono::steady_clock::now();
@@ -110,7 +110,7 @@ TEST_F(ThreadedQueuesTest, droppingAHungApplicationsQueueDoesNotWaitForIt) {
     EXPECT_FALSE(queues.contains(hung));
 }
 
-TEST_F(ThreadedQueuesTest, destroyingTheQueuesDropsTheBacklogOfAHungApplication) {
+TEST_F(ThreadedQueuesTests, DestroyingTheQueuesDropsTheBacklogOfAHungApplication) {
     accessibility->setMessagingTimeout(0.3);
     auto doomed = std::make_unique<ApplicationRequestQueues>(mainLoop, platform::SystemClock::shared());
     std::vector<AccessibilityElement> windows{hungWindow};

@@ -68,13 +68,13 @@ std::optional<int> runSender(const std::string& argument) {
     return std::nullopt;
 }
 
-TEST(CommandChannel, Constants) {
+TEST(CommandChannelTests, Constants) {
     EXPECT_EQ(CommandChannel::bundleIdentifier, "com.tolvanix.Ovra");
     EXPECT_EQ(CommandChannel::urlScheme, "ovra");
     EXPECT_EQ(CommandChannel::notificationName, "com.tolvanix.Ovra.command");
 }
 
-TEST(CommandChannel, ReadsTheCommandOfANotificationObject) {
+TEST(CommandChannelTests, ReadsTheCommandOfANotificationObject) {
     struct Case {
         std::optional<std::string> object;
         std::optional<Command> command;
@@ -95,7 +95,7 @@ TEST(CommandChannel, ReadsTheCommandOfANotificationObject) {
     }
 }
 
-TEST(CommandChannel, DeliversSentCommandsAndIgnoresEverythingElse) {
+TEST(CommandChannelTests, DeliversSentCommandsAndIgnoresEverythingElse) {
     test::TemporaryDirectory folder;
     ManualRunLoop runLoop;
     DistributedNotificationCenter application(runLoop, folder.path());
@@ -118,7 +118,7 @@ TEST(CommandChannel, DeliversSentCommandsAndIgnoresEverythingElse) {
     EXPECT_EQ(received, (std::vector<Command>{Command::toggleOverview, Command::moveToColumn(column(4))}));
 }
 
-TEST(CommandChannel, AnEndedSubscriptionHearsNothing) {
+TEST(CommandChannelTests, AnEndedSubscriptionHearsNothing) {
     test::TemporaryDirectory folder;
     ManualRunLoop runLoop;
     DistributedNotificationCenter application(runLoop, folder.path());
@@ -131,7 +131,7 @@ TEST(CommandChannel, AnEndedSubscriptionHearsNothing) {
     EXPECT_EQ(received, 0);
 }
 
-TEST(CommandChannel, AnotherProcessSendsThroughTheUsersDefaultDirectory) {
+TEST(CommandChannelTests, AnotherProcessSendsThroughTheUsersDefaultDirectory) {
     TemporaryRuntimeDirectory runtime;
     ManualRunLoop runLoop;
     const auto directory = DistributedNotificationCenter::defaultDirectory();

@@ -88,7 +88,7 @@ std::vector<Expected> expandedTable() {
     return result;
 }
 
-TEST(Command, AllCasesFollowThePublishedTableExactly) {
+TEST(CommandTests, AllCasesFollowThePublishedTableExactly) {
     const auto expected = expandedTable();
     const auto& cases = Command::allCases();
     ASSERT_EQ(cases.size(), 53u);
@@ -106,7 +106,7 @@ TEST(Command, AllCasesFollowThePublishedTableExactly) {
     EXPECT_EQ(cases.front(), Command::focusLeft);
 }
 
-TEST(Command, EveryCommandIsFoundUnderItsOwnIdentifierOnly) {
+TEST(CommandTests, EveryCommandIsFoundUnderItsOwnIdentifierOnly) {
     std::set<Command> ordered;
     std::unordered_set<Command> hashed;
     for (const Command& command : Command::allCases()) {
@@ -123,7 +123,7 @@ TEST(Command, EveryCommandIsFoundUnderItsOwnIdentifierOnly) {
     EXPECT_NE(Command::focusColumn(column(4)), Command::focusColumn(column(5)));
 }
 
-TEST(Command, LookupIsExact) {
+TEST(CommandTests, LookupIsExact) {
     for (const char* text : {"focus-column-0", "focus-column-10", "focus-column-", "move-to-column-",
                              "focus-column-01", "Focus-Left", "FOCUS-LEFT", " focus-left", "focus-left ",
                              "focus-left\n", "", "focus_left"}) {
@@ -132,7 +132,7 @@ TEST(Command, LookupIsExact) {
     EXPECT_EQ(Command::fromIdentifier(std::string_view("focus-left\0x", 12)), std::nullopt);
 }
 
-TEST(Command, JsonFormIsTheIdentifierString) {
+TEST(CommandTests, JsonFormIsTheIdentifierString) {
     EXPECT_EQ(writeJson(Command::moveToColumn(column(4)).toJson()), "\"move-to-column-4\"");
     EXPECT_EQ(decodeJson("\"toggle-floating\"", Command::fromJson), Command::toggleFloating);
     for (const Command& command : Command::allCases()) {
@@ -140,7 +140,7 @@ TEST(Command, JsonFormIsTheIdentifierString) {
     }
 }
 
-TEST(Command, DecodingAnUnknownIdentifierFailsAsDataCorruptedAtTheValue) {
+TEST(CommandTests, DecodingAnUnknownIdentifierFailsAsDataCorruptedAtTheValue) {
     const Json document = parseJson(R"({"bindings": ["focus-left", "fly-away"]})").value.value();
     try {
         for (const auto& element : JsonReader(document)["bindings"].elements()) Command::fromJson(element);
@@ -158,7 +158,7 @@ TEST(Command, DecodingAnUnknownIdentifierFailsAsDataCorruptedAtTheValue) {
     }
 }
 
-TEST(ColumnNumber, HoldsOnlyOneToNine) {
+TEST(ColumnNumberTests, HoldsOnlyOneToNine) {
     EXPECT_EQ(ColumnNumber::make(0), std::nullopt);
     EXPECT_EQ(ColumnNumber::make(10), std::nullopt);
     EXPECT_EQ(ColumnNumber::make(-1), std::nullopt);

@@ -11,7 +11,7 @@ namespace {
 
 ColumnNumber column(std::int64_t value) { return ColumnNumber::make(value).value(); }
 
-TEST(CommandURL, KeepsLetterCaseAndSplitsTheGenericParts) {
+TEST(CommandURLTests, KeepsLetterCaseAndSplitsTheGenericParts) {
     const auto url = CommandURL::parse("Ovra://User@Focus-Left:80/Some%20Path?q=1#frag");
     ASSERT_TRUE(url);
     EXPECT_EQ(url->scheme, "Ovra");
@@ -26,7 +26,7 @@ TEST(CommandURL, KeepsLetterCaseAndSplitsTheGenericParts) {
     EXPECT_EQ(CommandURL::parse(""), (CommandURL{}));
 }
 
-TEST(CommandURL, RefusesTextThatIsNotAURL) {
+TEST(CommandURLTests, RefusesTextThatIsNotAURL) {
     for (const char* text : {"ovra://focus left", "ovra://focus-left\n", "ovra://focus-l\xc3\xa9" "ft", "ovra://<x>",
                              "ovra://focus%2", "ovra://focus%zzleft", "ovra:focus-left%", "ovra://focus-left:8a",
                              "ovra://[::1", "ovra://a]b", "1ovra:focus-left", "ovra\\://focus-left"}) {
@@ -38,7 +38,7 @@ TEST(CommandURL, RefusesTextThatIsNotAURL) {
     EXPECT_EQ(CommandURL::parse(longest + "a"), std::nullopt);
 }
 
-TEST(CommandChannel, ReadsTheCommandOfAnOvraURL) {
+TEST(CommandChannelTests, ReadsTheCommandOfAnOvraURL) {
     struct Case {
         const char* url;
         std::optional<Command> command;

@@ -76,7 +76,7 @@ private:
     std::unique_ptr<DisplayArrangementController> controller_;
 };
 
-TEST_F(DisplayArrangementControllerTests, oneDisplayArrangesNothingUntilASecondArrives) {
+TEST_F(DisplayArrangementControllerTests, OneDisplayArrangesNothingUntilASecondArrives) {
     enable();
     EXPECT_TRUE(controller().isEnabled());
     EXPECT_FALSE(controller().isActive());
@@ -96,7 +96,7 @@ TEST_F(DisplayArrangementControllerTests, oneDisplayArrangesNothingUntilASecondA
     EXPECT_EQ(desktop.warpSuppressionInterval(), 0.0);
 }
 
-TEST_F(DisplayArrangementControllerTests, enablingTwiceNeitherArrangesNorLogsAgain) {
+TEST_F(DisplayArrangementControllerTests, EnablingTwiceNeitherArrangesNorLogsAgain) {
     addB();
     enable();
     enable();
@@ -105,7 +105,7 @@ TEST_F(DisplayArrangementControllerTests, enablingTwiceNeitherArrangesNorLogsAga
     EXPECT_EQ(desktop.enabledPointerTapCount(), 1u);
 }
 
-TEST_F(DisplayArrangementControllerTests, displaysAlreadyInPlaceAreNotConfigured) {
+TEST_F(DisplayArrangementControllerTests, DisplaysAlreadyInPlaceAreNotConfigured) {
     // B already meets A corner to corner; C, left of A, must go below A's bottom-left corner.
     b = desktop.addDisplay({"B", Rect(1910, -900, 1440, 900), std::nullopt});
     enable();
@@ -120,7 +120,7 @@ TEST_F(DisplayArrangementControllerTests, displaysAlreadyInPlaceAreNotConfigured
               (std::map<std::uint32_t, Point>{{c, Point{-1430, 1080}}}));
 }
 
-TEST_F(DisplayArrangementControllerTests, aResolutionChangeKeepsTheVirtualOriginsAndRecomputesTheStaircase) {
+TEST_F(DisplayArrangementControllerTests, AResolutionChangeKeepsTheVirtualOriginsAndRecomputesTheStaircase) {
     addB();
     enable();
     desktop.setDisplaySize(b, Size{2560, 1440});
@@ -134,7 +134,7 @@ TEST_F(DisplayArrangementControllerTests, aResolutionChangeKeepsTheVirtualOrigin
     EXPECT_EQ(log.messages(), Messages{"Display arrangement activated"});
 }
 
-TEST_F(DisplayArrangementControllerTests, anotherSetOfDisplaysDeactivatesAndActivatesAgain) {
+TEST_F(DisplayArrangementControllerTests, AnotherSetOfDisplaysDeactivatesAndActivatesAgain) {
     addB();
     enable();
     const auto c = desktop.addDisplay({"C", Rect(0, 1080, 1280, 800), std::nullopt});
@@ -157,7 +157,7 @@ TEST_F(DisplayArrangementControllerTests, anotherSetOfDisplaysDeactivatesAndActi
     EXPECT_EQ(log.messages().back(), "Display arrangement deactivated");
 }
 
-TEST_F(DisplayArrangementControllerTests, disablingRestoresThePermanentArrangementAndStopsTheTap) {
+TEST_F(DisplayArrangementControllerTests, DisablingRestoresThePermanentArrangementAndStopsTheTap) {
     addB();
     enable();
     controller().setEnabled(false);
@@ -173,7 +173,7 @@ TEST_F(DisplayArrangementControllerTests, disablingRestoresThePermanentArrangeme
     EXPECT_EQ(log.messages().size(), 2u);
 }
 
-TEST_F(DisplayArrangementControllerTests, aMirroredDisplayIsIgnored) {
+TEST_F(DisplayArrangementControllerTests, AMirroredDisplayIsIgnored) {
     addB();
     desktop.setMirrored(b, a);
     enable();
@@ -181,7 +181,7 @@ TEST_F(DisplayArrangementControllerTests, aMirroredDisplayIsIgnored) {
     EXPECT_EQ(log.messages(), Messages{});
 }
 
-TEST_F(DisplayArrangementControllerTests, thePointerIsCorrectedAtACrossingButNotJustAfterAWarp) {
+TEST_F(DisplayArrangementControllerTests, ThePointerIsCorrectedAtACrossingButNotJustAfterAWarp) {
     addB();
     enable();
     desktop.movePointer({1915, 500});
@@ -208,7 +208,7 @@ TEST_F(DisplayArrangementControllerTests, thePointerIsCorrectedAtACrossingButNot
     EXPECT_EQ(desktop.pointerWarps().back(), Point(1910, 500));
 }
 
-TEST_F(DisplayArrangementControllerTests, aMoveWithinADisplayIsLeftAlone) {
+TEST_F(DisplayArrangementControllerTests, AMoveWithinADisplayIsLeftAlone) {
     addB();
     enable();
     desktop.movePointer({500, 500});
@@ -218,7 +218,7 @@ TEST_F(DisplayArrangementControllerTests, aMoveWithinADisplayIsLeftAlone) {
     EXPECT_EQ(pointer(), Point(540, 480));
 }
 
-TEST_F(DisplayArrangementControllerTests, aFailedConfigurationIsLoggedAndNothingIsCorrected) {
+TEST_F(DisplayArrangementControllerTests, AFailedConfigurationIsLoggedAndNothingIsCorrected) {
     desktop.setCompleteConfigurationError(1004);
     addB();
     enable();
@@ -239,7 +239,7 @@ TEST_F(DisplayArrangementControllerTests, aFailedConfigurationIsLoggedAndNothing
     EXPECT_EQ(desktop.displayFrame(b), Rect(1910, -810, 1440, 810));
 }
 
-TEST_F(DisplayArrangementControllerTests, anOriginBeyondTheWindowServersRangeIsLeftWhereItIs) {
+TEST_F(DisplayArrangementControllerTests, AnOriginBeyondTheWindowServersRangeIsLeftWhereItIs) {
     // So tall that its staircase origin (0 - its height) has no 32-bit form.
     b = desktop.addDisplay({"B", Rect(1920, 0, 1440, 3e9), std::nullopt});
     enable();
@@ -249,7 +249,7 @@ TEST_F(DisplayArrangementControllerTests, anOriginBeyondTheWindowServersRangeIsL
     EXPECT_EQ(log.messages(), Messages{});
 }
 
-TEST_F(DisplayArrangementControllerTests, aConfigurationThatCannotBeBegunChangesAndLogsNothing) {
+TEST_F(DisplayArrangementControllerTests, AConfigurationThatCannotBeBegunChangesAndLogsNothing) {
     desktop.setBeginConfigurationFails(true);
     addB();
     enable();
@@ -258,7 +258,7 @@ TEST_F(DisplayArrangementControllerTests, aConfigurationThatCannotBeBegunChanges
     EXPECT_EQ(desktop.displayFrame(b), Rect(1920, 0, 1440, 900));
 }
 
-TEST_F(DisplayArrangementControllerTests, aTapTheSystemTurnedOffIsTurnedOnAgain) {
+TEST_F(DisplayArrangementControllerTests, ATapTheSystemTurnedOffIsTurnedOnAgain) {
     addB();
     enable();
     for (const bool byUserInput : {false, true}) {
@@ -272,7 +272,7 @@ TEST_F(DisplayArrangementControllerTests, aTapTheSystemTurnedOffIsTurnedOnAgain)
     EXPECT_EQ(desktop.pointerWarps(), std::vector<Point>{Point(1915, -400)});
 }
 
-TEST_F(DisplayArrangementControllerTests, aTapThatCannotBeMadeIsLoggedAndTheArrangementStays) {
+TEST_F(DisplayArrangementControllerTests, ATapThatCannotBeMadeIsLoggedAndTheArrangementStays) {
     desktop.setRefusesPointerTaps(true);
     addB();
     enable();
@@ -280,7 +280,7 @@ TEST_F(DisplayArrangementControllerTests, aTapThatCannotBeMadeIsLoggedAndTheArra
     EXPECT_EQ(desktop.displayFrame(b), Rect(1910, -900, 1440, 900));
 }
 
-TEST_F(DisplayArrangementControllerTests, listingTheDisplaysFailingDeactivates) {
+TEST_F(DisplayArrangementControllerTests, ListingTheDisplaysFailingDeactivates) {
     addB();
     enable();
     desktop.setActiveDisplayListFails(true);

@@ -22,7 +22,7 @@ protected:
     std::int32_t editor = 0;
 };
 
-TEST_F(AdmissionTests, onlyWindowsOfAtLeastOneHundredPointsEachWayAreAdmitted) {
+TEST_F(AdmissionTests, OnlyWindowsOfAtLeastOneHundredPointsEachWayAreAdmitted) {
     struct Case {
         Size size;
         bool admitted;
@@ -37,7 +37,7 @@ TEST_F(AdmissionTests, onlyWindowsOfAtLeastOneHundredPointsEachWayAreAdmitted) {
     }
 }
 
-TEST_F(AdmissionTests, refusesOtherRolesSubrolesAndWindowsAlreadyManaged) {
+TEST_F(AdmissionTests, RefusesOtherRolesSubrolesAndWindowsAlreadyManaged) {
     auto sheet = window("Sheet", Rect(10, 40, 400, 300), "AXSheet");
     auto popover = window("Popover", Rect(10, 40, 400, 300));
     popover.role = "AXPopover";
@@ -56,7 +56,7 @@ TEST_F(AdmissionTests, refusesOtherRolesSubrolesAndWindowsAlreadyManaged) {
                                          services().workspace->currentProcessIdentifier()));
 }
 
-TEST_F(AdmissionTests, decidesWhetherAWindowFloatsByNature) {
+TEST_F(AdmissionTests, DecidesWhetherAWindowFloatsByNature) {
     struct Case {
         const char* name;
         std::function<void(sim::WindowSpec&)> shape;
@@ -91,7 +91,7 @@ TEST_F(AdmissionTests, decidesWhetherAWindowFloatsByNature) {
     }
 }
 
-TEST_F(AdmissionTests, theUsersChoiceBeatsARuleThatBeatsTheWindowsNature) {
+TEST_F(AdmissionTests, TheUsersChoiceBeatsARuleThatBeatsTheWindowsNature) {
     changePreferences([](Preferences& preferences) {
         preferences.applicationRules = {
             ApplicationRule{UUID::random(), "com.example.Editor", ApplicationRule::Behavior::floating, 1}};
@@ -109,7 +109,7 @@ TEST_F(AdmissionTests, theUsersChoiceBeatsARuleThatBeatsTheWindowsNature) {
     EXPECT_TRUE(engine().isFloating(*window));
 }
 
-TEST_F(AdmissionTests, aFixedSlotRuleChoosesTheColumn) {
+TEST_F(AdmissionTests, AFixedSlotRuleChoosesTheColumn) {
     struct Case {
         std::int64_t slot;
         std::size_t column;  // where the new window lands among three
@@ -140,7 +140,7 @@ TEST_F(AdmissionTests, aFixedSlotRuleChoosesTheColumn) {
     }
 }
 
-TEST_F(AdmissionTests, aReturningWindowGoesBackBesideItsFormerNeighbour) {
+TEST_F(AdmissionTests, AReturningWindowGoesBackBesideItsFormerNeighbour) {
     const auto first = open(editor, "First", Rect(10, 40, 400, 300));
     const auto second = open(editor, "Second", Rect(20, 40, 400, 300));
     const auto third = open(editor, "Third", Rect(30, 40, 400, 300));
@@ -161,7 +161,7 @@ TEST_F(AdmissionTests, aReturningWindowGoesBackBesideItsFormerNeighbour) {
     EXPECT_EQ(engine().insertionPosition(*window, key), InsertionPosition::afterFocusedColumn());
 }
 
-TEST_F(AdmissionTests, aNewColumnTakesTheWidthTheWindowLastHadThenTheApplicationsThenTheDefault) {
+TEST_F(AdmissionTests, ANewColumnTakesTheWidthTheWindowLastHadThenTheApplicationsThenTheDefault) {
     const auto notes = open(editor, "Notes", Rect(10, 40, 400, 300));
     changePreferences([](Preferences& preferences) { preferences.defaultColumnProportion = 0.6; });
     start();
@@ -200,7 +200,7 @@ protected:
     }
 };
 
-TEST_F(WindowNumberRetryTests, anUnnumberedWindowIsTriedAgainAfterPointOnePointThreeAndPointSixSeconds) {
+TEST_F(WindowNumberRetryTests, AnUnnumberedWindowIsTriedAgainAfterPointOnePointThreeAndPointSixSeconds) {
     struct Case {
         double matchesAfter;
         std::optional<double> numberedAt;
@@ -237,7 +237,7 @@ TEST_F(WindowNumberRetryTests, anUnnumberedWindowIsTriedAgainAfterPointOnePointT
     }
 }
 
-TEST_F(AdmissionTests, aWindowThatEntersTheWindowListLateIsNumberedByARetry) {
+TEST_F(AdmissionTests, AWindowThatEntersTheWindowListLateIsNumberedByARetry) {
     const auto terminal = launch("com.example.Terminal");
     start();
     desktop.setWindowListDelay(editor, 0.35);
@@ -255,7 +255,7 @@ TEST_F(AdmissionTests, aWindowThatEntersTheWindowListLateIsNumberedByARetry) {
     (void)terminal;
 }
 
-TEST_F(WindowNumberRetryTests, retriesStopOnceASweepHasNumberedTheWindow) {
+TEST_F(WindowNumberRetryTests, RetriesStopOnceASweepHasNumberedTheWindow) {
     const auto number = openUnmatchedWindow();
     start();
     advance(0.15);  // the first retry has failed
@@ -267,7 +267,7 @@ TEST_F(WindowNumberRetryTests, retriesStopOnceASweepHasNumberedTheWindow) {
     EXPECT_EQ(positionReads(number), reads);
 }
 
-TEST_F(AdmissionTests, twoWindowsAlikeInFrameAndTitleGetDifferentNumbers) {
+TEST_F(AdmissionTests, TwoWindowsAlikeInFrameAndTitleGetDifferentNumbers) {
     const auto first = open(editor, "Untitled", Rect(10, 40, 400, 300));
     const auto second = open(editor, "Untitled", Rect(10, 40, 400, 300));
     start();
@@ -276,7 +276,7 @@ TEST_F(AdmissionTests, twoWindowsAlikeInFrameAndTitleGetDifferentNumbers) {
     EXPECT_NE(managed(first)->windowNumber, managed(second)->windowNumber);
 }
 
-TEST_F(AdmissionTests, startReadsTheWindowListOnceForAllItsWindows) {
+TEST_F(AdmissionTests, StartReadsTheWindowListOnceForAllItsWindows) {
     for (int index = 0; index < 20; ++index) open(editor, "Window", Rect(10 + index * 5, 40, 400, 300));
     const auto before = desktop.windowListQueryCount();
     start();
@@ -285,7 +285,7 @@ TEST_F(AdmissionTests, startReadsTheWindowListOnceForAllItsWindows) {
     for (const auto& [identifier, window] : session().windows) EXPECT_TRUE(window->windowNumber);
 }
 
-TEST_F(AdmissionTests, noIdentifierIsGivenTwiceEvenWhenTheyRunOut) {
+TEST_F(AdmissionTests, NoIdentifierIsGivenTwiceEvenWhenTheyRunOut) {
     for (int index = 0; index < 3; ++index) open(editor, "Window", Rect(10 + index * 5, 40, 400, 300));
     engine().nextWindowIdentifier = UINT32_MAX - 1;
     start();

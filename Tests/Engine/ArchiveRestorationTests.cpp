@@ -24,11 +24,10 @@ struct ColumnShape {
 class ArchiveRestorationTests : public EngineFixture {
 protected:
     ArchiveRestorationTests() {
-        editor = launch("com.example.Editor");
-        terminal = launch("com.example.Terminal");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        drafts = open(editor, "Drafts", Rect(200, 100, 600, 500));
-        shell = open(terminal, "Shell", Rect(300, 150, 700, 500));
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .window("Drafts", Rect(200, 100, 600, 500), drafts);
+        terminal = application("com.example.Terminal").window("Shell", Rect(300, 150, 700, 500), shell);
         desktop.activateApplication(editor);
     }
 
@@ -71,7 +70,7 @@ protected:
     std::uint32_t shell = 0;
 };
 
-TEST_F(ArchiveRestorationTests, stoppingAndStartingAgainGivesBackTheStripsWidthsAndFocus) {
+TEST_F(ArchiveRestorationTests, StoppingAndStartingAgainGivesBackTheStripsWidthsAndFocus) {
     start();
     ASSERT_EQ(activeStripBeforeStart(), activeStrip());
     const auto key = activeStrip();
@@ -103,7 +102,7 @@ TEST_F(ArchiveRestorationTests, stoppingAndStartingAgainGivesBackTheStripsWidths
     EXPECT_TRUE(session().pendingArchivedWindows.empty());
 }
 
-TEST_F(ArchiveRestorationTests, anEntryMatchesByNumberOnlyWhenTheBundleIdentifierAgrees) {
+TEST_F(ArchiveRestorationTests, AnEntryMatchesByNumberOnlyWhenTheBundleIdentifierAgrees) {
     // The number of Drafts now belongs to another application's window in the archive.
     archive({column({{notes, "com.example.Editor", "Old title", 1, std::nullopt}}, ColumnWidth::fixed(700)),
              column({{drafts, "com.example.Other", "Elsewhere", 1, std::nullopt}}, ColumnWidth::fixed(300))});
@@ -120,7 +119,7 @@ TEST_F(ArchiveRestorationTests, anEntryMatchesByNumberOnlyWhenTheBundleIdentifie
     EXPECT_EQ(session().pendingArchivedWindows[0].window.title, "Elsewhere");
 }
 
-TEST_F(ArchiveRestorationTests, aLaterWindowTakesItsArchivedPlaceAmongTheRestoredOnes) {
+TEST_F(ArchiveRestorationTests, ALaterWindowTakesItsArchivedPlaceAmongTheRestoredOnes) {
     struct Case {
         const char* name;
         bool launchedAfterStart;
@@ -160,14 +159,14 @@ TEST_F(ArchiveRestorationTests, aLaterWindowTakesItsArchivedPlaceAmongTheRestore
     }
 }
 
-TEST_F(ArchiveRestorationTests, withoutAnArchiveTheOrdinaryRulesPlaceTheWindows) {
+TEST_F(ArchiveRestorationTests, WithoutAnArchiveTheOrdinaryRulesPlaceTheWindows) {
     start();
     EXPECT_EQ(activeColumns(), (Columns{{notes}, {drafts}, {shell}}));
     EXPECT_TRUE(session().pendingArchivedWindows.empty());
     EXPECT_TRUE(loggedMessages() == std::vector<std::string>{"Engine started"});
 }
 
-TEST_F(ArchiveRestorationTests, theArchiveIsWrittenOnceAfterABurstOfLayoutPassesAndAtStop) {
+TEST_F(ArchiveRestorationTests, TheArchiveIsWrittenOnceAfterABurstOfLayoutPassesAndAtStop) {
     start();
     const auto& file = engine().layoutArchiveFile;
     std::filesystem::remove(file);
@@ -190,7 +189,7 @@ TEST_F(ArchiveRestorationTests, theArchiveIsWrittenOnceAfterABurstOfLayoutPasses
 // As in the demo: a music player on the external display is moved by a layout request to the
 // built-in one; after a quit and a new start on the same desktop it is back where the archive
 // put it, on the built-in display after the terminal, and not on the external display.
-TEST_F(ArchiveRestorationTests, aWindowMovedToAnotherDisplayComesBackOnItAfterARestart) {
+TEST_F(ArchiveRestorationTests, AWindowMovedToAnotherDisplayComesBackOnItAfterARestart) {
     desktop.addDisplay({"External Display", Rect(1440, 0, 1920, 1080), std::nullopt});
     const auto music = launch("com.example.Music");
     auto player = window("Music", Rect(1900, 300, 700, 600));

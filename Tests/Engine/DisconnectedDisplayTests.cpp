@@ -20,11 +20,11 @@ class DisconnectedDisplayTests : public EngineFixture {
 protected:
     DisconnectedDisplayTests() {
         studio = connectStudio();
-        editor = launch("com.example.Editor");
-        plan = open(editor, "Plan", Rect(100, 100, 600, 500));
-        one = open(editor, "One", Rect(1500, 100, 800, 600));
-        two = open(editor, "Two", Rect(2400, 100, 800, 600));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Plan", Rect(100, 100, 600, 500), plan)
+                     .window("One", Rect(1500, 100, 800, 600), one)
+                     .window("Two", Rect(2400, 100, 800, 600), two)
+                     .activate();
     }
 
     std::uint32_t connectStudio() {
@@ -47,7 +47,7 @@ protected:
     std::uint32_t two = 0;
 };
 
-TEST_F(DisconnectedDisplayTests, anUnchangedDisplayListDoesNothing) {
+TEST_F(DisconnectedDisplayTests, AnUnchangedDisplayListDoesNothing) {
     start();
     advance(1);
     const auto logged = loggedMessages();
@@ -59,7 +59,7 @@ TEST_F(DisconnectedDisplayTests, anUnchangedDisplayListDoesNothing) {
     EXPECT_EQ(receivedFrames(plan), std::vector<ReceivedFrame>{});
 }
 
-TEST_F(DisconnectedDisplayTests, aDisconnectedDisplaysStripComesBackWithItsColumnsAndFocus) {
+TEST_F(DisconnectedDisplayTests, ADisconnectedDisplaysStripComesBackWithItsColumnsAndFocus) {
     start();
     advance(1);
     const StripKey studioKey = stripOf(one);
@@ -86,7 +86,7 @@ TEST_F(DisconnectedDisplayTests, aDisconnectedDisplaysStripComesBackWithItsColum
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Displays changed: Built-in Display"), 1);
 }
 
-TEST_F(DisconnectedDisplayTests, aWindowTheUserMovedMeanwhileStaysWhereItWasMoved) {
+TEST_F(DisconnectedDisplayTests, AWindowTheUserMovedMeanwhileStaysWhereItWasMoved) {
     start();
     advance(1);
     const StripKey studioKey = stripOf(one);
@@ -108,7 +108,7 @@ TEST_F(DisconnectedDisplayTests, aWindowTheUserMovedMeanwhileStaysWhereItWasMove
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Returned 1 windows to Studio Display"), 1);
 }
 
-TEST_F(DisconnectedDisplayTests, aStripWhoseWindowsAllMovedIsDroppedAndZeroIsReported) {
+TEST_F(DisconnectedDisplayTests, AStripWhoseWindowsAllMovedIsDroppedAndZeroIsReported) {
     start();
     advance(1);
     desktop.removeDisplay(studio);
@@ -126,7 +126,7 @@ TEST_F(DisconnectedDisplayTests, aStripWhoseWindowsAllMovedIsDroppedAndZeroIsRep
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Returned 0 windows to Studio Display"), 1);
 }
 
-TEST_F(DisconnectedDisplayTests, bothSpacesOfADisconnectedDisplayComeBackToTheirOwnSpaceOrTheOneShownNow) {
+TEST_F(DisconnectedDisplayTests, BothSpacesOfADisconnectedDisplayComeBackToTheirOwnSpaceOrTheOneShownNow) {
     start();
     advance(1);
     const StripKey shownKey = stripOf(one);
@@ -167,7 +167,7 @@ TEST_F(DisconnectedDisplayTests, bothSpacesOfADisconnectedDisplayComeBackToTheir
 // The choice of Space and the joining of strips, on a parked entry made by hand: strips of
 // Spaces 50 (shown when the display went away), 60 (still known) and 70 (forgotten) return
 // while the display shows the known Space 60, where a strip exists already.
-TEST_F(DisconnectedDisplayTests, returningStripsGoToTheirKnownSpaceOrTheOneShownNowAndComeFirst) {
+TEST_F(DisconnectedDisplayTests, ReturningStripsGoToTheirKnownSpaceOrTheOneShownNowAndComeFirst) {
     const auto three = open(editor, "Three", Rect(1600, 150, 700, 500));
     start();
     advance(1);

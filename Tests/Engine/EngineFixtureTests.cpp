@@ -7,7 +7,7 @@ namespace {
 
 using EngineFixtureTests = EngineFixture;
 
-TEST_F(EngineFixtureTests, readsTheFramesAnApplicationReceivedWithTheirResizeFlag) {
+TEST_F(EngineFixtureTests, ReadsTheFramesAnApplicationReceivedWithTheirResizeFlag) {
     const auto editor = launch("com.example.Editor");
     const auto notes = open(editor, "Notes", Rect(100, 100, 600, 500));
     const AccessibilityElement element{desktop.windowElement(notes)};
@@ -17,7 +17,7 @@ TEST_F(EngineFixtureTests, readsTheFramesAnApplicationReceivedWithTheirResizeFla
               (std::vector<ReceivedFrame>{{Rect(10, 30, 700, 400), true}, {Rect(50, 30, 700, 400), false}}));
 }
 
-TEST_F(EngineFixtureTests, readsActivationsAndRunsRequestQueuesWithTheMainLoop) {
+TEST_F(EngineFixtureTests, ReadsActivationsAndRunsRequestQueuesWithTheMainLoop) {
     const auto editor = launch("com.example.Editor");
     const auto notes = open(editor, "Notes", Rect(100, 100, 600, 500));
     open(editor, "Drafts", Rect(200, 100, 600, 500));

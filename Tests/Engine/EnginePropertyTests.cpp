@@ -530,7 +530,7 @@ private:
 };
 
 // Runs that once broke the engine, replayed step by step as the random runs found them.
-TEST(EngineProperties, runsThatOnceBrokeTheEngineKeepEveryInvariant) {
+TEST(EnginePropertiesTests, RunsThatOnceBrokeTheEngineKeepEveryInvariant) {
     const std::vector<std::vector<std::vector<int>>> runs = {
         // Full width, then both windows closed: the focus stayed on the first.
         {{443, 297, 410, 118, 691, 759, 113}, {842, 506, 319, 166, 263, 180, 268}, {818, 828, 32, 531, 72, 594, 515}},
@@ -546,7 +546,7 @@ TEST(EngineProperties, runsThatOnceBrokeTheEngineKeepEveryInvariant) {
     }
 }
 
-TEST(EngineProperties, randomRunsOfEventsCommandsAndClientCallsKeepEveryInvariant) {
+TEST(EnginePropertiesTests, RandomRunsOfEventsCommandsAndClientCallsKeepEveryInvariant) {
     rc::detail::TestParams params = rc::detail::configuration().testParams;
     params.maxSuccess = runCount();
     // The runs of every build replay the same sequences, so that a fault they have not met

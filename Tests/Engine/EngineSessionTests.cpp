@@ -13,12 +13,12 @@
 namespace ovra {
 namespace {
 
-struct EngineSessionTest : ::testing::Test {
+struct EngineSessionTests : ::testing::Test {
     platform::ManualRunLoop loop;
     std::shared_ptr<EngineSession> session = std::make_shared<EngineSession>(loop);
 };
 
-TEST_F(EngineSessionTest, deferredWorkRunsOnceAtItsTimeAndForgetsItself) {
+TEST_F(EngineSessionTests, DeferredWorkRunsOnceAtItsTimeAndForgetsItself) {
     int runs = 0;
     session->perform(0.3, [&] { ++runs; });
     EXPECT_EQ(session->pendingWorkCount(), 1u);
@@ -31,7 +31,7 @@ TEST_F(EngineSessionTest, deferredWorkRunsOnceAtItsTimeAndForgetsItself) {
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(EngineSessionTest, endingTheSessionCancelsEverythingItSetUp) {
+TEST_F(EngineSessionTests, EndingTheSessionCancelsEverythingItSetUp) {
     int runs = 0;
     session->perform(0.3, [&] { ++runs; });
     session->reconciliationTimer = loop.scheduleTimer(2, false, platform::TimerModes::common, [&] { ++runs; });
@@ -53,7 +53,7 @@ TEST_F(EngineSessionTest, endingTheSessionCancelsEverythingItSetUp) {
     EXPECT_EQ(runs, 0);
 }
 
-TEST_F(EngineSessionTest, workOfADiscardedSessionNeverRuns) {
+TEST_F(EngineSessionTests, WorkOfADiscardedSessionNeverRuns) {
     int runs = 0;
     session->perform(0.1, [&] { ++runs; });
     session.reset();
@@ -61,7 +61,7 @@ TEST_F(EngineSessionTest, workOfADiscardedSessionNeverRuns) {
     EXPECT_EQ(runs, 0);
 }
 
-TEST_F(EngineSessionTest, endingAFreshSessionDoesNothing) {
+TEST_F(EngineSessionTests, EndingAFreshSessionDoesNothing) {
     session->end();
     session->end();
     EXPECT_TRUE(session->hasEnded());
@@ -75,7 +75,7 @@ std::shared_ptr<ManagedWindow> windowRecord(std::uint32_t identifier, std::int32
                                            processIdentifier, std::string("com.example.App"), false, "Window");
 }
 
-TEST_F(EngineSessionTest, windowsAreFoundByTheirProcessUntilRemoved) {
+TEST_F(EngineSessionTests, WindowsAreFoundByTheirProcessUntilRemoved) {
     const auto third = windowRecord(3, 10, 103);
     session->addWindow(third);
     session->addWindow(windowRecord(2, 20, 202));
@@ -92,7 +92,7 @@ TEST_F(EngineSessionTest, windowsAreFoundByTheirProcessUntilRemoved) {
     EXPECT_TRUE(session->lookupsMatchWindows());
 }
 
-TEST_F(EngineSessionTest, removingAnOutdatedRecordLeavesTheWindowThatReplacedIt) {
+TEST_F(EngineSessionTests, RemovingAnOutdatedRecordLeavesTheWindowThatReplacedIt) {
     // The element was managed, let go and managed again under a new identifier.
     const auto outdated = windowRecord(1, 10, 101);
     session->addWindow(outdated);
@@ -107,7 +107,7 @@ TEST_F(EngineSessionTest, removingAnOutdatedRecordLeavesTheWindowThatReplacedIt)
 
 // A sound session of two managed windows, one tiled; each case breaks one invariant and the
 // check says which in its own words.
-TEST_F(EngineSessionTest, violatedInvariantsNameWhatIsBroken) {
+TEST_F(EngineSessionTests, ViolatedInvariantsNameWhatIsBroken) {
     const StripKey key{"D1", 1, 0};
     const std::set<std::string> connected{"D1"};
     const auto tiled = [] (EngineSession& s) -> ManagedWindow& { return *s.windows.at(WindowIdentifier(1)); };

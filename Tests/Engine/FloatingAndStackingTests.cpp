@@ -8,13 +8,11 @@ namespace {
 class FloatingAndStackingTests : public EngineFixture {
 protected:
     FloatingAndStackingTests() {
-        editor = launch("com.example.Editor");
-        terminal = launch("com.example.Terminal");
-        palette = launch("com.example.Palette");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        shell = open(terminal, "Shell", Rect(300, 150, 700, 500));
+        editor = application("com.example.Editor").window("Notes", Rect(100, 100, 600, 500), notes);
+        terminal = application("com.example.Terminal").window("Shell", Rect(300, 150, 700, 500), shell);
         // Over both columns, in front of them.
-        swatches = open(palette, window("Swatches", Rect(600, 300, 300, 200), "AXDialog"));
+        palette = application("com.example.Palette")
+                      .window(window("Swatches", Rect(600, 300, 300, 200), "AXDialog"), swatches);
         desktop.activateApplication(editor);
         desktop.focusWindow(notes);
     }
@@ -45,7 +43,7 @@ protected:
     std::uint32_t swatches = 0;
 };
 
-TEST_F(FloatingAndStackingTests, theSwitchGoesToTheFloatingWindowAndBackToTheStrip) {
+TEST_F(FloatingAndStackingTests, TheSwitchGoesToTheFloatingWindowAndBackToTheStrip) {
     startAndSettle();
     ASSERT_TRUE(engine().isFloating(*managed(swatches)));
     ASSERT_EQ(session().focus.focusedWindow, identifier(notes));
@@ -60,7 +58,7 @@ TEST_F(FloatingAndStackingTests, theSwitchGoesToTheFloatingWindowAndBackToTheStr
     EXPECT_EQ(activatedWindows().back(), notes);
 }
 
-TEST_F(FloatingAndStackingTests, theSwitchPrefersTheLastFocusedFloatingWindowElseTheFrontOne) {
+TEST_F(FloatingAndStackingTests, TheSwitchPrefersTheLastFocusedFloatingWindowElseTheFrontOne) {
     const auto picker = open(palette, window("Picker", Rect(200, 400, 300, 200), "AXDialog"));
     startAndSettle();
     struct Case {
@@ -78,7 +76,7 @@ TEST_F(FloatingAndStackingTests, theSwitchPrefersTheLastFocusedFloatingWindowEls
     }
 }
 
-TEST_F(FloatingAndStackingTests, theSwitchFromAFloatingWindowToAnEmptyStripDoesNothing) {
+TEST_F(FloatingAndStackingTests, TheSwitchFromAFloatingWindowToAnEmptyStripDoesNothing) {
     const auto lonely = launch("com.example.Lonely");
     const auto panel = open(lonely, window("Panel", Rect(600, 300, 300, 200), "AXDialog"));
     desktop.terminateApplication(editor);
@@ -95,7 +93,7 @@ TEST_F(FloatingAndStackingTests, theSwitchFromAFloatingWindowToAnEmptyStripDoesN
     EXPECT_TRUE(activatedWindows().empty());
 }
 
-TEST_F(FloatingAndStackingTests, aBurstOfRequestsMakesOneArrangementWithRaisesSpacedApart) {
+TEST_F(FloatingAndStackingTests, ABurstOfRequestsMakesOneArrangementWithRaisesSpacedApart) {
     startAndSettle();
     // Three requests 30 ms apart.
     engine().scheduleStackingArrangement();
@@ -118,7 +116,7 @@ TEST_F(FloatingAndStackingTests, aBurstOfRequestsMakesOneArrangementWithRaisesSp
     EXPECT_LT(std::find(order.begin(), order.end(), swatches), std::find(order.begin(), order.end(), shell));
 }
 
-TEST_F(FloatingAndStackingTests, withTheSettingOffNothingIsArrangedOrRaised) {
+TEST_F(FloatingAndStackingTests, WithTheSettingOffNothingIsArrangedOrRaised) {
     changePreferences([](Preferences& preferences) { preferences.keepsFloatingWindowsAbove = false; });
     startAndSettle();
     engine().scheduleStackingArrangement();
@@ -127,7 +125,7 @@ TEST_F(FloatingAndStackingTests, withTheSettingOffNothingIsArrangedOrRaised) {
     EXPECT_TRUE(raisedWindows().empty());
 }
 
-TEST_F(FloatingAndStackingTests, focusMovingToAFloatingWindowRecordsWhatItCoversButTheWindowLeft) {
+TEST_F(FloatingAndStackingTests, FocusMovingToAFloatingWindowRecordsWhatItCoversButTheWindowLeft) {
     startAndSettle();
     engine().focus(*identifier(swatches));
     settle();
@@ -135,7 +133,7 @@ TEST_F(FloatingAndStackingTests, focusMovingToAFloatingWindowRecordsWhatItCovers
     EXPECT_EQ(*managed(swatches)->coveredWindows, std::set<WindowIdentifier>{*identifier(shell)});
 }
 
-TEST_F(FloatingAndStackingTests, aNewRaiseSequenceCancelsTheRaisesStillPending) {
+TEST_F(FloatingAndStackingTests, ANewRaiseSequenceCancelsTheRaisesStillPending) {
     startAndSettle();
     engine().raiseInOrder({managed(shell), managed(swatches), managed(notes)});
     advance(0.05);

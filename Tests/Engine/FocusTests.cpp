@@ -12,12 +12,12 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class FocusTests : public EngineFixture {
 protected:
     FocusTests() {
-        editor = launch("com.example.Editor");
-        first = open(editor, "First", Rect(100, 100, 600, 500));
-        second = open(editor, "Second", Rect(300, 100, 600, 500));
-        third = open(editor, "Third", Rect(500, 100, 600, 500));
-        desktop.activateApplication(editor);
-        desktop.focusWindow(first);
+        editor = application("com.example.Editor")
+                     .window("First", Rect(100, 100, 600, 500), first)
+                     .window("Second", Rect(300, 100, 600, 500), second)
+                     .window("Third", Rect(500, 100, 600, 500), third)
+                     .activate()
+                     .focus(first);
     }
 
     std::int32_t editor = 0;
@@ -26,7 +26,7 @@ protected:
     std::uint32_t third = 0;
 };
 
-TEST_F(FocusTests, reportsDuringTheSettlingPeriodAreIgnored) {
+TEST_F(FocusTests, ReportsDuringTheSettlingPeriodAreIgnored) {
     start();
     ASSERT_EQ(session().focus.focusedWindow, identifier(first));
     queue(editor).hold();  // the activation has not reached the application yet
@@ -41,7 +41,7 @@ TEST_F(FocusTests, reportsDuringTheSettlingPeriodAreIgnored) {
     EXPECT_EQ(session().focus.focusedWindow, identifier(third));
 }
 
-TEST_F(FocusTests, anApplicationStillReportingThePreviousWindowDoesNotUndoTheRequest) {
+TEST_F(FocusTests, AnApplicationStillReportingThePreviousWindowDoesNotUndoTheRequest) {
     start();
     desktop.setFocusRequestLag(editor, std::numeric_limits<double>::infinity());
     engine().requestFocus(*identifier(second));
@@ -51,7 +51,7 @@ TEST_F(FocusTests, anApplicationStillReportingThePreviousWindowDoesNotUndoTheReq
     EXPECT_EQ(session().focus.settling, std::nullopt);
 }
 
-TEST_F(FocusTests, aRequestActivatesTheWindowThroughItsApplication) {
+TEST_F(FocusTests, ARequestActivatesTheWindowThroughItsApplication) {
     start();
     desktop.clearRequests();
     engine().focus(*identifier(third));
@@ -66,7 +66,7 @@ TEST_F(FocusTests, aRequestActivatesTheWindowThroughItsApplication) {
     EXPECT_EQ(session().focus.focusedWindow, identifier(third));
 }
 
-TEST_F(FocusTests, aClickHeldDownDoesNotScrollTheStripUntilRelease) {
+TEST_F(FocusTests, AClickHeldDownDoesNotScrollTheStripUntilRelease) {
     start();
     const auto key = activeStrip();
     ASSERT_EQ(columns(key).size(), 3u);
@@ -90,7 +90,7 @@ TEST_F(FocusTests, aClickHeldDownDoesNotScrollTheStripUntilRelease) {
     EXPECT_NE(session().strips.find(key)->viewOffset, offset);
 }
 
-TEST_F(FocusTests, focusOnAWindowTheEngineDoesNotManageClearsTheEnginesFocus) {
+TEST_F(FocusTests, FocusOnAWindowTheEngineDoesNotManageClearsTheEnginesFocus) {
     start();
     const auto panel = open(editor, "Palette", Rect(10, 40, 80, 200));
     settle();
@@ -98,7 +98,7 @@ TEST_F(FocusTests, focusOnAWindowTheEngineDoesNotManageClearsTheEnginesFocus) {
     EXPECT_EQ(session().focus.focusedWindow, std::nullopt);
 }
 
-TEST_F(FocusTests, activeStripKeysListOnlyEnabledDisplaysWithAStrip) {
+TEST_F(FocusTests, ActiveStripKeysListOnlyEnabledDisplaysWithAStrip) {
     const auto second = desktop.addDisplay({"Second", Rect(1440, 0, 1920, 1080), std::nullopt});
     start();
     const auto displays = Display::connected(*desktop.displayList());
@@ -109,7 +109,7 @@ TEST_F(FocusTests, activeStripKeysListOnlyEnabledDisplaysWithAStrip) {
     (void)second;
 }
 
-TEST_F(FocusTests, theWidthOfTheFocusedColumnIsRememberedOnlyWhenWidthsAreRemembered) {
+TEST_F(FocusTests, TheWidthOfTheFocusedColumnIsRememberedOnlyWhenWidthsAreRemembered) {
     const auto anonymous = desktop.launchApplication({std::nullopt, "Anonymous", platform::ActivationPolicy::regular});
     const auto unnamed = open(anonymous, "Unnamed", Rect(700, 100, 600, 500));
     start();

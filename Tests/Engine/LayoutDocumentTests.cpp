@@ -70,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(LayoutDocumentTests, theWholeDocumentWithFrames) {
+TEST_F(LayoutDocumentTests, TheWholeDocumentWithFrames) {
     // Strips in Space order, then by workspace; only the active tab of a column is on screen;
     // every strip carries the frames its geometry gives, shown or not.
     EXPECT_EQ(documentText(std::nullopt, true),
@@ -100,7 +100,7 @@ TEST_F(LayoutDocumentTests, theWholeDocumentWithFrames) {
               R"("minimized":[{"app":"Editor","id":8,"title":"Parked"}],"revision":1})");
 }
 
-TEST_F(LayoutDocumentTests, aSelectionReportsOnlyItsStripsAndTheirDisplays) {
+TEST_F(LayoutDocumentTests, ASelectionReportsOnlyItsStripsAndTheirDisplays) {
     EXPECT_EQ(documentText(std::set<StripKey>{side}, false),
               R"({"displays":[{"id":"5AD1D15C-0000-4000-8000-000000000002","isManaged":true,"name":"Side","strips":[)"
               R"({"columns":[{"fullWidth":true,"presentation":"stacked","width":{"proportion":0.5},"windows":[)"
@@ -112,7 +112,7 @@ TEST_F(LayoutDocumentTests, aSelectionReportsOnlyItsStripsAndTheirDisplays) {
     EXPECT_EQ(documentText(std::set<StripKey>{empty}, false), R"({"displays":[],"focusedWindow":7,"isRunning":true,"revision":1})");
 }
 
-TEST_F(LayoutDocumentTests, aStoppedEngineListsItsDisplaysWithoutStrips) {
+TEST_F(LayoutDocumentTests, AStoppedEngineListsItsDisplaysWithoutStrips) {
     EXPECT_EQ(engine().currentLayoutRevision(), 1);
     engine().stop();
     EXPECT_EQ(documentText(std::nullopt, false),
@@ -121,7 +121,7 @@ TEST_F(LayoutDocumentTests, aStoppedEngineListsItsDisplaysWithoutStrips) {
               R"("floating":[],"fullScreen":[],"isRunning":false,"minimized":[],"revision":2})");
 }
 
-TEST_F(LayoutDocumentTests, looseWindowsAreListedByWhatKeepsThemOutOfTheStrips) {
+TEST_F(LayoutDocumentTests, LooseWindowsAreListedByWhatKeepsThemOutOfTheStrips) {
     session().strips.remove(id(f));             // neither floats nor is minimised: listed nowhere
     managed(dialog)->fullScreenSpace = shown;   // floating, but in full screen
     managed(parked)->fullScreenSpace = shown;   // minimised wins
@@ -137,7 +137,7 @@ TEST_F(LayoutDocumentTests, looseWindowsAreListedByWhatKeepsThemOutOfTheStrips) 
     EXPECT_EQ(document.fullScreen->front().frame, std::nullopt);
 }
 
-TEST_F(LayoutDocumentTests, aStripScrolledAwayIsOffScreenWithinTwoPointsOfTheEdge) {
+TEST_F(LayoutDocumentTests, AStripScrolledAwayIsOffScreenWithinTwoPointsOfTheEdge) {
     // The first column starts at 8 and is about 469.3 points wide: at offset 476 less than 2 points of
     // it remain inside the visible frame.
     auto onScreen = [&](double offset) {
@@ -152,7 +152,7 @@ TEST_F(LayoutDocumentTests, aStripScrolledAwayIsOffScreenWithinTwoPointsOfTheEdg
     EXPECT_FALSE(onScreen(476));
 }
 
-TEST_F(LayoutDocumentTests, windowSummariesSayWhereEachWindowIs) {
+TEST_F(LayoutDocumentTests, WindowSummariesSayWhereEachWindowIs) {
     session().strips.remove(id(f));
     struct Case {
         std::uint32_t window;
@@ -181,7 +181,7 @@ TEST_F(LayoutDocumentTests, windowSummariesSayWhereEachWindowIs) {
     EXPECT_FALSE(engine().layoutDocument(std::nullopt, false).displays[1].isManaged);
 }
 
-TEST_F(LayoutDocumentTests, theStatesAreListedInTheirOrderWithTheirTexts) {
+TEST_F(LayoutDocumentTests, TheStatesAreListedInTheirOrderWithTheirTexts) {
     std::vector<std::string> texts;
     for (const auto state : WindowSummary::allStates) texts.push_back(WindowSummary::text(state));
     EXPECT_EQ(texts, (std::vector<std::string>{"tiled", "tiled on another Space", "tiled in a hidden workspace",
@@ -189,14 +189,14 @@ TEST_F(LayoutDocumentTests, theStatesAreListedInTheirOrderWithTheirTexts) {
                                                "not managed"}));
 }
 
-TEST_F(LayoutDocumentTests, titlesThatAreNotValidUtf8AreRepaired) {
+TEST_F(LayoutDocumentTests, TitlesThatAreNotValidUtf8AreRepaired) {
     managed(a)->title = "Caf\xE9 menu";
     const auto document = engine().layoutDocument(std::nullopt, false);
     EXPECT_EQ(document.displays[0].strips[1].columns[0].windows[0].title, "Caf\xEF\xBF\xBD menu");
     EXPECT_EQ(engine().windowSummary(*managed(a)).title, "Caf\xEF\xBF\xBD menu");
 }
 
-TEST(LayoutDocumentNumbers, numbersAreRoundedHalvesAwayFromZeroAndNeverUndefined) {
+TEST(LayoutDocumentNumbersTests, NumbersAreRoundedHalvesAwayFromZeroAndNeverUndefined) {
     constexpr double infinity = std::numeric_limits<double>::infinity();
     constexpr auto largest = std::numeric_limits<std::int64_t>::max();
     constexpr auto smallest = std::numeric_limits<std::int64_t>::min();

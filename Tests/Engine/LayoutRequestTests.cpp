@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(LayoutRequestTests, refusalsNameTheFirstProblemInCheckOrderAndChangeNothing) {
+TEST_F(LayoutRequestTests, RefusalsNameTheFirstProblemInCheckOrderAndChangeNothing) {
     auto shares = [](std::vector<double> values, ColumnArrangement arrangement) {
         arrangement.heightShares = std::move(values);
         return arrangement;
@@ -176,7 +176,7 @@ TEST_F(LayoutRequestTests, refusalsNameTheFirstProblemInCheckOrderAndChangeNothi
     for (const auto number : {a, b, this->c}) EXPECT_TRUE(receivedFrames(number).empty());
 }
 
-TEST_F(LayoutRequestTests, widthsInPointsFromTheFirstToTheLastThatFits) {
+TEST_F(LayoutRequestTests, WidthsInPointsFromTheFirstToTheLastThatFits) {
     auto requestAt = [&](double points) {
         ColumnArrangement wide = column({a});
         wide.width = ColumnWidth::fixed(points);
@@ -190,12 +190,12 @@ TEST_F(LayoutRequestTests, widthsInPointsFromTheFirstToTheLastThatFits) {
     EXPECT_EQ(refusalOf(requestAt(100)), "A width in points must be from 120 to 100 on Built-in Display.");
 }
 
-TEST_F(LayoutRequestTests, aStoppedEngineRefusesEveryRequest) {
+TEST_F(LayoutRequestTests, AStoppedEngineRefusesEveryRequest) {
     engine().stop();
     EXPECT_EQ(refusalOf(LayoutRequest{}), "Window management is stopped. Call set_management to start it.");
 }
 
-TEST_F(LayoutRequestTests, withOneDisplayDisabledAStripWithoutDisplayGoesToTheOther) {
+TEST_F(LayoutRequestTests, WithOneDisplayDisabledAStripWithoutDisplayGoesToTheOther) {
     const auto side = uuidOf(1);
     changePreferences([&](Preferences& preferences) { preferences.disabledDisplays = {side}; });
     const auto changed = engine().applyLayout(LayoutRequest{{stripOn(std::nullopt, {column({c}), column({a})})}, {}, {}});
@@ -203,12 +203,12 @@ TEST_F(LayoutRequestTests, withOneDisplayDisabledAStripWithoutDisplayGoesToTheOt
     EXPECT_EQ(columns(main), (Columns{{c}, {a}, {b}}));
 }
 
-TEST_F(LayoutRequestTests, withNoManagedDisplayTheRefusalSaysSo) {
+TEST_F(LayoutRequestTests, WithNoManagedDisplayTheRefusalSaysSo) {
     changePreferences([&](Preferences& preferences) { preferences.disabledDisplays = {uuidOf(0), uuidOf(1)}; });
     EXPECT_EQ(refusalOf(LayoutRequest{{stripOn(std::nullopt, {column({a})})}, {}, {}}), "There is no managed display.");
 }
 
-TEST_F(LayoutRequestTests, aWholeRequestIsAppliedAndFocusedAndItsStripsReturned) {
+TEST_F(LayoutRequestTests, AWholeRequestIsAppliedAndFocusedAndItsStripsReturned) {
     ColumnArrangement stacked = column({a, b});
     stacked.heightShares = std::vector<double>{1, 3};
     stacked.presentation = ColumnPresentation::tabbed;
@@ -233,7 +233,7 @@ TEST_F(LayoutRequestTests, aWholeRequestIsAppliedAndFocusedAndItsStripsReturned)
     EXPECT_EQ(frameOf(dialog).width(), 800);
 }
 
-TEST_F(LayoutRequestTests, aWorkspaceOnePastTheLastIsCreated) {
+TEST_F(LayoutRequestTests, AWorkspaceOnePastTheLastIsCreated) {
     auto strip = stripOn(main.displayUUID, {column({c})});
     strip.workspace = 1;
     const auto changed = engine().applyLayout(LayoutRequest{{strip}, {}, {}});
@@ -243,7 +243,7 @@ TEST_F(LayoutRequestTests, aWorkspaceOnePastTheLastIsCreated) {
     EXPECT_EQ(columns(main), (Columns{{a}, {b}}));
 }
 
-TEST_F(LayoutRequestTests, aStripOnAnotherSpaceMayBeReorderedInPlace) {
+TEST_F(LayoutRequestTests, AStripOnAnotherSpaceMayBeReorderedInPlace) {
     session().strips.edit(other, [&](Strip& strip) {
         strip.insert(id(c), InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::keepsFocus);
         return true;
@@ -254,7 +254,7 @@ TEST_F(LayoutRequestTests, aStripOnAnotherSpaceMayBeReorderedInPlace) {
     EXPECT_EQ(columns(other), (Columns{{c}, {away}}));
 }
 
-TEST_F(LayoutRequestTests, aBackgroundTabStandsForTheVisibleTabOfItsGroup) {
+TEST_F(LayoutRequestTests, ABackgroundTabStandsForTheVisibleTabOfItsGroup) {
     const UUID group = UUID::random();
     managed(b)->tabGroup = group;
     managed(dialog)->tabGroup = group;
@@ -265,7 +265,7 @@ TEST_F(LayoutRequestTests, aBackgroundTabStandsForTheVisibleTabOfItsGroup) {
               "The window " + idText(b) + " appears more than once.");
 }
 
-TEST_F(LayoutRequestTests, floatingATiledWindowReturnsTheStripItLeftAndAFloatingOneNothing) {
+TEST_F(LayoutRequestTests, FloatingATiledWindowReturnsTheStripItLeftAndAFloatingOneNothing) {
     const auto changed =
         engine().applyLayout(LayoutRequest{{}, std::vector<WindowIdentifier>{id(away), id(dialog)}, {}});
     EXPECT_EQ(changed, std::set<StripKey>{other});
@@ -273,7 +273,7 @@ TEST_F(LayoutRequestTests, floatingATiledWindowReturnsTheStripItLeftAndAFloating
     EXPECT_EQ(managed(dialog)->floatingOverride, std::nullopt);
 }
 
-TEST_F(LayoutRequestTests, aStripThatOnlyLostWindowsToARequestedStripIsNotReturned) {
+TEST_F(LayoutRequestTests, AStripThatOnlyLostWindowsToARequestedStripIsNotReturned) {
     const StripKey below{main.displayUUID, main.space, 1};
     auto strip = stripOn(main.displayUUID, {column({a})});
     strip.workspace = 1;
@@ -283,7 +283,7 @@ TEST_F(LayoutRequestTests, aStripThatOnlyLostWindowsToARequestedStripIsNotReturn
     EXPECT_EQ(managed(a)->lastPlace->key, main);
 }
 
-TEST_F(LayoutRequestTests, anEmptyRequestChangesNothingAndLaysOut) {
+TEST_F(LayoutRequestTests, AnEmptyRequestChangesNothingAndLaysOut) {
     const auto before = session().strips;
     session().strips.edit(main, [](Strip&) { return false; });
     managed(a)->appliedFrame.reset();

@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(LayoutRevisionTests, theRevisionAdvancesOncePerReadThatSeesAChangeOfTheArrangement) {
+TEST_F(LayoutRevisionTests, TheRevisionAdvancesOncePerReadThatSeesAChangeOfTheArrangement) {
     const int first = engine().currentLayoutRevision();
     EXPECT_EQ(engine().currentLayoutRevision(), first);
 
@@ -61,14 +61,14 @@ TEST_F(LayoutRevisionTests, theRevisionAdvancesOncePerReadThatSeesAChangeOfTheAr
     EXPECT_EQ(engine().currentLayoutRevision(), first + 3);
 }
 
-TEST_F(LayoutRevisionTests, theFirstReadOfANewEngineIsOneAndAStopIsAChange) {
+TEST_F(LayoutRevisionTests, TheFirstReadOfANewEngineIsOneAndAStopIsAChange) {
     EXPECT_EQ(engine().currentLayoutRevision(), 1);
     engine().stop();
     EXPECT_EQ(engine().currentLayoutRevision(), 2);
     EXPECT_EQ(engine().currentLayoutRevision(), 2);
 }
 
-TEST_F(LayoutRevisionTests, searchMatchesEveryTermAsASubstringOfNameBundleAndTitle) {
+TEST_F(LayoutRevisionTests, SearchMatchesEveryTermAsASubstringOfNameBundleAndTitle) {
     const auto terminal = launch("com.example.Terminal");
     const auto shell = open(terminal, "Build Log", Rect(200, 100, 600, 500));
     advance(1);
@@ -97,7 +97,7 @@ TEST_F(LayoutRevisionTests, searchMatchesEveryTermAsASubstringOfNameBundleAndTit
     }
 }
 
-TEST_F(LayoutRevisionTests, settlingWaitsForAMeasurementAfterTheCallThatAsksForNoFrameAgain) {
+TEST_F(LayoutRevisionTests, SettlingWaitsForAMeasurementAfterTheCallThatAsksForNoFrameAgain) {
     int calls = 0;
     auto count = [&] { ++calls; };
 
@@ -117,7 +117,7 @@ TEST_F(LayoutRevisionTests, settlingWaitsForAMeasurementAfterTheCallThatAsksForN
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(LayoutRevisionTests, settlingEndsAtTheDeadlineWhenEveryMeasurementAsksAgain) {
+TEST_F(LayoutRevisionTests, SettlingEndsAtTheDeadlineWhenEveryMeasurementAsksAgain) {
     int calls = 0;
     engine().whenLayoutSettles(0.2, [&] { ++calls; });
     ++engine().completedMeasurements;
@@ -131,7 +131,7 @@ TEST_F(LayoutRevisionTests, settlingEndsAtTheDeadlineWhenEveryMeasurementAsksAga
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(LayoutRevisionTests, settlingAnswersDuringTheCallWithADeadlineOf0OrAStoppedEngine) {
+TEST_F(LayoutRevisionTests, SettlingAnswersDuringTheCallWithADeadlineOf0OrAStoppedEngine) {
     int calls = 0;
     engine().whenLayoutSettles(0, [&] { ++calls; });
     EXPECT_EQ(calls, 1);
@@ -140,7 +140,7 @@ TEST_F(LayoutRevisionTests, settlingAnswersDuringTheCallWithADeadlineOf0OrAStopp
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(LayoutRevisionTests, aLayoutChangeSettlesOnceTheWindowsHaveTakenTheirFrames) {
+TEST_F(LayoutRevisionTests, ALayoutChangeSettlesOnceTheWindowsHaveTakenTheirFrames) {
     bool settled = false;
     engine().perform(Command::moveRight);
     engine().whenLayoutSettles(2, [&] { settled = true; });

@@ -11,10 +11,10 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class MembershipTests : public EngineFixture {
 protected:
     MembershipTests() {
-        editor = launch("com.example.Editor");
-        left = open(editor, "Left", Rect(100, 100, 600, 500));
-        right = open(editor, "Right", Rect(300, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Left", Rect(100, 100, 600, 500), left)
+                     .window("Right", Rect(300, 100, 600, 500), right)
+                     .activate();
     }
 
     // The window has been sent a frame (its own, when no layout pass has sent one yet).
@@ -28,7 +28,7 @@ protected:
     std::uint32_t right = 0;
 };
 
-TEST_F(MembershipTests, whileInsertionIsDeferredNoWindowEntersAStrip) {
+TEST_F(MembershipTests, WhileInsertionIsDeferredNoWindowEntersAStrip) {
     start();
     const auto window = managed(left);
     engine().removeFromStrip(*window);
@@ -40,7 +40,7 @@ TEST_F(MembershipTests, whileInsertionIsDeferredNoWindowEntersAStrip) {
     EXPECT_TRUE(engine().isTiled(*window));
 }
 
-TEST_F(MembershipTests, leavingAStripRemembersWidthAndNeighbour) {
+TEST_F(MembershipTests, LeavingAStripRemembersWidthAndNeighbour) {
     start();
     ASSERT_EQ(activeColumns(), (Columns{{left}, {right}}));
     const auto window = managed(right);
@@ -55,7 +55,7 @@ TEST_F(MembershipTests, leavingAStripRemembersWidthAndNeighbour) {
     EXPECT_EQ(activeColumns(), (Columns{{left}, {right}}));
 }
 
-TEST_F(MembershipTests, aWindowOnADisabledDisplayLeavesItsStrip) {
+TEST_F(MembershipTests, AWindowOnADisabledDisplayLeavesItsStrip) {
     start();
     const auto uuid = activeStrip().displayUUID;
     changePreferences([&](Preferences& preferences) { preferences.disabledDisplays = {uuid}; });
@@ -68,7 +68,7 @@ TEST_F(MembershipTests, aWindowOnADisabledDisplayLeavesItsStrip) {
     EXPECT_TRUE(engine().isTiled(*managed(left)));
 }
 
-TEST_F(MembershipTests, aWindowNotOnScreenEntersOnlyWhileBeingRestored) {
+TEST_F(MembershipTests, AWindowNotOnScreenEntersOnlyWhileBeingRestored) {
     start();
     desktop.setMinimized(left, true);
     settle();
@@ -86,7 +86,7 @@ TEST_F(MembershipTests, aWindowNotOnScreenEntersOnlyWhileBeingRestored) {
     EXPECT_FALSE(engine().isApplicationInTransition(editor));
 }
 
-TEST_F(MembershipTests, theMomentOfMinimisingIsKeptWhileTheWindowStaysMinimised) {
+TEST_F(MembershipTests, TheMomentOfMinimisingIsKeptWhileTheWindowStaysMinimised) {
     start();
     desktop.setMinimized(left, true);
     settle();
@@ -98,7 +98,7 @@ TEST_F(MembershipTests, theMomentOfMinimisingIsKeptWhileTheWindowStaysMinimised)
     EXPECT_EQ(window->minimizedSince, since);
 }
 
-TEST_F(MembershipTests, aReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndFocus) {
+TEST_F(MembershipTests, AReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndFocus) {
     struct Case {
         double offset;
         bool takesSlot;
@@ -106,10 +106,11 @@ TEST_F(MembershipTests, aReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndF
     for (const Case entry : {Case{2, true}, Case{3, false}}) {
         SCOPED_TRACE(entry.offset);
         EngineScene scene;
-        const auto editor = scene.launch("com.example.Editor");
-        const auto left = scene.open(editor, "Left", Rect(100, 100, 600, 500));
-        const auto right = scene.open(editor, "Right", Rect(300, 100, 600, 500));
-        scene.desktop.activateApplication(editor);
+        std::uint32_t left = 0, right = 0;
+        const std::int32_t editor = scene.application("com.example.Editor")
+                                        .window("Left", Rect(100, 100, 600, 500), left)
+                                        .window("Right", Rect(300, 100, 600, 500), right)
+                                        .activate();
         scene.start();
         scene.advance(1);
         ASSERT_EQ(scene.session().focus.focusedWindow, scene.identifier(right));
@@ -139,7 +140,7 @@ TEST_F(MembershipTests, aReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndF
     }
 }
 
-TEST_F(MembershipTests, aClosedFocusedWindowPassesTheFocusOnWhenItsSlotCloses) {
+TEST_F(MembershipTests, AClosedFocusedWindowPassesTheFocusOnWhenItsSlotCloses) {
     const auto third = open(editor, "Third", Rect(500, 100, 600, 500));
     desktop.setDropsNotification(editor, platform::AXNotification::focusedWindowChanged, true);
     desktop.setDropsNotification(editor, platform::AXNotification::mainWindowChanged, true);
@@ -164,7 +165,7 @@ TEST_F(MembershipTests, aClosedFocusedWindowPassesTheFocusOnWhenItsSlotCloses) {
 // The focused window's slot passes the focus to the strip's focused window, which may be closing
 // as well: the focus then waits in that slot, and when it closes too passes on to the next window
 // of the strip, or lapses when none is left.
-TEST_F(MembershipTests, focusPassedToAClosingWindowWaitsInItsSlot) {
+TEST_F(MembershipTests, FocusPassedToAClosingWindowWaitsInItsSlot) {
     for (const bool keepsAWindow : {false, true}) {
         SCOPED_TRACE(keepsAWindow);
         EngineScene scene;
@@ -208,7 +209,7 @@ TEST_F(MembershipTests, focusPassedToAClosingWindowWaitsInItsSlot) {
 // A focused window that holds no slot (here a floating dialog) leaves no vacancy when its
 // application quits, so nothing would ever pass its focus on: the engine lets go of it at once
 // instead of naming a window it no longer knows.
-TEST_F(MembershipTests, theFocusOfAForgottenUntiledWindowIsLetGo) {
+TEST_F(MembershipTests, TheFocusOfAForgottenUntiledWindowIsLetGo) {
     const auto mail = launch("com.example.Mail");
     start();
     const auto dialog = open(mail, window("Send", Rect(400, 200, 420, 220), "AXDialog"));
@@ -226,12 +227,12 @@ TEST_F(MembershipTests, theFocusOfAForgottenUntiledWindowIsLetGo) {
 class FollowingToTheActiveSpaceTests : public EngineFixture {
 protected:
     FollowingToTheActiveSpaceTests() {
-        editor = launch("com.example.Editor");
         auto spec = window("Everywhere", Rect(300, 100, 600, 500));
         spec.joinsAllSpaces = true;
-        everywhere = open(editor, spec);
-        other = open(editor, "Other", Rect(100, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window(spec, everywhere)
+                     .window("Other", Rect(100, 100, 600, 500), other)
+                     .activate();
     }
 
     // The reconciliation the timer would run now.
@@ -245,7 +246,7 @@ protected:
     std::uint32_t everywhere = 0;
 };
 
-TEST_F(FollowingToTheActiveSpaceTests, aWindowSeenOutsideItsSpaceForOneAndAHalfSecondsFollowsToTheActiveOne) {
+TEST_F(FollowingToTheActiveSpaceTests, AWindowSeenOutsideItsSpaceForOneAndAHalfSecondsFollowsToTheActiveOne) {
     start();
     const StripKey first = activeStrip();
     ASSERT_EQ(columns(first).size(), 2u);

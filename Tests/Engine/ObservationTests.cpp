@@ -10,10 +10,10 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class ObservationTests : public EngineFixture {
 protected:
     ObservationTests() {
-        editor = launch("com.example.Editor");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        drafts = open(editor, "Drafts", Rect(200, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .window("Drafts", Rect(200, 100, 600, 500), drafts)
+                     .activate();
     }
 
     // The times at which a reconciliation read the application's window list.
@@ -46,7 +46,7 @@ protected:
     std::uint32_t drafts = 0;
 };
 
-TEST_F(ObservationTests, aCreatedWindowIsAdmittedFiftyMillisecondsLater) {
+TEST_F(ObservationTests, ACreatedWindowIsAdmittedFiftyMillisecondsLater) {
     // Of an application in the background: the frontmost one's focused window is adopted at once.
     const auto terminal = launch("com.example.Terminal");
     start();
@@ -59,7 +59,7 @@ TEST_F(ObservationTests, aCreatedWindowIsAdmittedFiftyMillisecondsLater) {
     EXPECT_TRUE(engine().isTiled(*managed(later)));
 }
 
-TEST_F(ObservationTests, aDestroyedWindowIsForgotten) {
+TEST_F(ObservationTests, ADestroyedWindowIsForgotten) {
     start();
     const auto record = managed(notes);
     desktop.closeWindow(notes);
@@ -69,7 +69,7 @@ TEST_F(ObservationTests, aDestroyedWindowIsForgotten) {
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
 }
 
-TEST_F(ObservationTests, minimisingAndRestoringTakeAWindowOutOfItsStripAndBack) {
+TEST_F(ObservationTests, MinimisingAndRestoringTakeAWindowOutOfItsStripAndBack) {
     start();
     desktop.setMinimized(notes, true);
     settle();
@@ -84,7 +84,7 @@ TEST_F(ObservationTests, minimisingAndRestoringTakeAWindowOutOfItsStripAndBack) 
     EXPECT_FALSE(record->isMinimized);
 }
 
-TEST_F(ObservationTests, hidingAnApplicationTakesAllItsWindowsOutAndShowingBringsThemBack) {
+TEST_F(ObservationTests, HidingAnApplicationTakesAllItsWindowsOutAndShowingBringsThemBack) {
     start();
     desktop.setApplicationHidden(editor, true);
     settle();
@@ -94,7 +94,7 @@ TEST_F(ObservationTests, hidingAnApplicationTakesAllItsWindowsOutAndShowingBring
     EXPECT_EQ(activeColumns().size(), 2u);
 }
 
-TEST_F(ObservationTests, aFocusChangeOfTheSystemBecomesTheEnginesFocus) {
+TEST_F(ObservationTests, AFocusChangeOfTheSystemBecomesTheEnginesFocus) {
     start();
     desktop.focusWindow(notes);
     settle();
@@ -104,26 +104,26 @@ TEST_F(ObservationTests, aFocusChangeOfTheSystemBecomesTheEnginesFocus) {
     EXPECT_EQ(session().focus.focusedWindow, identifier(drafts));
 }
 
-TEST_F(ObservationTests, reconciliationBacksOffWhileNothingHappens) {
+TEST_F(ObservationTests, ReconciliationBacksOffWhileNothingHappens) {
     start();
     EXPECT_EQ(reconciliationTimes(31), (std::vector<double>{2, 6, 14, 22, 30}));
 }
 
-TEST_F(ObservationTests, aNotificationBringsALongReconciliationIntervalBackToTwoSeconds) {
+TEST_F(ObservationTests, ANotificationBringsALongReconciliationIntervalBackToTwoSeconds) {
     start();
     advance(10);  // reconciled at 2 and 6; the next one is due at 14
     desktop.setWindowFrame(notes, Rect(120, 100, 600, 500));
     EXPECT_EQ(reconciliationTimes(7), (std::vector<double>{2, 6}));
 }
 
-TEST_F(ObservationTests, aNotificationWhileTheIntervalIsTwoSecondsLeavesTheCountdownAlone) {
+TEST_F(ObservationTests, ANotificationWhileTheIntervalIsTwoSecondsLeavesTheCountdownAlone) {
     start();
     advance(1.5);
     desktop.setWindowFrame(notes, Rect(120, 100, 600, 500));
     EXPECT_EQ(reconciliationTimes(1), (std::vector<double>{0.5}));
 }
 
-TEST_F(ObservationTests, reconciliationForgetsAWindowWhoseClosingWentUnreported) {
+TEST_F(ObservationTests, ReconciliationForgetsAWindowWhoseClosingWentUnreported) {
     start();
     desktop.setDropsNotification(editor, platform::AXNotification::elementDestroyed, true);
     const auto record = managed(notes);
@@ -136,14 +136,14 @@ TEST_F(ObservationTests, reconciliationForgetsAWindowWhoseClosingWentUnreported)
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
 }
 
-TEST_F(ObservationTests, reconciliationReadsTitles) {
+TEST_F(ObservationTests, ReconciliationReadsTitles) {
     start();
     desktop.setWindowTitle(notes, "Renamed");
     advance(2);
     EXPECT_EQ(managed(notes)->title, "Renamed");
 }
 
-TEST_F(ObservationTests, aTiledWindowOffScreenInTwoReconciliationsBecomesABackgroundTab) {
+TEST_F(ObservationTests, ATiledWindowOffScreenInTwoReconciliationsBecomesABackgroundTab) {
     // The old tab leaves the screen too late for the new one to take its slot at once.
     desktop.setTabSwitchLag(editor, 1.0);
     start();
@@ -165,7 +165,7 @@ TEST_F(ObservationTests, aTiledWindowOffScreenInTwoReconciliationsBecomesABackgr
     EXPECT_EQ(hidden->consecutiveOffScreenObservations, 0);
 }
 
-TEST_F(ObservationTests, anApplicationInTransitionIsLeftAlone) {
+TEST_F(ObservationTests, AnApplicationInTransitionIsLeftAlone) {
     start();
     desktop.focusWindow(drafts);
     settle();
@@ -181,7 +181,7 @@ TEST_F(ObservationTests, anApplicationInTransitionIsLeftAlone) {
     EXPECT_FALSE(engine().isTiled(*managed(drafts)));
 }
 
-TEST_F(ObservationTests, aTerminatedApplicationIsForgotten) {
+TEST_F(ObservationTests, ATerminatedApplicationIsForgotten) {
     start();
     desktop.terminateApplication(editor);
     settle();
@@ -192,7 +192,7 @@ TEST_F(ObservationTests, aTerminatedApplicationIsForgotten) {
     EXPECT_FALSE(engine().applicationRequests.contains(editor));
 }
 
-TEST_F(ObservationTests, onlyRegularApplicationsAreObserved) {
+TEST_F(ObservationTests, OnlyRegularApplicationsAreObserved) {
     start();
     const auto helper = launch("com.example.Helper", platform::ActivationPolicy::accessory);
     const auto player = launch("com.example.Player");
@@ -202,7 +202,7 @@ TEST_F(ObservationTests, onlyRegularApplicationsAreObserved) {
     EXPECT_EQ(session().observers.count(player), 1u);
 }
 
-TEST_F(ObservationTests, anApplicationThatCannotBeObservedYetIsRetriedAtEveryReconciliation) {
+TEST_F(ObservationTests, AnApplicationThatCannotBeObservedYetIsRetriedAtEveryReconciliation) {
     desktop.setObserverCreationFailure(editor, platform::AXError::cannotComplete);
     start();
     EXPECT_EQ(session().applicationsAwaitingObservation.count(editor), 1u);
@@ -214,7 +214,7 @@ TEST_F(ObservationTests, anApplicationThatCannotBeObservedYetIsRetriedAtEveryRec
     EXPECT_TRUE(managed(notes));
 }
 
-TEST_F(ObservationTests, aReconciliationAnswerForAnApplicationNoLongerObservedIsDropped) {
+TEST_F(ObservationTests, AReconciliationAnswerForAnApplicationNoLongerObservedIsDropped) {
     start();
     auto& requests = queue(editor);
     requests.hold();
@@ -228,7 +228,7 @@ TEST_F(ObservationTests, aReconciliationAnswerForAnApplicationNoLongerObservedIs
     EXPECT_TRUE(session().applicationsBeingReconciled.empty());
 }
 
-TEST_F(ObservationTests, theMouseMonitorsFollowTheSessionAndTheFocusFollowsMouseSetting) {
+TEST_F(ObservationTests, TheMouseMonitorsFollowTheSessionAndTheFocusFollowsMouseSetting) {
     start();
     EXPECT_EQ(session().eventMonitors.size(), 2u);  // left button down and up
     EXPECT_FALSE(session().pointerMovementMonitor);
@@ -246,7 +246,7 @@ TEST_F(ObservationTests, theMouseMonitorsFollowTheSessionAndTheFocusFollowsMouse
     EXPECT_FALSE(old->pointerMovementMonitor);
 }
 
-TEST_F(ObservationTests, withoutGlobalMonitorsTheEngineRunsWithoutThem) {
+TEST_F(ObservationTests, WithoutGlobalMonitorsTheEngineRunsWithoutThem) {
     desktop.setEventMonitorsAvailable(false);
     changePreferences([](Preferences& preferences) { preferences.focusFollowsMouse = true; });
     start();
@@ -255,7 +255,7 @@ TEST_F(ObservationTests, withoutGlobalMonitorsTheEngineRunsWithoutThem) {
     EXPECT_FALSE(session().pointerMovementMonitor);
 }
 
-TEST_F(ObservationTests, aSlowApplicationHasAtMostOneReadInFlight) {
+TEST_F(ObservationTests, ASlowApplicationHasAtMostOneReadInFlight) {
     start();
     auto& requests = queue(editor);
     requests.hold();
@@ -270,7 +270,7 @@ TEST_F(ObservationTests, aSlowApplicationHasAtMostOneReadInFlight) {
     EXPECT_TRUE(session().applicationsBeingReconciled.empty());
 }
 
-TEST_F(ObservationTests, aReconciliationAnswerAfterAStopIsDropped) {
+TEST_F(ObservationTests, AReconciliationAnswerAfterAStopIsDropped) {
     start();
     queue(editor).hold();
     advance(2);

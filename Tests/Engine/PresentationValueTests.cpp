@@ -21,7 +21,7 @@ MinimapPresentation minimap() {
     return value;
 }
 
-TEST(PresentationValueTest, OutlinesCompareNumbersAndFrames) {
+TEST(PresentationValueTests, OutlinesCompareNumbersAndFrames) {
     const Rect frame{10, 20, 300, 400};
     EXPECT_EQ((WindowOutline{std::nullopt, frame}), (WindowOutline{std::nullopt, frame}));
     EXPECT_EQ((WindowOutline{7u, frame}), (WindowOutline{7u, frame}));
@@ -30,7 +30,7 @@ TEST(PresentationValueTest, OutlinesCompareNumbersAndFrames) {
     EXPECT_NE((WindowOutline{7u, frame}), (WindowOutline{7u, frame.offsetBy(1, 0)}));
 }
 
-TEST(PresentationValueTest, MinimapDiffersOnAnyField) {
+TEST(PresentationValueTests, MinimapDiffersOnAnyField) {
     EXPECT_EQ(minimap(), minimap());
     struct Case {
         const char* name;
@@ -54,7 +54,7 @@ TEST(PresentationValueTest, MinimapDiffersOnAnyField) {
     }
 }
 
-TEST(PresentationValueTest, TabBarsCompareTabsInOrder) {
+TEST(PresentationValueTests, TabBarsCompareTabsInOrder) {
     const TabBarPresentation bar{{0, 25, 500, 26}, {0, 25, 400, 26},
                                  {{WindowIdentifier(1), "Inbox"}, {WindowIdentifier(2), ""}}, WindowIdentifier(2)};
     TabBarPresentation swapped = bar;
@@ -66,7 +66,7 @@ TEST(PresentationValueTest, TabBarsCompareTabsInOrder) {
     EXPECT_NE(otherActive, bar);
 }
 
-TEST(PresentationValueTest, RecordingCoordinatorKeepsTheLatestPresentations) {
+TEST(PresentationValueTests, RecordingCoordinatorKeepsTheLatestPresentations) {
     RecordingOverlayCoordinator overlays;
     EXPECT_EQ(overlays.last(), nullptr);
     for (int pass = 0; pass < 100; ++pass) {

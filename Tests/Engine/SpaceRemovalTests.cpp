@@ -13,9 +13,9 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class SpaceRemovalTests : public EngineFixture {
 protected:
     SpaceRemovalTests() {
-        editor = launch("com.example.Editor");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .activate();
         // As the application answers it: the side of the Space that the last swipe brought.
         engine().recentSpaceSwipeDirection = [this]() -> std::optional<HorizontalDirection> {
             const auto swipe = desktop.lastSpaceSwipe();
@@ -28,7 +28,7 @@ protected:
     std::uint32_t notes = 0;
 };
 
-TEST_F(SpaceRemovalTests, theOrderOfSpacesIsLearntFromTheSwipes) {
+TEST_F(SpaceRemovalTests, TheOrderOfSpacesIsLearntFromTheSwipes) {
     start();
     const auto uuid = activeStrip().displayUUID;
     const auto left = desktop.addSpace(display);
@@ -51,7 +51,7 @@ TEST_F(SpaceRemovalTests, theOrderOfSpacesIsLearntFromTheSwipes) {
     EXPECT_EQ(session().spaceOrders.at(uuid).spaces, (std::vector<std::uint64_t>{1, 3}));
 }
 
-TEST_F(SpaceRemovalTests, aSpaceThatDisappearsTakesItsStripsAndItsWindowsArePlacedAgain) {
+TEST_F(SpaceRemovalTests, ASpaceThatDisappearsTakesItsStripsAndItsWindowsArePlacedAgain) {
     start();
     advance(1);
     const StripKey first = activeStrip();

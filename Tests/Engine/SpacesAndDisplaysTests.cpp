@@ -10,16 +10,16 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class SpacesAndDisplaysTests : public EngineFixture {
 protected:
     SpacesAndDisplaysTests() {
-        editor = launch("com.example.Editor");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .activate();
     }
 
     std::int32_t editor = 0;
     std::uint32_t notes = 0;
 };
 
-TEST_F(SpacesAndDisplaysTests, eachDisplaysActiveSpaceIsNumberedByItsBeacon) {
+TEST_F(SpacesAndDisplaysTests, EachDisplaysActiveSpaceIsNumberedByItsBeacon) {
     start();
     const auto first = activeStrip();
     EXPECT_EQ(first.space, 1u);
@@ -35,7 +35,7 @@ TEST_F(SpacesAndDisplaysTests, eachDisplaysActiveSpaceIsNumberedByItsBeacon) {
     EXPECT_FALSE(engine().isOnActiveSpace(first));
 }
 
-TEST_F(SpacesAndDisplaysTests, aChangeOfTheDisplaysIsLoggedAndAnUnchangedListIsNot) {
+TEST_F(SpacesAndDisplaysTests, AChangeOfTheDisplaysIsLoggedAndAnUnchangedListIsNot) {
     start();
     advance(2);  // a reconciliation with the same displays
     desktop.addDisplay({"Studio Display", Rect(1440, 0, 1920, 1080), std::nullopt});
@@ -48,7 +48,7 @@ TEST_F(SpacesAndDisplaysTests, aChangeOfTheDisplaysIsLoggedAndAnUnchangedListIsN
 
 // A window mostly on its display but hanging into the neighbour stays where it is only when
 // each display has Spaces of its own; otherwise it would show on both, so it is parked.
-TEST_F(SpacesAndDisplaysTests, parkingFollowsTheSeparateSpacesSetting) {
+TEST_F(SpacesAndDisplaysTests, ParkingFollowsTheSeparateSpacesSetting) {
     desktop.addDisplay({"Studio Display", Rect(1440, 0, 1920, 1080), std::nullopt});
     start();
     ASSERT_EQ(engine().displays.size(), 2u);
@@ -60,7 +60,7 @@ TEST_F(SpacesAndDisplaysTests, parkingFollowsTheSeparateSpacesSetting) {
     EXPECT_FALSE(parked.intersects(engine().displays[1].frame));
 }
 
-TEST_F(SpacesAndDisplaysTests, activatingAWindowOnAnotherSpaceAdoptsThatSpace) {
+TEST_F(SpacesAndDisplaysTests, ActivatingAWindowOnAnotherSpaceAdoptsThatSpace) {
     start();
     const auto first = activeStrip();
     const auto space = desktop.addSpace(display);

@@ -13,13 +13,13 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class StartAndStopTests : public EngineFixture {
 protected:
     StartAndStopTests() {
-        editor = launch("com.example.Editor");
-        terminal = launch("com.example.Terminal");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        findPanel = open(editor, window("Find", Rect(300, 200, 400, 200), "AXDialog"));
-        tooSmall = open(terminal, "Badge", Rect(10, 10, 99.5, 300));
-        shell = open(terminal, "Shell", Rect(200, 150, 700, 500));
-        desktop.activateApplication(terminal);
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .window(window("Find", Rect(300, 200, 400, 200), "AXDialog"), findPanel);
+        terminal = application("com.example.Terminal")
+                       .window("Badge", Rect(10, 10, 99.5, 300), tooSmall)
+                       .window("Shell", Rect(200, 150, 700, 500), shell)
+                       .activate();
     }
 
     std::int32_t editor = 0;
@@ -30,7 +30,7 @@ protected:
     std::uint32_t tooSmall = 0;
 };
 
-TEST_F(StartAndStopTests, startTilesTheWindowsOfEveryRegularApplicationAndLeavesDialogsFloating) {
+TEST_F(StartAndStopTests, StartTilesTheWindowsOfEveryRegularApplicationAndLeavesDialogsFloating) {
     const auto menuBarApp = launch("com.example.Clock", platform::ActivationPolicy::accessory);
     const auto clockWindow = open(menuBarApp, "Clock", Rect(500, 100, 300, 300));
     start();
@@ -47,7 +47,7 @@ TEST_F(StartAndStopTests, startTilesTheWindowsOfEveryRegularApplicationAndLeaves
     EXPECT_EQ(loggedMessages(), std::vector<std::string>{"Engine started"});
 }
 
-TEST_F(StartAndStopTests, startAppliesTheApplicationRules) {
+TEST_F(StartAndStopTests, StartAppliesTheApplicationRules) {
     const auto browser = launch("com.example.Browser");
     const auto page = open(browser, "Page", Rect(50, 50, 800, 600));
     changePreferences([](Preferences& preferences) {
@@ -62,7 +62,7 @@ TEST_F(StartAndStopTests, startAppliesTheApplicationRules) {
     EXPECT_TRUE(engine().isFloating(*managed(shell)));
 }
 
-TEST_F(StartAndStopTests, startAndStopAreHarmlessTwice) {
+TEST_F(StartAndStopTests, StartAndStopAreHarmlessTwice) {
     int changes = 0;
     engine().onRunningStateChange = [&] { ++changes; };
     start();
@@ -80,7 +80,7 @@ TEST_F(StartAndStopTests, startAndStopAreHarmlessTwice) {
     EXPECT_EQ(loggedMessages(), (std::vector<std::string>{"Engine started", "Engine stopped"}));
 }
 
-TEST_F(StartAndStopTests, stopBringsEveryTiledWindowBackIntoView) {
+TEST_F(StartAndStopTests, StopBringsEveryTiledWindowBackIntoView) {
     const auto wide = open(editor, "Wide", Rect(400, 100, 900, 500));
     const auto wider = open(terminal, "Wider", Rect(500, 100, 900, 500));
     start();
@@ -104,7 +104,7 @@ TEST_F(StartAndStopTests, stopBringsEveryTiledWindowBackIntoView) {
     }
 }
 
-TEST_F(StartAndStopTests, withoutTheAccessibilityPermissionStartDoesNothing) {
+TEST_F(StartAndStopTests, WithoutTheAccessibilityPermissionStartDoesNothing) {
     int changes = 0;
     engine().onRunningStateChange = [&] { ++changes; };
     desktop.setTrusted(false);
@@ -115,7 +115,7 @@ TEST_F(StartAndStopTests, withoutTheAccessibilityPermissionStartDoesNothing) {
     EXPECT_TRUE(loggedMessages().empty());
 }
 
-TEST_F(StartAndStopTests, stopReleasesEverythingTheSessionInstalled) {
+TEST_F(StartAndStopTests, StopReleasesEverythingTheSessionInstalled) {
     start();
     const auto old = engine().session;
     engine().stop();
@@ -131,7 +131,7 @@ TEST_F(StartAndStopTests, stopReleasesEverythingTheSessionInstalled) {
     EXPECT_TRUE(old->windows.size() == 3);
 }
 
-TEST_F(StartAndStopTests, nothingTheEngineHandedOutReachesItOnceItIsGone) {
+TEST_F(StartAndStopTests, NothingTheEngineHandedOutReachesItOnceItIsGone) {
     start();
     auto& requests = queue(editor);
     requests.hold();
@@ -145,7 +145,7 @@ TEST_F(StartAndStopTests, nothingTheEngineHandedOutReachesItOnceItIsGone) {
     SUCCEED();  // the sanitizers watch for any use of the destroyed engine
 }
 
-TEST_F(StartAndStopTests, identifiersGoOnAfterARestart) {
+TEST_F(StartAndStopTests, IdentifiersGoOnAfterARestart) {
     start();
     const auto first = identifier(notes);
     engine().stop();
@@ -157,7 +157,7 @@ TEST_F(StartAndStopTests, identifiersGoOnAfterARestart) {
     EXPECT_GT(identifiers.begin()->rawValue, 3u);
 }
 
-TEST_F(StartAndStopTests, settingsChangesTakeEffectOnlyWhileRunningAndOnlyWhenTheyChangeSomething) {
+TEST_F(StartAndStopTests, SettingsChangesTakeEffectOnlyWhileRunningAndOnlyWhenTheyChangeSomething) {
     engine();
     changePreferences([](Preferences& preferences) { preferences.innerGap = 20; });
     settle();  // stopped: nothing to apply
@@ -179,7 +179,7 @@ TEST_F(StartAndStopTests, settingsChangesTakeEffectOnlyWhileRunningAndOnlyWhenTh
     EXPECT_EQ(activeColumns(), (Columns{{shell}}));
 }
 
-TEST(EngineConfiguration, followsTheSettingsAndTheDock) {
+TEST(EngineConfigurationTests, FollowsTheSettingsAndTheDock) {
     struct Case {
         const char* name;
         bool keepsClearOfDock;
@@ -209,7 +209,7 @@ TEST(EngineConfiguration, followsTheSettingsAndTheDock) {
     }
 }
 
-TEST(EngineConfiguration, unusableStoredNumbersFallBackToTheirDefaults) {
+TEST(EngineConfigurationTests, UnusableStoredNumbersFallBackToTheirDefaults) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     const Preferences defaults;

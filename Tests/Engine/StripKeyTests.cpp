@@ -15,7 +15,7 @@ StripKey read(const std::string& text) {
     return decodeJson(text, [](const JsonReader& reader) { return StripKey::fromJson(reader); });
 }
 
-TEST(StripKey, readsWhatItWrites) {
+TEST(StripKeyTests, ReadsWhatItWrites) {
     struct Case {
         std::string stored;
         StripKey key;
@@ -35,7 +35,7 @@ TEST(StripKey, readsWhatItWrites) {
               Json::parse(R"({"displayUUID":"A","space":3,"workspace":0})"));
 }
 
-TEST(StripKey, refusesAKeyWithoutDisplayOrSpace) {
+TEST(StripKeyTests, RefusesAKeyWithoutDisplayOrSpace) {
     for (const std::string stored : {R"({"displayUUID":"A"})", R"({"space":3})", R"({"displayUUID":"A","space":-1})",
                                      R"({"displayUUID":4,"space":3})"}) {
         SCOPED_TRACE(stored);
@@ -43,7 +43,7 @@ TEST(StripKey, refusesAKeyWithoutDisplayOrSpace) {
     }
 }
 
-TEST(StripKey, workspacesNameDifferentStripsOfOneSpace) {
+TEST(StripKeyTests, WorkspacesNameDifferentStripsOfOneSpace) {
     const StripKey first{"A", 3, 0};
     const StripKey second{"A", 3, 1};
     EXPECT_NE(first, second);

@@ -10,11 +10,11 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class TabGroupTests : public EngineFixture {
 protected:
     TabGroupTests() {
-        browser = launch("com.example.Browser");
-        page = open(browser, "Page", Rect(100, 100, 600, 500));
-        other = open(browser, "Other", Rect(300, 100, 600, 500));
-        desktop.activateApplication(browser);
-        desktop.focusWindow(page);
+        browser = application("com.example.Browser")
+                      .window("Page", Rect(100, 100, 600, 500), page)
+                      .window("Other", Rect(300, 100, 600, 500), other)
+                      .activate()
+                      .focus(page);
     }
 
     // Started, with a moment for the first on-screen list to age.
@@ -34,7 +34,7 @@ protected:
     std::uint32_t other = 0;
 };
 
-TEST_F(TabGroupTests, tabsShareOneSlotAndSwitchingBackKeepsTheGroup) {
+TEST_F(TabGroupTests, TabsShareOneSlotAndSwitchingBackKeepsTheGroup) {
     startAndSettle();
     session().strips.edit(activeStrip(), [](Strip& strip) {
         strip.setWidth(ColumnWidth::fixed(700), 0);
@@ -64,7 +64,7 @@ TEST_F(TabGroupTests, tabsShareOneSlotAndSwitchingBackKeepsTheGroup) {
     EXPECT_EQ(session().focus.focusedWindow, identifier(page));
 }
 
-TEST_F(TabGroupTests, aNewTabWaitsForItsSiblingToLeaveTheScreen) {
+TEST_F(TabGroupTests, ANewTabWaitsForItsSiblingToLeaveTheScreen) {
     struct Case {
         double lag;
         bool takesSlot;
@@ -74,9 +74,9 @@ TEST_F(TabGroupTests, aNewTabWaitsForItsSiblingToLeaveTheScreen) {
     for (const Case entry : {Case{0.12, true}, Case{100, false}}) {
         SCOPED_TRACE(entry.lag);
         EngineScene scene;
-        const auto browser = scene.launch("com.example.Browser");
-        const auto page = scene.open(browser, "Page", Rect(100, 100, 600, 500));
-        scene.desktop.activateApplication(browser);
+        std::uint32_t page = 0;
+        const std::int32_t browser =
+            scene.application("com.example.Browser").window("Page", Rect(100, 100, 600, 500), page).activate();
         scene.start();
         scene.advance(0.2);
         scene.desktop.setTabSwitchLag(browser, entry.lag);
@@ -99,7 +99,7 @@ TEST_F(TabGroupTests, aNewTabWaitsForItsSiblingToLeaveTheScreen) {
     }
 }
 
-TEST_F(TabGroupTests, aWindowWithoutTabsIsInsertedAtOnce) {
+TEST_F(TabGroupTests, AWindowWithoutTabsIsInsertedAtOnce) {
     startAndSettle();
     const auto third = open(browser, "Third", Rect(500, 100, 600, 500));
     advance(0.05);
@@ -107,7 +107,7 @@ TEST_F(TabGroupTests, aWindowWithoutTabsIsInsertedAtOnce) {
     EXPECT_EQ(managed(third)->tabSiblingChecks, 0);
 }
 
-TEST_F(TabGroupTests, closingTheShownTabHandsTheSlotToItsSibling) {
+TEST_F(TabGroupTests, ClosingTheShownTabHandsTheSlotToItsSibling) {
     startAndSettle();
     const auto second = desktop.addTab(page, window("Second", Rect()));
     advance(0.1);
@@ -119,7 +119,7 @@ TEST_F(TabGroupTests, closingTheShownTabHandsTheSlotToItsSibling) {
     EXPECT_FALSE(managed(page)->isBackgroundTab);
 }
 
-TEST_F(TabGroupTests, aNewTabStillFindsItsSiblingAfterAnotherWindowOfTheApplicationClosed) {
+TEST_F(TabGroupTests, ANewTabStillFindsItsSiblingAfterAnotherWindowOfTheApplicationClosed) {
     startAndSettle();
     desktop.closeWindow(other);
     advance(1);
@@ -131,7 +131,7 @@ TEST_F(TabGroupTests, aNewTabStillFindsItsSiblingAfterAnotherWindowOfTheApplicat
     EXPECT_EQ(managed(second)->tabGroup, managed(page)->tabGroup);
 }
 
-TEST_F(TabGroupTests, aMovedWindowOfAnApplicationInTheBackgroundChangesNothing) {
+TEST_F(TabGroupTests, AMovedWindowOfAnApplicationInTheBackgroundChangesNothing) {
     const auto editor = launch("com.example.Editor");
     const auto panel = open(editor, window("Panel", Rect(800, 300, 300, 300), "AXDialog"));
     startAndSettle();
@@ -142,7 +142,7 @@ TEST_F(TabGroupTests, aMovedWindowOfAnApplicationInTheBackgroundChangesNothing) 
     EXPECT_EQ(activeColumns(), (Columns{{page}, {other}}));
 }
 
-TEST_F(TabGroupTests, aReplacementForASlotWhoseStripHasGoneIsPlacedAsUsual) {
+TEST_F(TabGroupTests, AReplacementForASlotWhoseStripHasGoneIsPlacedAsUsual) {
     startAndSettle();
     auto closing = managed(other);
     if (!closing->appliedFrame) closing->appliedFrame = desktop.window(other)->frame;
@@ -162,7 +162,7 @@ TEST_F(TabGroupTests, aReplacementForASlotWhoseStripHasGoneIsPlacedAsUsual) {
 // Found by the random runs: a window that gets a second tab before it is admitted is off screen
 // by then, at the frame of the shown tab. It must not take the shown tab's number, which would
 // leave the shown tab without one and out of every strip for good.
-TEST_F(TabGroupTests, aTabShownBeforeItsSiblingWasAdmittedKeepsItsOwnNumberAndItsColumn) {
+TEST_F(TabGroupTests, ATabShownBeforeItsSiblingWasAdmittedKeepsItsOwnNumberAndItsColumn) {
     const auto music = launch("com.example.Music");
     startAndSettle();
     const auto player = open(music, "Player", Rect(41, 71, 600, 500));

@@ -10,10 +10,10 @@ using Columns = std::vector<std::vector<std::uint32_t>>;
 class TransitionTests : public EngineFixture {
 protected:
     TransitionTests() {
-        editor = launch("com.example.Editor");
-        notes = open(editor, "Notes", Rect(100, 100, 600, 500));
-        drafts = open(editor, "Drafts", Rect(300, 100, 600, 500));
-        desktop.activateApplication(editor);
+        editor = application("com.example.Editor")
+                     .window("Notes", Rect(100, 100, 600, 500), notes)
+                     .window("Drafts", Rect(300, 100, 600, 500), drafts)
+                     .activate();
         desktop.setMinimizeDuration(editor, 0.3);
     }
 
@@ -47,7 +47,7 @@ protected:
     std::uint32_t drafts = 0;
 };
 
-TEST_F(TransitionTests, aClickOnTheMinimizeButtonClosesTheGapBeforeTheSystemSaysSo) {
+TEST_F(TransitionTests, AClickOnTheMinimizeButtonClosesTheGapBeforeTheSystemSaysSo) {
     start();
     ASSERT_EQ(activeColumns(), (Columns{{notes}, {drafts}}));
     ASSERT_EQ(session().focus.focusedWindow, identifier(drafts));
@@ -68,7 +68,7 @@ TEST_F(TransitionTests, aClickOnTheMinimizeButtonClosesTheGapBeforeTheSystemSays
     EXPECT_EQ(activeColumns(), (Columns{{notes}}));
 }
 
-TEST_F(TransitionTests, aReleaseCountsAsAClickUpToTwelvePointsAway) {
+TEST_F(TransitionTests, AReleaseCountsAsAClickUpToTwelvePointsAway) {
     struct Case {
         double dx;
         double dy;
@@ -95,7 +95,7 @@ TEST_F(TransitionTests, aReleaseCountsAsAClickUpToTwelvePointsAway) {
     }
 }
 
-TEST_F(TransitionTests, aPressOnAnythingButTheWindowsOwnEnabledMinimizeButtonAnticipatesNothing) {
+TEST_F(TransitionTests, APressOnAnythingButTheWindowsOwnEnabledMinimizeButtonAnticipatesNothing) {
     // A dialog of another application whose minimise button lies over the title bar of Notes.
     const auto other = launch("com.example.Other");
     auto dialog = window("Dialog", Rect(0, 0, 300, 200), "AXDialog");
@@ -120,7 +120,7 @@ TEST_F(TransitionTests, aPressOnAnythingButTheWindowsOwnEnabledMinimizeButtonAnt
     EXPECT_EQ(activeColumns(), (Columns{{notes}, {drafts}}));
 }
 
-TEST_F(TransitionTests, aPressOnTheDockItemOpensTheOldPlaceBeforeTheWindowIsBack) {
+TEST_F(TransitionTests, APressOnTheDockItemOpensTheOldPlaceBeforeTheWindowIsBack) {
     start();
     minimizeByButton(notes);
     ASSERT_EQ(activeColumns(), (Columns{{drafts}}));
@@ -139,7 +139,7 @@ TEST_F(TransitionTests, aPressOnTheDockItemOpensTheOldPlaceBeforeTheWindowIsBack
     EXPECT_EQ(activeColumns(), (Columns{{notes}, {drafts}}));
 }
 
-TEST_F(TransitionTests, aPressThatEndsAwayFromTheDockItemUndoesTheRestore) {
+TEST_F(TransitionTests, APressThatEndsAwayFromTheDockItemUndoesTheRestore) {
     start();
     minimizeByButton(notes);
     const Point item = dockItem(notes);
@@ -153,7 +153,7 @@ TEST_F(TransitionTests, aPressThatEndsAwayFromTheDockItemUndoesTheRestore) {
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
 }
 
-TEST_F(TransitionTests, equalTitlesWaitForTheWindowToShowUp) {
+TEST_F(TransitionTests, EqualTitlesWaitForTheWindowToShowUp) {
     const auto twin = open(editor, "Notes", Rect(500, 100, 600, 500));
     start();
     minimizeByButton(notes);
@@ -174,7 +174,7 @@ TEST_F(TransitionTests, equalTitlesWaitForTheWindowToShowUp) {
     EXPECT_FALSE(session().restoreWatch);
 }
 
-TEST_F(TransitionTests, aLoneCandidateIsNotTakenForADockItemOfAnotherTitle) {
+TEST_F(TransitionTests, ALoneCandidateIsNotTakenForADockItemOfAnotherTitle) {
     const auto badge = open(editor, "Badge", Rect(1300, 500, 99, 300));  // too small to manage
     start();
     minimizeByButton(notes);
@@ -186,7 +186,7 @@ TEST_F(TransitionTests, aLoneCandidateIsNotTakenForADockItemOfAnotherTitle) {
     release(dockItem(badge));
 }
 
-TEST_F(TransitionTests, aWindowMinimizedAtMostASecondAgoIsNotRestorable) {
+TEST_F(TransitionTests, AWindowMinimizedAtMostASecondAgoIsNotRestorable) {
     start();
     click(minimizeButton(notes));
     advance(1.0);
@@ -196,7 +196,7 @@ TEST_F(TransitionTests, aWindowMinimizedAtMostASecondAgoIsNotRestorable) {
     release(dockItem(notes));
 }
 
-TEST_F(TransitionTests, aMinimizedWindowIsGivenItsReturnFrameWhileInTheDock) {
+TEST_F(TransitionTests, AMinimizedWindowIsGivenItsReturnFrameWhileInTheDock) {
     start();
     const Rect before = *managed(notes)->appliedFrame;
     minimizeByButton(notes);

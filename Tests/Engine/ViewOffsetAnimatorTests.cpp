@@ -14,9 +14,9 @@ const StripKey otherKey{"display-1", 1, 1};
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-class ViewOffsetAnimatorTest : public ::testing::Test {
+class ViewOffsetAnimatorTests : public ::testing::Test {
 protected:
-    ViewOffsetAnimatorTest() {
+    ViewOffsetAnimatorTests() {
         animator.onUpdate = [this] { ++updates; };
     }
 
@@ -27,7 +27,7 @@ protected:
     int updates = 0;
 };
 
-TEST_F(ViewOffsetAnimatorTest, OneTickStepsACriticallyDampedSpring) {
+TEST_F(ViewOffsetAnimatorTests, OneTickStepsACriticallyDampedSpring) {
     animator.springs[key] = {100, 0, 0};
     animator.start();
     tickOnce();
@@ -40,7 +40,7 @@ TEST_F(ViewOffsetAnimatorTest, OneTickStepsACriticallyDampedSpring) {
     EXPECT_TRUE(animator.isTicking());
 }
 
-TEST_F(ViewOffsetAnimatorTest, SpringComesToRestAndTheTimerStops) {
+TEST_F(ViewOffsetAnimatorTests, SpringComesToRestAndTheTimerStops) {
     animator.springs[key] = {100, 0, 0};
     animator.start();
     runLoop.advance(2);
@@ -53,7 +53,7 @@ TEST_F(ViewOffsetAnimatorTest, SpringComesToRestAndTheTimerStops) {
     EXPECT_EQ(updates, updatesAtRest);
 }
 
-TEST_F(ViewOffsetAnimatorTest, ElapsedTimeOfATickIsClampedToItsLargestStep) {
+TEST_F(ViewOffsetAnimatorTests, ElapsedTimeOfATickIsClampedToItsLargestStep) {
     struct Case {
         const char* name;
         double lastUpdateBeforeNow;
@@ -75,7 +75,7 @@ TEST_F(ViewOffsetAnimatorTest, ElapsedTimeOfATickIsClampedToItsLargestStep) {
     }
 }
 
-TEST_F(ViewOffsetAnimatorTest, SpringNearItsTargetSnapsToRest) {
+TEST_F(ViewOffsetAnimatorTests, SpringNearItsTargetSnapsToRest) {
     animator.springs[key] = {0.4, 10, 0};
     animator.start();
     tickOnce();
@@ -84,13 +84,13 @@ TEST_F(ViewOffsetAnimatorTest, SpringNearItsTargetSnapsToRest) {
     EXPECT_EQ(updates, 1);  // the tick that stops the timer still reports
 }
 
-TEST_F(ViewOffsetAnimatorTest, SpringAtRestStaysAtRest) {
+TEST_F(ViewOffsetAnimatorTests, SpringAtRestStaysAtRest) {
     Spring spring{42, 0, 42};
     spring.step(1.0 / 60, std::exp(-0.4));
     EXPECT_EQ(spring, (Spring{42, 0, 42}));
 }
 
-TEST_F(ViewOffsetAnimatorTest, NonFiniteSpringsComeToRestSoTheTimerStops) {
+TEST_F(ViewOffsetAnimatorTests, NonFiniteSpringsComeToRestSoTheTimerStops) {
     struct Case {
         const char* name;
         Spring spring;
@@ -112,7 +112,7 @@ TEST_F(ViewOffsetAnimatorTest, NonFiniteSpringsComeToRestSoTheTimerStops) {
     }
 }
 
-TEST_F(ViewOffsetAnimatorTest, NonFiniteDisplacementIsRemovedOnTheNextTick) {
+TEST_F(ViewOffsetAnimatorTests, NonFiniteDisplacementIsRemovedOnTheNextTick) {
     const WindowIdentifier window(7);
     animator.displacements[window] = {{nan, 0, 0}, {3, infinity, 0}};
     animator.pacedDisplacements[WindowIdentifier(8)] = {{infinity, 0}, animator.now(), 0.3, Easing::inOut};
@@ -124,7 +124,7 @@ TEST_F(ViewOffsetAnimatorTest, NonFiniteDisplacementIsRemovedOnTheNextTick) {
     EXPECT_FALSE(animator.isTicking());
 }
 
-TEST_F(ViewOffsetAnimatorTest, SpringDisplacementsDecayAndAreRemovedAtRest) {
+TEST_F(ViewOffsetAnimatorTests, SpringDisplacementsDecayAndAreRemovedAtRest) {
     const WindowIdentifier window(3);
     animator.displacements[window] = {{-200, 0, 0}, {50, 0, 0}};
     animator.start();
@@ -139,7 +139,7 @@ TEST_F(ViewOffsetAnimatorTest, SpringDisplacementsDecayAndAreRemovedAtRest) {
     EXPECT_FALSE(animator.isTicking());
 }
 
-TEST_F(ViewOffsetAnimatorTest, PacedGlideWaitsForItsBeginningThenEases) {
+TEST_F(ViewOffsetAnimatorTests, PacedGlideWaitsForItsBeginningThenEases) {
     const WindowIdentifier window(5);
     const double began = animator.now() + 0.2;
     animator.pacedDisplacements[window] = {{-300, 40}, began, 0.28, Easing::inOut};
@@ -162,7 +162,7 @@ TEST_F(ViewOffsetAnimatorTest, PacedGlideWaitsForItsBeginningThenEases) {
     EXPECT_LT(removedAt, began + 0.28 + ViewOffsetAnimator::tickInterval + 1e-9);
 }
 
-TEST_F(ViewOffsetAnimatorTest, EasingCurves) {
+TEST_F(ViewOffsetAnimatorTests, EasingCurves) {
     struct Case {
         Easing easing;
         double progress;
@@ -176,7 +176,7 @@ TEST_F(ViewOffsetAnimatorTest, EasingCurves) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(easedProgress(c.easing, c.progress), c.eased);
 }
 
-TEST_F(ViewOffsetAnimatorTest, GlideWithoutPositiveDurationIsAtItsEnd) {
+TEST_F(ViewOffsetAnimatorTests, GlideWithoutPositiveDurationIsAtItsEnd) {
     for (const double duration : {0.0, -1.0, nan}) {
         SCOPED_TRACE(duration);
         const PacedDisplacement glide{{120, -30}, animator.now(), duration, Easing::decelerating};
@@ -185,11 +185,11 @@ TEST_F(ViewOffsetAnimatorTest, GlideWithoutPositiveDurationIsAtItsEnd) {
     }
 }
 
-TEST_F(ViewOffsetAnimatorTest, WindowWithoutDisplacementIsNotOffset) {
+TEST_F(ViewOffsetAnimatorTests, WindowWithoutDisplacementIsNotOffset) {
     EXPECT_EQ(animator.displacement(WindowIdentifier(1)), (Point{0, 0}));
 }
 
-TEST_F(ViewOffsetAnimatorTest, ForgetStripsKeepsOnlyTheGivenKeys) {
+TEST_F(ViewOffsetAnimatorTests, ForgetStripsKeepsOnlyTheGivenKeys) {
     animator.springs[key] = {1, 0, 1};
     animator.springs[otherKey] = {2, 0, 2};
     animator.forgetStrips({otherKey});
@@ -199,7 +199,7 @@ TEST_F(ViewOffsetAnimatorTest, ForgetStripsKeepsOnlyTheGivenKeys) {
     EXPECT_TRUE(animator.springs.empty());
 }
 
-TEST_F(ViewOffsetAnimatorTest, ResetWhileTickingStopsWithoutAnotherUpdate) {
+TEST_F(ViewOffsetAnimatorTests, ResetWhileTickingStopsWithoutAnotherUpdate) {
     animator.springs[key] = {100, 0, 0};
     animator.displacements[WindowIdentifier(1)] = {{5, 0, 0}, {0, 0, 0}};
     animator.pacedDisplacements[WindowIdentifier(2)] = {{5, 5}, animator.now(), 1, Easing::inOut};
@@ -217,7 +217,7 @@ TEST_F(ViewOffsetAnimatorTest, ResetWhileTickingStopsWithoutAnotherUpdate) {
     EXPECT_EQ(runLoop.pendingCount(), 0u);
 }
 
-TEST_F(ViewOffsetAnimatorTest, StartingTwiceKeepsOneTimer) {
+TEST_F(ViewOffsetAnimatorTests, StartingTwiceKeepsOneTimer) {
     animator.springs[key] = {100, 0, 0};
     animator.start();
     const auto timer = animator.timer;
@@ -227,7 +227,7 @@ TEST_F(ViewOffsetAnimatorTest, StartingTwiceKeepsOneTimer) {
     EXPECT_EQ(updates, 1);
 }
 
-TEST_F(ViewOffsetAnimatorTest, DestroyedAnimatorIsNeverTicked) {
+TEST_F(ViewOffsetAnimatorTests, DestroyedAnimatorIsNeverTicked) {
     auto local = std::make_unique<ViewOffsetAnimator>(runLoop);
     int localUpdates = 0;
     local->onUpdate = [&] { ++localUpdates; };

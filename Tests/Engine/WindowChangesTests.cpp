@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(WindowChangesTests, refusalsInCheckOrderChangeNothing) {
+TEST_F(WindowChangesTests, RefusalsInCheckOrderChangeNothing) {
     struct Case {
         const char* name;
         std::function<std::uint32_t()> window;
@@ -74,7 +74,7 @@ TEST_F(WindowChangesTests, refusalsInCheckOrderChangeNothing) {
     EXPECT_EQ(refusalOf(dialog, {}), "");
 }
 
-TEST_F(WindowChangesTests, unknownWindowsAndAStoppedEngineAreRefused) {
+TEST_F(WindowChangesTests, UnknownWindowsAndAStoppedEngineAreRefused) {
     try {
         engine().updateWindow(WindowIdentifier(900), {});
         ADD_FAILURE() << "accepted";
@@ -85,7 +85,7 @@ TEST_F(WindowChangesTests, unknownWindowsAndAStoppedEngineAreRefused) {
     EXPECT_EQ(refusalOf(a, {}), "Window management is stopped. Call set_management to start it.");
 }
 
-TEST_F(WindowChangesTests, columnChangesEditTheWindowsColumn) {
+TEST_F(WindowChangesTests, ColumnChangesEditTheWindowsColumn) {
     session().strips.edit(activeStrip(), [](Strip& strip) {
         strip.setAcceptedWidth(700, 0);
         return true;
@@ -107,13 +107,13 @@ TEST_F(WindowChangesTests, columnChangesEditTheWindowsColumn) {
     EXPECT_EQ(strip().columns[1].width, ColumnWidth::fixed(640));
 }
 
-TEST_F(WindowChangesTests, aShareInAOneWindowColumnPassesAndChangesNothing) {
+TEST_F(WindowChangesTests, AShareInAOneWindowColumnPassesAndChangesNothing) {
     const auto before = strip();
     engine().updateWindow(id(c), with([](WindowChanges& changes) { changes.heightShare = 0.5; }));
     EXPECT_EQ(strip().columns, before.columns);
 }
 
-TEST_F(WindowChangesTests, aColumnPositionMovesTheColumnAndIsClampedAtTheEnd) {
+TEST_F(WindowChangesTests, AColumnPositionMovesTheColumnAndIsClampedAtTheEnd) {
     engine().updateWindow(id(c), with([](WindowChanges& changes) { changes.column = 1; }));
     EXPECT_EQ(activeColumns(), (Columns{{c}, {a, b}}));
     EXPECT_EQ(focusedWindowOfStrip(), a);
@@ -121,7 +121,7 @@ TEST_F(WindowChangesTests, aColumnPositionMovesTheColumnAndIsClampedAtTheEnd) {
     EXPECT_EQ(activeColumns(), (Columns{{a, b}, {c}}));
 }
 
-TEST_F(WindowChangesTests, tilingAFloatingWindowGivesItsNewColumnTheWidth) {
+TEST_F(WindowChangesTests, TilingAFloatingWindowGivesItsNewColumnTheWidth) {
     const auto key = engine().updateWindow(id(dialog), with([](WindowChanges& changes) {
         changes.floating = false;
         changes.width = ColumnWidth::proportion(0.75);
@@ -132,14 +132,14 @@ TEST_F(WindowChangesTests, tilingAFloatingWindowGivesItsNewColumnTheWidth) {
     EXPECT_EQ(strip().columns[static_cast<std::size_t>(location->columnIndex)].width, ColumnWidth::proportion(0.75));
 }
 
-TEST_F(WindowChangesTests, floatingATiledWindowReturnsTheStripItLeft) {
+TEST_F(WindowChangesTests, FloatingATiledWindowReturnsTheStripItLeft) {
     const auto key = engine().updateWindow(id(c), with([](WindowChanges& changes) { changes.floating = true; }));
     EXPECT_EQ(key, activeStrip());
     EXPECT_FALSE(session().strips.key(id(c)));
     EXPECT_EQ(engine().updateWindow(id(dialog), {}), std::nullopt);
 }
 
-TEST_F(WindowChangesTests, aWindowInNoStripThatDoesNotFloatHasNoColumnToChange) {
+TEST_F(WindowChangesTests, AWindowInNoStripThatDoesNotFloatHasNoColumnToChange) {
     // Its display is no longer managed, so it left the strip without floating.
     changePreferences([&](Preferences& preferences) { preferences.disabledDisplays = {activeStrip().displayUUID}; });
     engine().removeFromStrip(*managed(c));
@@ -148,7 +148,7 @@ TEST_F(WindowChangesTests, aWindowInNoStripThatDoesNotFloatHasNoColumnToChange) 
               "The window " + idText(c) + " is not in a strip.");
 }
 
-TEST_F(WindowChangesTests, afterAFloatingChangeTheWindowsAreLaidOutBeforeTheRefusal) {
+TEST_F(WindowChangesTests, AfterAFloatingChangeTheWindowsAreLaidOutBeforeTheRefusal) {
     // With its display disabled, tiling the dialog puts it in no strip.
     changePreferences([&](Preferences& preferences) { preferences.disabledDisplays = {activeStrip().displayUUID}; });
     settle();
@@ -162,14 +162,14 @@ TEST_F(WindowChangesTests, afterAFloatingChangeTheWindowsAreLaidOutBeforeTheRefu
     EXPECT_GT(overlays().presentationCount(), 0u);
 }
 
-TEST_F(WindowChangesTests, focusFocusesTheWindowAlsoWhenItFloats) {
+TEST_F(WindowChangesTests, FocusFocusesTheWindowAlsoWhenItFloats) {
     engine().updateWindow(id(dialog), with([](WindowChanges& changes) { changes.focus = true; }));
     EXPECT_EQ(session().focus.focusedWindow, id(dialog));
     engine().updateWindow(id(c), with([](WindowChanges& changes) { changes.focus = true; }));
     EXPECT_EQ(focusedWindowOfStrip(), c);
 }
 
-TEST_F(WindowChangesTests, withoutADisplayAWidthIsStillCheckedAgainstTheBoundsOfEveryDisplay) {
+TEST_F(WindowChangesTests, WithoutADisplayAWidthIsStillCheckedAgainstTheBoundsOfEveryDisplay) {
     // The window's frame cannot be read (it has just closed, and the engine has not heard of
     // it yet), so no display can be found.
     const auto closing = id(dialog);

@@ -6,7 +6,7 @@
 namespace ovra {
 namespace {
 
-TEST(Rect, StandardisesNegativeSizes) {
+TEST(RectTests, StandardisesNegativeSizes) {
     const Rect rect(100, 50, -40, -20);
     EXPECT_EQ(rect.standardized(), Rect(60, 30, 40, 20));
     EXPECT_EQ(rect.minX(), 60);
@@ -17,7 +17,7 @@ TEST(Rect, StandardisesNegativeSizes) {
     EXPECT_EQ(rect.width(), 40);
 }
 
-TEST(Rect, IntersectsTable) {
+TEST(RectTests, IntersectsTable) {
     struct Case {
         Rect a, b;
         bool intersects;
@@ -38,7 +38,7 @@ TEST(Rect, IntersectsTable) {
     EXPECT_EQ(Rect(0, 0, 100, 100).intersection(Rect(50, 20, 100, 10)), Rect(50, 20, 50, 10));
 }
 
-TEST(Rect, ContainsIsHalfOpen) {
+TEST(RectTests, ContainsIsHalfOpen) {
     const Rect rect(0, 0, 100, 50);
     EXPECT_TRUE(rect.contains(Point{0, 0}));
     EXPECT_TRUE(rect.contains(Point{99.9, 49.9}));
@@ -48,19 +48,19 @@ TEST(Rect, ContainsIsHalfOpen) {
     EXPECT_FALSE(rect.contains(Rect(1, 0, 100, 50)));
 }
 
-TEST(Rect, InsetNeverInverts) {
+TEST(RectTests, InsetNeverInverts) {
     EXPECT_EQ(Rect(0, 0, 1440, 900).insetBy(8, 8), Rect(8, 8, 1424, 884));
     EXPECT_EQ(Rect(0, 0, 100, 900).insetBy(60, 8), Rect(50, 8, 0, 884));
     EXPECT_TRUE(Rect(0, 0, 100, 100).insetBy(60, 60).isEmpty());
     EXPECT_EQ(Rect(10, 10, 10, 10).insetBy(-5, -5), Rect(5, 5, 20, 20));
 }
 
-TEST(Rect, UnionAndRounding) {
+TEST(RectTests, UnionAndRounding) {
     EXPECT_EQ(Rect(0, 0, 10, 10).unionWith(Rect(20, -5, 5, 5)), Rect(0, -5, 25, 15));
     EXPECT_EQ(Rect(0.5, -0.5, 10.4, 2.5).rounded(), Rect(1, -1, 10, 3));
 }
 
-TEST(Clamp, UpperBoundWinsWhenBoundsCross) {
+TEST(ClampTests, UpperBoundWinsWhenBoundsCross) {
     EXPECT_EQ(raisedThenLowered(5.0, 0.0, 10.0), 5.0);
     EXPECT_EQ(raisedThenLowered(-1.0, 0.0, 10.0), 0.0);
     EXPECT_EQ(raisedThenLowered(11.0, 0.0, 10.0), 10.0);

@@ -18,7 +18,7 @@ Json parsed(std::string_view text) {
     return result.value.value_or(Json());
 }
 
-TEST(JsonParser, RefusesWhatOutsideInputMustNotCarry) {
+TEST(JsonParserTests, RefusesWhatOutsideInputMustNotCarry) {
     struct Case {
         std::string text;
         std::string error;
@@ -40,7 +40,7 @@ TEST(JsonParser, RefusesWhatOutsideInputMustNotCarry) {
               "The JSON text is larger than 4 bytes.");
 }
 
-TEST(JsonWriter, WritesTheHouseStyle) {
+TEST(JsonWriterTests, WritesTheHouseStyle) {
     Json value = {{"b", 2.0}, {"a", 0.5}, {"path", "a/b"}, {"list", {1.0, -3.0, 1e300}}};
     EXPECT_EQ(writeJson(value), R"({"a":0.5,"b":2,"list":[1,-3,1e+300],"path":"a/b"})");
     // A value that is still needed is left as it was; one that is not is written the same.
@@ -59,7 +59,7 @@ TEST(JsonWriter, WritesTheHouseStyle) {
 
 // Strings of characters that need escaping, that do not, and bytes that are no UTF-8, in any
 // mix, come out of the piecewise writer as the one writer writes them.
-RC_GTEST_PROP(JsonTextWriter, WritesEveryStringAsTheOneWriterDoes, ()) {
+RC_GTEST_PROP(JsonTextWriterTests, WritesEveryStringAsTheOneWriterDoes, ()) {
     const std::vector<std::string> pieces = {"plain", "\"", "\\", "/", "\x7f", "caf\xC3\xA9", "\xE2\x80\x94",
                                              "\xF0\x9F\x98\x80", "\xC3", "\xFF", "\xED\xA0\x80"};
     const auto piece = rc::gen::oneOf(rc::gen::elementOf(pieces),
@@ -72,7 +72,7 @@ RC_GTEST_PROP(JsonTextWriter, WritesEveryStringAsTheOneWriterDoes, ()) {
     RC_ASSERT(text == writeJson(Json(value)));
 }
 
-TEST(JsonReader, ReadsTypedValuesWithTheirPath) {
+TEST(JsonReaderTests, ReadsTypedValuesWithTheirPath) {
     const Json document = parsed(R"({"columns": [{"count": 3.0, "name": "x"}], "flag": true})");
     const JsonReader reader(document);
     const auto column = reader["columns"].elements().at(0);
@@ -83,7 +83,7 @@ TEST(JsonReader, ReadsTypedValuesWithTheirPath) {
     EXPECT_FALSE(reader.optional("missing"));
 }
 
-TEST(JsonReader, FailuresNameTheKindPathAndProblem) {
+TEST(JsonReaderTests, FailuresNameTheKindPathAndProblem) {
     const Json document = parsed(
         R"({"s": "text", "n": null, "f": 1.5, "neg": -1, "big": 4294967296, "o": {"i": 1}})");
     const JsonReader reader(document);
@@ -125,7 +125,7 @@ TEST(JsonReader, FailuresNameTheKindPathAndProblem) {
     EXPECT_EQ(reader["neg"].int64(), -1);
 }
 
-TEST(JsonReader, DecodeJsonTurnsParseFailuresIntoDecodingErrors) {
+TEST(JsonReaderTests, DecodeJsonTurnsParseFailuresIntoDecodingErrors) {
     EXPECT_EQ(decodeJson("[1, 2]", [](JsonReader r) { return r.elements().size(); }), 2u);
     EXPECT_THROW(decodeJson("[1, ", [](JsonReader r) { return r.elements().size(); }),
                  DecodingError);

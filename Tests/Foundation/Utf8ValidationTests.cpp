@@ -5,7 +5,7 @@
 namespace ovra {
 namespace {
 
-TEST(Utf8ValidationTests, eachIllFormedByteIsReplacedAndWellFormedTextIsKept) {
+TEST(Utf8ValidationTests, EachIllFormedByteIsReplacedAndWellFormedTextIsKept) {
     struct Case {
         const char* name;
         std::string text;

@@ -114,13 +114,13 @@ std::vector<PendingArchivedWindow> earlierEntries() {
     };
 }
 
-TEST(LayoutArchiveTests, theArchiveOfLiveAndPendingWindowsIsTheGoldenFile) {
+TEST(LayoutArchiveTests, TheArchiveOfLiveAndPendingWindowsIsTheGoldenFile) {
     const LiveScene scene;
     const LayoutArchive archive(scene.strips, scene.windows, earlierEntries(), now, defaultWidth);
     EXPECT_EQ(encode(archive), golden());
 }
 
-TEST(LayoutArchiveTests, theGoldenFileReadsBackAsWritten) {
+TEST(LayoutArchiveTests, TheGoldenFileReadsBackAsWritten) {
     const auto archive = decode(golden());
     EXPECT_EQ(encode(archive), golden());
     ASSERT_EQ(archive.strips.size(), 2u);
@@ -131,11 +131,11 @@ TEST(LayoutArchiveTests, theGoldenFileReadsBackAsWritten) {
     EXPECT_FALSE(archive.strips[1].columns[0].windows[1].lastSeen.has_value());
 }
 
-TEST(LayoutArchiveTests, nothingToArchiveStillWritesAnEmptyList) {
+TEST(LayoutArchiveTests, NothingToArchiveStillWritesAnEmptyList) {
     EXPECT_EQ(encode(LayoutArchive({}, {}, {}, now, defaultWidth)), R"({"strips":[]})");
 }
 
-TEST(LayoutArchiveTests, pendingWindowsArePrunedAfterSevenDaysAndKeepTheirIndices) {
+TEST(LayoutArchiveTests, PendingWindowsArePrunedAfterSevenDaysAndKeepTheirIndices) {
     const std::string text = R"({"strips":[{"key":{"displayUUID":"D","space":1},"focusedWindow":3,"columns":[)"
                              R"({"width":{"fixed":{"_0":500}},"isFullWidth":false,"presentation":"stacked",)"
                              R"("activeWindowIndex":0,"windows":[)"
@@ -154,7 +154,7 @@ TEST(LayoutArchiveTests, pendingWindowsArePrunedAfterSevenDaysAndKeepTheirIndice
     EXPECT_EQ(pending[1].column.windows.size(), 3u);
 }
 
-TEST(LayoutArchiveTests, decodingFailsAsAWholeOnlyForMissingOrMistypedValues) {
+TEST(LayoutArchiveTests, DecodingFailsAsAWholeOnlyForMissingOrMistypedValues) {
     const std::string column = R"({"width":{"fixed":{"_0":500}},"isFullWidth":false,"presentation":"stacked",)"
                                R"("activeWindowIndex":0,"windows":[{"title":"T","heightShare":1}]})";
     struct Case {
@@ -192,7 +192,7 @@ TEST(LayoutArchiveTests, decodingFailsAsAWholeOnlyForMissingOrMistypedValues) {
     EXPECT_EQ(decode(cases[0].text).strips[0].key, (StripKey{"D", 4, 0}));
 }
 
-TEST(LayoutArchiveTests, valuesOutOfRangeReadAsMissingOnes) {
+TEST(LayoutArchiveTests, ValuesOutOfRangeReadAsMissingOnes) {
     struct Case {
         const char* name;
         std::string width;
@@ -226,7 +226,7 @@ TEST(LayoutArchiveTests, valuesOutOfRangeReadAsMissingOnes) {
     }
 }
 
-TEST(LayoutArchiveTests, windowsNoLongerManagedAreLeftOut) {
+TEST(LayoutArchiveTests, WindowsNoLongerManagedAreLeftOut) {
     LiveScene scene;
     scene.windows.erase(WindowIdentifier(1));
     scene.windows.erase(WindowIdentifier(3));
@@ -243,7 +243,7 @@ TEST(LayoutArchiveTests, windowsNoLongerManagedAreLeftOut) {
     EXPECT_TRUE(LayoutArchive(scene.strips, scene.windows, now, defaultWidth).strips.empty());
 }
 
-TEST(LayoutArchiveTests, aValueThatIsNotFiniteCostsOnlyItselfAndTheRestIsSaved) {
+TEST(LayoutArchiveTests, AValueThatIsNotFiniteCostsOnlyItselfAndTheRestIsSaved) {
     TemporaryDirectory directory;
     LiveScene scene;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -261,7 +261,7 @@ TEST(LayoutArchiveTests, aValueThatIsNotFiniteCostsOnlyItselfAndTheRestIsSaved) 
     EXPECT_EQ(columns[1].windows[0].title, "Scratch");
 }
 
-TEST(LayoutArchiveTests, savingMakesAPrivateFolderEachTimeAndWritesAPrivateFile) {
+TEST(LayoutArchiveTests, SavingMakesAPrivateFolderEachTimeAndWritesAPrivateFile) {
     TemporaryDirectory directory;
     const auto folder = directory.path() / "data" / "Ovra";
     const auto file = folder / "layout.json";
@@ -280,7 +280,7 @@ TEST(LayoutArchiveTests, savingMakesAPrivateFolderEachTimeAndWritesAPrivateFile)
     EXPECT_EQ(contents(file), R"({"strips":[]})");
 }
 
-TEST(LayoutArchiveTests, anArchiveThatCannotBeEncodedLeavesThePreviousFile) {
+TEST(LayoutArchiveTests, AnArchiveThatCannotBeEncodedLeavesThePreviousFile) {
     TemporaryDirectory directory;
     const auto file = directory.path() / "layout.json";
     ASSERT_TRUE(LayoutArchive().save(file));
@@ -291,14 +291,14 @@ TEST(LayoutArchiveTests, anArchiveThatCannotBeEncodedLeavesThePreviousFile) {
     EXPECT_EQ(contents(file), R"({"strips":[]})");
 }
 
-TEST(LayoutArchiveTests, aMissingFileReadsAsEmptyWithoutAWord) {
+TEST(LayoutArchiveTests, AMissingFileReadsAsEmptyWithoutAWord) {
     RecordedEngineLog log;
     TemporaryDirectory directory;
     EXPECT_EQ(LayoutArchive::read(directory.path() / "layout.json", defaultWidth), LayoutArchive());
     EXPECT_TRUE(log.messages().empty());
 }
 
-TEST(LayoutArchiveTests, aFileThatCannotBeReadIsSetAsideOnceAndLogged) {
+TEST(LayoutArchiveTests, AFileThatCannotBeReadIsSetAsideOnceAndLogged) {
     struct Case {
         const char* name;
         std::string text;
@@ -335,7 +335,7 @@ TEST(LayoutArchiveTests, aFileThatCannotBeReadIsSetAsideOnceAndLogged) {
 }
 
 // A save killed before its rename leaves its temporary file behind; a hundred kills left nine.
-TEST(LayoutArchiveTests, readingRemovesTheTemporaryFilesOfKilledSaves) {
+TEST(LayoutArchiveTests, ReadingRemovesTheTemporaryFilesOfKilledSaves) {
     TemporaryDirectory directory;
     const auto file = directory.path() / "layout.json";
     ASSERT_TRUE(LayoutArchive().save(file));
@@ -357,7 +357,7 @@ TEST(LayoutArchiveTests, readingRemovesTheTemporaryFilesOfKilledSaves) {
 }
 
 // The first copy holds what the user had before things went wrong.
-TEST(LayoutArchiveTests, aCopySetAsideBeforeIsNeverReplaced) {
+TEST(LayoutArchiveTests, ACopySetAsideBeforeIsNeverReplaced) {
     RecordedEngineLog log;
     TemporaryDirectory directory;
     const auto file = directory.path() / "layout.json";
@@ -374,7 +374,7 @@ TEST(LayoutArchiveTests, aCopySetAsideBeforeIsNeverReplaced) {
 }
 
 // Opening a FIFO for reading waits for a writer: the start would hang for ever.
-TEST(LayoutArchiveTests, aFifoInPlaceOfTheFileIsSetAsideAtOnce) {
+TEST(LayoutArchiveTests, AFifoInPlaceOfTheFileIsSetAsideAtOnce) {
     RecordedEngineLog log;
     TemporaryDirectory directory;
     const test::Fifo fifo(directory.path() / "layout.json");
@@ -390,7 +390,7 @@ TEST(LayoutArchiveTests, aFifoInPlaceOfTheFileIsSetAsideAtOnce) {
 }
 
 // A save killed at any moment leaves a file that reads as either archive, never a broken one.
-TEST(LayoutArchiveTests, aSaveKilledMidwayLeavesTheOldFileOrTheNewOne) {
+TEST(LayoutArchiveTests, ASaveKilledMidwayLeavesTheOldFileOrTheNewOne) {
     TemporaryDirectory directory;
     const auto file = directory.path() / "Ovra" / "layout.json";
     const LiveScene scene;

@@ -20,13 +20,13 @@ Strip stripOf(const std::vector<std::uint32_t>& windows) {
     return strip;
 }
 
-TEST(DisconnectedStrips, KeepsOnlyStripsWithColumns) {
+TEST(DisconnectedStripsTests, KeepsOnlyStripsWithColumns) {
     const DisconnectedStrips<Key> kept({{1, stripOf({1})}, {2, Strip()}});
     EXPECT_EQ(kept.strips().size(), 1u);
     EXPECT_TRUE(kept.strips().contains(1));
 }
 
-TEST(DisconnectedStrips, ReturningStrips) {
+TEST(DisconnectedStripsTests, ReturningStrips) {
     // Strips 10 and 11 belonged to the display that went away; its windows were sent to the
     // strips of the remaining display (20, 21).
     Strip saved = stripOf({1, 2, 3, 4});
@@ -62,7 +62,7 @@ TEST(DisconnectedStrips, ReturningStrips) {
     EXPECT_EQ(parked.strips().at(10), saved);
 }
 
-TEST(DisconnectedStrips, ADestinationIsForgottenWhenTheWindowIsInNoStrip) {
+TEST(DisconnectedStripsTests, ADestinationIsForgottenWhenTheWindowIsInNoStrip) {
     DisconnectedStrips<Key> parked({{10, stripOf({1})}});
     StripRegistry<Key> registry;
     registry.setStrip(20, stripOf({1}));

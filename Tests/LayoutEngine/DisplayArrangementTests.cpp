@@ -24,14 +24,14 @@ Rect realFrame(const DisplayArrangement& arrangement, const std::string& identif
     return {};
 }
 
-TEST(DisplayArrangement, OneDisplayKeepsItsFrame) {
+TEST(DisplayArrangementTests, OneDisplayKeepsItsFrame) {
     const DisplayArrangement arrangement({{"A", Rect(0, 0, 1920, 1080)}});
     ASSERT_EQ(arrangement.placements.size(), 1u);
     EXPECT_EQ(arrangement.placements[0],
               (DisplayArrangement::Placement{"A", Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1080)}));
 }
 
-TEST(DisplayArrangement, StaircaseOfTwoDisplays) {
+TEST(DisplayArrangementTests, StaircaseOfTwoDisplays) {
     const DisplayArrangement right({{"A", Rect(0, 0, 1920, 1080)}, {"B", Rect(1920, 0, 1440, 900)}});
     EXPECT_EQ(realFrame(right, "A"), Rect(0, 0, 1920, 1080));
     EXPECT_EQ(realFrame(right, "B"), Rect(1910, -900, 1440, 900));
@@ -42,7 +42,7 @@ TEST(DisplayArrangement, StaircaseOfTwoDisplays) {
     EXPECT_EQ(realFrame(left, "A"), Rect(0, 0, 1920, 1080));
 }
 
-TEST(DisplayArrangement, StaircaseOfThreeDisplays) {
+TEST(DisplayArrangementTests, StaircaseOfThreeDisplays) {
     // Anchor in the middle: one step down-left, one step up-right.
     const DisplayArrangement middle({{"A", Rect(0, 0, 1920, 1080)},
                                      {"B", Rect(1920, 0, 1440, 900)},
@@ -65,7 +65,7 @@ TEST(DisplayArrangement, StaircaseOfThreeDisplays) {
     EXPECT_EQ(realFrame(descending, "E"), Rect(-2700, 1980, 1280, 800));
 }
 
-TEST(DisplayArrangement, AnchorAndOrder) {
+TEST(DisplayArrangementTests, AnchorAndOrder) {
     // Nothing at (0, 0): the leftmost, then topmost display is the anchor.
     const DisplayArrangement noOrigin({{"X", Rect(100, 50, 1000, 800)},
                                        {"Y", Rect(100, -600, 800, 600)},
@@ -97,7 +97,7 @@ struct CorrectionCase {
     std::optional<Point> expected;
 };
 
-TEST(DisplayArrangement, PointerCorrection) {
+TEST(DisplayArrangementTests, PointerCorrection) {
     const CorrectionCase cases[] = {
         {"across the virtual edge into B", {1919, 100}, {5, 0}, {1919, 100}, Point{1914, -800}},
         {"back from B into A", {1915, -800}, {-10, 0}, {1905, -800}, Point{1915, 100}},

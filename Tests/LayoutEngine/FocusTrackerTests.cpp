@@ -9,7 +9,7 @@ const WindowIdentifier a{1};
 const WindowIdentifier w{2};
 const WindowIdentifier other{3};
 
-TEST(FocusTracker, SettlesAtTheDeadline) {
+TEST(FocusTrackerTests, SettlesAtTheDeadline) {
     const double t = 10;
     FocusTracker tracker;
     tracker.move(a);
@@ -32,7 +32,7 @@ TEST(FocusTracker, SettlesAtTheDeadline) {
     EXPECT_EQ(tracker.finishSettling(t + 1), std::nullopt);
 }
 
-TEST(FocusTracker, ANewerRequestReplacesTheRecord) {
+TEST(FocusTrackerTests, ANewerRequestReplacesTheRecord) {
     FocusTracker tracker;
     tracker.request(a, 5, 0.3);
     EXPECT_EQ(tracker.settling, (FocusTracker::Settling{a, std::nullopt, 5.3}));
@@ -42,7 +42,7 @@ TEST(FocusTracker, ANewerRequestReplacesTheRecord) {
     EXPECT_EQ(tracker.finishSettling(5.5), (FocusTracker::Settling{w, a, 5.5}));
 }
 
-TEST(FocusTracker, OnlyTheTimesItIsGivenCount) {
+TEST(FocusTrackerTests, OnlyTheTimesItIsGivenCount) {
     // The tracker reads no clock: any time base works, as long as one is used throughout, so a
     // jump of the wall clock cannot make reports be ignored for long.
     FocusTracker tracker;

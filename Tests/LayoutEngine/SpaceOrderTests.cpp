@@ -20,7 +20,7 @@ struct RecordCase {
     std::vector<std::uint64_t> after;
 };
 
-TEST(SpaceOrder, RecordingSwipes) {
+TEST(SpaceOrderTests, RecordingSwipes) {
     using enum HorizontalDirection;
     const RecordCase cases[] = {
         {"right of the last", {A, B}, C, B, right, {A, B, C}},
@@ -44,7 +44,7 @@ TEST(SpaceOrder, RecordingSwipes) {
     }
 }
 
-TEST(SpaceOrder, PositionsAndRemoval) {
+TEST(SpaceOrderTests, PositionsAndRemoval) {
     SpaceOrder order({A, B, C});
     EXPECT_EQ(order.position(C), 2u);
     EXPECT_EQ(order.position(D), std::nullopt);

@@ -11,7 +11,7 @@ namespace {
 
 WindowIdentifier id(std::uint32_t raw) { return WindowIdentifier(raw); }
 
-TEST(StackingOrder, RaiseOrder) {
+TEST(StackingOrderTests, RaiseOrder) {
     // Floating 20 lies over 3, 5 and 9; it covered 3 and 5, the user brought 9 forward.
     // 7 also was covered once but no floating window overlaps it now; 11 lies elsewhere.
     const std::vector<StackingOrder::FloatingWindow> floating = {
@@ -26,7 +26,7 @@ TEST(StackingOrder, RaiseOrder) {
               (std::vector<WindowIdentifier>{id(3), id(5), id(20), id(9)}));
 }
 
-TEST(StackingOrder, RaiseOrderOfSeveralFloatingWindows) {
+TEST(StackingOrderTests, RaiseOrderOfSeveralFloatingWindows) {
     // Touching frames do not overlap: 4 stays out. Floating windows keep the order given.
     const std::vector<StackingOrder::FloatingWindow> floating = {
         {id(31), Rect(0, 0, 100, 100), {id(2)}},
@@ -42,7 +42,7 @@ TEST(StackingOrder, RaiseOrderOfSeveralFloatingWindows) {
     EXPECT_TRUE(StackingOrder::raiseOrder({}, tiled).empty());
 }
 
-TEST(StackingOrder, CoveredWindows) {
+TEST(StackingOrderTests, CoveredWindows) {
     const Rect frame(100, 100, 400, 300);
     const std::map<WindowIdentifier, Rect> among = {
         {id(1), Rect(0, 0, 200, 200)},      // behind: covered

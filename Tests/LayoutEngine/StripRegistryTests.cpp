@@ -45,7 +45,7 @@ Strip stripOf(std::initializer_list<std::initializer_list<std::uint32_t>> column
     return strip;
 }
 
-TEST(StripRegistry, WritingAStripTakesItsWindowsFromOtherStrips) {
+TEST(StripRegistryTests, WritingAStripTakesItsWindowsFromOtherStrips) {
     Registry registry;
     registry.setStrip(left, stripOf({{1}, {2}}));
     registry.setStrip(right, stripOf({{2, 3}}));
@@ -71,7 +71,7 @@ TEST(StripRegistry, WritingAStripTakesItsWindowsFromOtherStrips) {
     EXPECT_TRUE(registry.windows().empty());
 }
 
-TEST(StripRegistry, RemovingReportsTheDeparture) {
+TEST(StripRegistryTests, RemovingReportsTheDeparture) {
     Registry registry;
     Strip strip = stripOf({{1}, {2, 3}, {4}});
     strip.columns[1].activate(1);
@@ -92,7 +92,7 @@ TEST(StripRegistry, RemovingReportsTheDeparture) {
     EXPECT_TRUE(registry.find(left)->isEmpty());
 }
 
-TEST(StripRegistry, InsertingMovesTheWindowIntoANewColumn) {
+TEST(StripRegistryTests, InsertingMovesTheWindowIntoANewColumn) {
     Registry registry;
     registry.setStrip(left, stripOf({{1, 2}}));
     registry.setStrip(right, stripOf({{3}, {4}}));
@@ -114,7 +114,7 @@ TEST(StripRegistry, InsertingMovesTheWindowIntoANewColumn) {
     EXPECT_EQ(registry.key(id(9)), below);
 }
 
-TEST(StripRegistry, MovingAWholeColumn) {
+TEST(StripRegistryTests, MovingAWholeColumn) {
     Registry registry;
     Strip source = stripOf({{1}, {2, 3}});
     source.columns[1].activate(1);
@@ -143,7 +143,7 @@ TEST(StripRegistry, MovingAWholeColumn) {
     EXPECT_EQ(registry.find(below)->windows(), ids({1}));
 }
 
-TEST(StripRegistry, Renaming) {
+TEST(StripRegistryTests, Renaming) {
     Registry registry;
     registry.setStrip(left, stripOf({{1}, {2}}));
     registry.setStrip(right, stripOf({{7}, {8}}));
@@ -161,7 +161,7 @@ TEST(StripRegistry, Renaming) {
     EXPECT_EQ(registry, before);
 }
 
-TEST(StripRegistry, RemovingAStrip) {
+TEST(StripRegistryTests, RemovingAStrip) {
     Registry registry;
     registry.setStrip(left, stripOf({{3}, {1, 2}}));
     EXPECT_EQ(registry.removeStrip(left), ids({3, 1, 2}));
@@ -170,7 +170,7 @@ TEST(StripRegistry, RemovingAStrip) {
     EXPECT_TRUE(registry.removeStrip(right).empty());
 }
 
-TEST(StripRegistry, EditingInPlace) {
+TEST(StripRegistryTests, EditingInPlace) {
     Registry registry;
     registry.setStrip(left, stripOf({{1}, {2, 3}}));
     registry.setStrip(right, stripOf({{7}, {8}}));
@@ -209,7 +209,7 @@ TEST(StripRegistry, EditingInPlace) {
     EXPECT_EQ(registry.key(id(1)), left);
 }
 
-TEST(StripRegistry, ViolatedInvariantsNameTheStripTheyFoundBroken) {
+TEST(StripRegistryTests, ViolatedInvariantsNameTheStripTheyFoundBroken) {
     Registry registry;
     registry.setStrip(left, stripOf({{1}, {2, 3}}));
     registry.setStrip(right, stripOf({{4}}));
@@ -233,7 +233,7 @@ void checkInvariant(const Registry& registry) {
     for (const auto& violation : registry.violatedInvariants()) RC_FAIL(violation);
 }
 
-RC_GTEST_PROP(StripRegistry, AWindowLivesInAtMostOneStrip, ()) {
+RC_GTEST_PROP(StripRegistryTests, AWindowLivesInAtMostOneStrip, ()) {
     const TestKey keys[] = {{1, 0}, {1, 1}, {2, 0}, {3, 0}};
     const auto steps = *rc::gen::container<std::vector<std::vector<int>>>(
         rc::gen::container<std::vector<int>>(6, rc::gen::inRange(0, 12)));
@@ -292,7 +292,7 @@ RC_GTEST_PROP(StripRegistry, AWindowLivesInAtMostOneStrip, ()) {
 
 // Batching is invisible: interleaved with every other call, the strips come out as inserting
 // one column at a time makes them. They are compared only now and then, so runs grow long.
-RC_GTEST_PROP(StripRegistry, BatchedInsertionsGiveTheStripsOfOneInsertAtATime, ()) {
+RC_GTEST_PROP(StripRegistryTests, BatchedInsertionsGiveTheStripsOfOneInsertAtATime, ()) {
     const TestKey keys[] = {{1, 0}, {2, 0}};
     const InsertionPosition positions[] = {InsertionPosition::afterFocusedColumn(),
                                            InsertionPosition::afterFocusedColumn(),

@@ -23,7 +23,7 @@ struct ParkingCase {
     Rect expected;
 };
 
-TEST(WindowParking, PresentedFrames) {
+TEST(WindowParkingTests, PresentedFrames) {
     const Rect leftNeighbour(-1920, 0, 1920, 600);
     const Rect tallLeft(-1920, 0, 1920, 2000);
     const Rect tallRight(1440, 0, 1920, 2000);
@@ -73,7 +73,7 @@ TEST(WindowParking, PresentedFrames) {
     }
 }
 
-TEST(WindowParking, DockSides) {
+TEST(WindowParkingTests, DockSides) {
     EXPECT_FALSE(dockAtBottom.hasDockOnLeft());
     EXPECT_FALSE(dockAtBottom.hasDockOnRight());
     EXPECT_TRUE(dockOnLeft.hasDockOnLeft());

@@ -12,7 +12,7 @@ namespace {
 using enum VerticalDirection;
 constexpr int maxIndex = std::numeric_limits<int>::max();
 
-TEST(WorkspaceStack, LastWorkspaceAndNeighbours) {
+TEST(WorkspaceStackTests, LastWorkspaceAndNeighbours) {
     const WorkspaceStack stack(0, {0, 1});
     EXPECT_EQ(stack.lastWorkspace(), 2);
     EXPECT_EQ(stack.workspace(down, 2), std::nullopt);
@@ -33,7 +33,7 @@ TEST(WorkspaceStack, LastWorkspaceAndNeighbours) {
     EXPECT_EQ(farOut.workspace(up, 4), 3);
 }
 
-TEST(WorkspaceStack, IndicesAtTheLimitsDoNotOverflow) {
+TEST(WorkspaceStackTests, IndicesAtTheLimitsDoNotOverflow) {
     const WorkspaceStack stack(0, {maxIndex});
     EXPECT_EQ(stack.lastWorkspace(), maxIndex);
     EXPECT_EQ(stack.workspace(down, maxIndex), std::nullopt);
@@ -43,7 +43,7 @@ TEST(WorkspaceStack, IndicesAtTheLimitsDoNotOverflow) {
     EXPECT_EQ(stack.workspace(down, -1), 0);
 }
 
-TEST(WorkspaceStack, ShowNeverGoesBelowZero) {
+TEST(WorkspaceStackTests, ShowNeverGoesBelowZero) {
     WorkspaceStack stack;
     stack.show(3);
     EXPECT_EQ(stack.shownWorkspace, 3);
@@ -52,7 +52,7 @@ TEST(WorkspaceStack, ShowNeverGoesBelowZero) {
     EXPECT_EQ(WorkspaceStack(-5, {}).shownWorkspace, 0);
 }
 
-TEST(WorkspaceStack, Compaction) {
+TEST(WorkspaceStackTests, Compaction) {
     WorkspaceStack stack(5, {2, 7});
     EXPECT_EQ(stack.compact(), (std::map<int, int>{{2, 0}, {5, 1}, {7, 2}}));
     EXPECT_EQ(stack, WorkspaceStack(1, {0, 2}));

@@ -72,7 +72,7 @@ protected:
     std::vector<Outcome> answers;
 };
 
-TEST_F(EngineModelContextTests, everyToolAnswersWithinItsOutputSchema) {
+TEST_F(EngineModelContextTests, EveryToolAnswersWithinItsOutputSchema) {
     const auto whole = valid("get_layout", *call("get_layout"));
     EXPECT_EQ(whole["is_running"], true);
     EXPECT_EQ(whole["focused_window"].get<std::uint32_t>(), identifier(windows[1])->rawValue);
@@ -102,7 +102,7 @@ TEST_F(EngineModelContextTests, everyToolAnswersWithinItsOutputSchema) {
     EXPECT_EQ(settings["inner_gap"], 8);
 }
 
-TEST_F(EngineModelContextTests, invalidArgumentsAreRefusedWithTheirSentenceAndChangeNothing) {
+TEST_F(EngineModelContextTests, InvalidArgumentsAreRefusedWithTheirSentenceAndChangeNothing) {
     const auto before = activeColumns();
     const auto revision = engine().currentLayoutRevision();
     struct Case {
@@ -138,7 +138,7 @@ TEST_F(EngineModelContextTests, invalidArgumentsAreRefusedWithTheirSentenceAndCh
     EXPECT_EQ(engine().currentLayoutRevision(), revision);
 }
 
-TEST_F(EngineModelContextTests, aStaleRevisionIsRefusedWithTheCurrentDocument) {
+TEST_F(EngineModelContextTests, AStaleRevisionIsRefusedWithTheCurrentDocument) {
     const auto document = valid("get_layout", *call("get_layout"));
     const auto revision = document["revision"].get<std::int64_t>();
     valid("set_layout", settled("set_layout", R"({"displays": [{"strips": [{"columns": [{"windows": [)" +
@@ -157,7 +157,7 @@ TEST_F(EngineModelContextTests, aStaleRevisionIsRefusedWithTheCurrentDocument) {
     EXPECT_EQ(activeColumns().front(), std::vector<std::uint32_t>{windows[2]});
 }
 
-TEST_F(EngineModelContextTests, theIdsThatGetLayoutWritesAreAcceptedBack) {
+TEST_F(EngineModelContextTests, TheIdsThatGetLayoutWritesAreAcceptedBack) {
     const auto document = valid("get_layout", *call("get_layout"));
     const auto& display = document["displays"][0];
     const auto& strip = display["strips"][0];
@@ -181,7 +181,7 @@ TEST_F(EngineModelContextTests, theIdsThatGetLayoutWritesAreAcceptedBack) {
     EXPECT_EQ(writeJson(found["windows"][0]["id"]), idOf(0));
 }
 
-TEST_F(EngineModelContextTests, aChangeIsAnsweredOnceTheLayoutSettlesWithinTwoSeconds) {
+TEST_F(EngineModelContextTests, AChangeIsAnsweredOnceTheLayoutSettlesWithinTwoSeconds) {
     call("update_window", R"({"window_id": )" + idText(windows[0]) + R"(, "width": {"points": 500}})");
     settle();
     EXPECT_TRUE(answers.empty());
@@ -205,7 +205,7 @@ TEST_F(EngineModelContextTests, aChangeIsAnsweredOnceTheLayoutSettlesWithinTwoSe
     valid("get_settings", answers[2]);
 }
 
-TEST_F(EngineModelContextTests, aWindowThatKeepsItsWidthIsAnsweredWithTheWidthItTook) {
+TEST_F(EngineModelContextTests, AWindowThatKeepsItsWidthIsAnsweredWithTheWidthItTook) {
     desktop.setRefusesResize(windows[0], true);
     call("update_window", R"({"window_id": )" + idText(windows[0]) + R"(, "width": {"points": 500}})");
     // The first measurement asks for the frame again, so the wait goes on past it.
@@ -219,7 +219,7 @@ TEST_F(EngineModelContextTests, aWindowThatKeepsItsWidthIsAnsweredWithTheWidthIt
     EXPECT_EQ(column["actual_width"], 708);
 }
 
-TEST_F(EngineModelContextTests, whileManagementIsStoppedChangesAreRefusedAndTheDocumentSaysSo) {
+TEST_F(EngineModelContextTests, WhileManagementIsStoppedChangesAreRefusedAndTheDocumentSaysSo) {
     valid("set_management", settled("set_management", R"({"enabled": false})"));
     const std::string stopped = "Window management is stopped. Call set_management to start it.";
     EXPECT_EQ(call("run_command", R"({"command": "focus-left"})")->text, stopped);
@@ -240,7 +240,7 @@ TEST_F(EngineModelContextTests, whileManagementIsStoppedChangesAreRefusedAndTheD
 // built and written. The scene has what the writer treats specially: quotes, a slash, a control
 // character, text that is not UTF-8, a whole-number proportion, height shares and a minimized
 // window.
-TEST_F(EngineModelContextTests, getLayoutIsAnsweredWithExactlyTheseBytes) {
+TEST_F(EngineModelContextTests, GetLayoutIsAnsweredWithExactlyTheseBytes) {
     const auto parked = open(editor, "Parked", Rect(100, 100, 400, 300));
     desktop.setWindowTitle(windows[0], std::string("Notes \"draft\" / v2 \xE2\x80\x94 caf\xC3\xA9\t\x01"));
     desktop.setWindowTitle(windows[2], std::string("Caf\xC3 \xFF"));

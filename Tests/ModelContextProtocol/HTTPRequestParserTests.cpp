@@ -59,9 +59,9 @@ struct Case {
     Outcome expected;
 };
 
-class HTTPRequestParserCases : public testing::TestWithParam<Case> {};
+class HTTPRequestParserCaseTests : public testing::TestWithParam<Case> {};
 
-TEST_P(HTTPRequestParserCases, SameOutcomeInOnePieceAndByteByByte) {
+TEST_P(HTTPRequestParserCaseTests, SameOutcomeInOnePieceAndByteByByte) {
     const auto& c = GetParam();
     EXPECT_EQ(HTTPRequestParser::parse(c.data), c.expected);
     EXPECT_EQ(byteByByte(c.data), c.expected);
@@ -76,7 +76,7 @@ HTTPRequest posted(std::map<std::string, std::string> headers, std::string body)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, HTTPRequestParserCases,
+    Table, HTTPRequestParserCaseTests,
     testing::Values(
         // The request line is judged as soon as its line break arrives.
         Case{"LowerCaseMethod", "get / HTTP/1.1\r\n", badRequest},

@@ -119,13 +119,13 @@ rc::Gen<LayoutDocument> document() {
         rc::gen::set(&LayoutDocument::fullScreen, sometimes(windows())));
 }
 
-RC_GTEST_PROP(LayoutDocumentWriter, writesTheBytesOfTheEncodingThroughJsonValues, ()) {
+RC_GTEST_PROP(LayoutDocumentWriterTests, WritesTheBytesOfTheEncodingThroughJsonValues, ()) {
     const auto written = *document();
     RC_ASSERT(LayoutDocumentWriter::text(written) == throughJsonValues(written));
 }
 
 // A number that is not finite fails the writing as it fails writeJson, wherever it stands.
-TEST(LayoutDocumentWriter, refusesNumbersThatAreNotFinite) {
+TEST(LayoutDocumentWriterTests, RefusesNumbersThatAreNotFinite) {
     for (const double number : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                 -std::numeric_limits<double>::infinity()}) {
         LayoutDocument shares;

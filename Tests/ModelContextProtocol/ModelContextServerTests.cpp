@@ -337,7 +337,7 @@ TEST_F(ModelContextServerTests, EveryStartSaysWhereItListensOrWhyItCannot) {
     EXPECT_EQ(written, "Ovra: " + listening + "\nOvra: " + taken + "\n");
 }
 
-TEST(ModelContextServerStatics, EndpointAndOrigins) {
+TEST(ModelContextServerStaticsTests, EndpointAndOrigins) {
     EXPECT_EQ(ModelContextServer::endpointURL(7475), "http://127.0.0.1:7475/mcp");
     EXPECT_EQ(ModelContextServer::allowedOrigins(std::nullopt), std::set<std::string>{});
     EXPECT_EQ(ModelContextServer::allowedOrigins(7475),

@@ -9,7 +9,7 @@ namespace {
 // The pictures people look at: a strip of an editor (focused), a tabbed browser column and a
 // terminal reaching off the display, with border, dimming, tab bar and minimap, then the
 // overview opened over it. Written under the test output's pictures/ folder.
-class DesktopSnapshotTest : public test::OverlayTestScene {
+class DesktopSnapshotTests : public test::OverlayTestScene {
 protected:
     void SetUp() override {
         OverlayTestScene::SetUp();
@@ -87,7 +87,7 @@ protected:
     OverlayCoordinator overlays{services};
 };
 
-TEST_F(DesktopSnapshotTest, OverlaysOverTheStrip) {
+TEST_F(DesktopSnapshotTests, OverlaysOverTheStrip) {
     const QImage before = picture("overlays-before");
     overlays.present(pass(), preferences);
     const QImage after = picture("overlays-scene");
@@ -110,7 +110,7 @@ TEST_F(DesktopSnapshotTest, OverlaysOverTheStrip) {
     EXPECT_NE(after.pixelColor(720, 748), before.pixelColor(720, 748));
 }
 
-TEST_F(DesktopSnapshotTest, OverviewOverTheDesktop) {
+TEST_F(DesktopSnapshotTests, OverviewOverTheDesktop) {
     overlays.present(pass(), preferences);
     auto thumbnails = std::make_shared<platform::ManualSerialQueue>();
     OverviewController overview{{*ownWindows, *displays, *workspace, loop, *desktop.screenCapture(), thumbnails}};

@@ -10,7 +10,7 @@ namespace {
 
 // The engine's frame passes drawn by the real panels: what the engine hands over lands on the
 // simulated desktop around and over the right windows.
-class EngineHandOverTest : public ::testing::Test, public test::EngineScene {
+class EngineHandOverTests : public ::testing::Test, public test::EngineScene {
 protected:
     void SetUp() override {
         test::ensureGuiApplication();
@@ -38,7 +38,7 @@ protected:
     std::uint32_t right = 0;
 };
 
-TEST_F(EngineHandOverTest, BorderSurroundsTheFocusedWindowAndDimmingCoversTheOther) {
+TEST_F(EngineHandOverTests, BorderSurroundsTheFocusedWindowAndDimmingCoversTheOther) {
     start();
     advance(2);
     const auto focused = desktop.window(right);

@@ -10,7 +10,7 @@
 namespace ovra {
 namespace {
 
-TEST(FocusBorderTest, StrokeLiesOutsideTheWindowWithTenPointInnerCorners) {
+TEST(FocusBorderTests, StrokeLiesOutsideTheWindowWithTenPointInnerCorners) {
     auto border = FocusBorder::around(Rect(100, 100, 800, 600), 4, "#FF0000");
     ASSERT_TRUE(border);
     EXPECT_EQ(border->panelFrame, Rect(96, 96, 808, 608));
@@ -20,7 +20,7 @@ TEST(FocusBorderTest, StrokeLiesOutsideTheWindowWithTenPointInnerCorners) {
     EXPECT_EQ(border->color, QColor(255, 0, 0));
 }
 
-TEST(FocusBorderTest, ColourTextThatDoesNotParseDrawsTheAccentColour) {
+TEST(FocusBorderTests, ColourTextThatDoesNotParseDrawsTheAccentColour) {
     for (const char* text : {"", "#12345", "blue", "#GGGGGG"}) {
         SCOPED_TRACE(text);
         auto border = FocusBorder::around(Rect(0, 0, 100, 100), 3, text);
@@ -29,7 +29,7 @@ TEST(FocusBorderTest, ColourTextThatDoesNotParseDrawsTheAccentColour) {
     }
 }
 
-TEST(FocusBorderTest, CornerRadiusNeverExceedsHalfTheShorterSide) {
+TEST(FocusBorderTests, CornerRadiusNeverExceedsHalfTheShorterSide) {
     // A 10 x 4 window with a 3-point border: the path is 13 x 7, so at most 3.5.
     auto border = FocusBorder::around(Rect(0, 0, 10, 4), 3, "#3B82F6");
     ASSERT_TRUE(border);
@@ -37,7 +37,7 @@ TEST(FocusBorderTest, CornerRadiusNeverExceedsHalfTheShorterSide) {
     EXPECT_EQ(border->cornerRadius, 3.5);
 }
 
-TEST(FocusBorderTest, NoWidthOrBrokenNumbersDrawNothing) {
+TEST(FocusBorderTests, NoWidthOrBrokenNumbersDrawNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     EXPECT_FALSE(FocusBorder::around(Rect(0, 0, 100, 100), 0, "#3B82F6"));
@@ -47,7 +47,7 @@ TEST(FocusBorderTest, NoWidthOrBrokenNumbersDrawNothing) {
     EXPECT_FALSE(FocusBorder::around(Rect(nan, 0, 100, 100), 3, "#3B82F6"));
 }
 
-TEST(FocusBorderTest, DrawsTheBandBetweenPanelEdgeAndWindow) {
+TEST(FocusBorderTests, DrawsTheBandBetweenPanelEdgeAndWindow) {
     test::ensureGuiApplication();
     auto border = FocusBorder::around(Rect(0, 0, 200, 100), 6, "#00FF00");
     ASSERT_TRUE(border);

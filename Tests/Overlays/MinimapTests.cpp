@@ -23,7 +23,7 @@ MinimapPresentation threeColumns(double viewOffset = 0) {
     return presentation;
 }
 
-TEST(MinimapViewTest, ScalesTheWholeStripIntoTheView) {
+TEST(MinimapViewTests, ScalesTheWholeStripIntoTheView) {
     MinimapView view;
     view.setPresentation(threeColumns());
     const auto scale = view.scale(threeColumns());
@@ -40,7 +40,7 @@ TEST(MinimapViewTest, ScalesTheWholeStripIntoTheView) {
     EXPECT_DOUBLE_EQ(view.scale(empty).factor, 400.0 / 1200);
 }
 
-TEST(MinimapViewTest, ColumnsMapBackFromViewPositions) {
+TEST(MinimapViewTests, ColumnsMapBackFromViewPositions) {
     MinimapView view;
     EXPECT_EQ(view.columnIndex(100), std::nullopt);
     MinimapPresentation gaps = threeColumns();
@@ -53,7 +53,7 @@ TEST(MinimapViewTest, ColumnsMapBackFromViewPositions) {
     EXPECT_EQ(view.columnIndex(415), std::nullopt);
 }
 
-TEST(MinimapViewTest, TilesShowTheFocusedColumnAndIconsWhereTheyFit) {
+TEST(MinimapViewTests, TilesShowTheFocusedColumnAndIconsWhereTheyFit) {
     test::ensureGuiApplication();
     auto icon = std::make_shared<QImage>(8, 8, QImage::Format_ARGB32_Premultiplied);
     icon->fill(QColor(0xE0, 0x70, 0x3C));
@@ -86,7 +86,7 @@ TEST(MinimapViewTest, TilesShowTheFocusedColumnAndIconsWhereTheyFit) {
     EXPECT_LT(std::abs(untinted.blue() - untinted.red()), 20);
 }
 
-class MinimapPanelTest : public test::OverlayTestScene {
+class MinimapPanelTests : public test::OverlayTestScene {
 protected:
     void SetUp() override {
         OverlayTestScene::SetUp();
@@ -112,7 +112,7 @@ protected:
     std::vector<std::pair<WindowIdentifier, int>> moves;
 };
 
-TEST_F(MinimapPanelTest, RevealPlacesItNearTheBottomAndItFadesAwayByItself) {
+TEST_F(MinimapPanelTests, RevealPlacesItNearTheBottomAndItFadesAwayByItself) {
     minimap.present(threeColumns(), true);
     ASSERT_TRUE(minimap.panel().isVisible());
     EXPECT_EQ(minimap.panel().level(), 25);
@@ -130,7 +130,7 @@ TEST_F(MinimapPanelTest, RevealPlacesItNearTheBottomAndItFadesAwayByItself) {
     EXPECT_FALSE(minimap.panel().isVisible());
 }
 
-TEST_F(MinimapPanelTest, FewerThanTwoColumnsAreNeverRevealed) {
+TEST_F(MinimapPanelTests, FewerThanTwoColumnsAreNeverRevealed) {
     MinimapPresentation one = threeColumns();
     one.columns.resize(1);
     minimap.present(one, true);
@@ -138,7 +138,7 @@ TEST_F(MinimapPanelTest, FewerThanTwoColumnsAreNeverRevealed) {
     EXPECT_EQ(minimap.view().presentation(), one);
 }
 
-TEST_F(MinimapPanelTest, EqualPresentationKeepsTheTilesButARevealRestartsTheTimer) {
+TEST_F(MinimapPanelTests, EqualPresentationKeepsTheTilesButARevealRestartsTheTimer) {
     minimap.present(threeColumns(), true);
     const auto tiles = minimap.view().tiles().size();
     loop.advance(0.8);
@@ -152,7 +152,7 @@ TEST_F(MinimapPanelTest, EqualPresentationKeepsTheTilesButARevealRestartsTheTime
     EXPECT_FALSE(minimap.panel().isVisible());
 }
 
-TEST_F(MinimapPanelTest, HoverHoldsItAndLeavingRestartsTheTimer) {
+TEST_F(MinimapPanelTests, HoverHoldsItAndLeavingRestartsTheTimer) {
     minimap.present(threeColumns(), true);
     desktop.sendMouseEvent(Kind::moved, at(200, 30));
     EXPECT_TRUE(minimap.view().isHovered());
@@ -170,7 +170,7 @@ TEST_F(MinimapPanelTest, HoverHoldsItAndLeavingRestartsTheTimer) {
     EXPECT_EQ(minimap.panel().alpha(), 1);
 }
 
-TEST_F(MinimapPanelTest, PressDuringTheFadeMakesItOpaqueAgain) {
+TEST_F(MinimapPanelTests, PressDuringTheFadeMakesItOpaqueAgain) {
     minimap.present(threeColumns(), true);
     loop.advance(0.95);
     ASSERT_LT(minimap.panel().alpha(), 1);
@@ -183,7 +183,7 @@ TEST_F(MinimapPanelTest, PressDuringTheFadeMakesItOpaqueAgain) {
     EXPECT_EQ(minimap.panel().alpha(), 1);
 }
 
-TEST_F(MinimapPanelTest, ClickSelectsTheColumnUnderTheRelease) {
+TEST_F(MinimapPanelTests, ClickSelectsTheColumnUnderTheRelease) {
     minimap.present(threeColumns(), true);
     const Point press = at(columnMiddle(2), 30);
     desktop.sendMouseEvent(Kind::down, press);
@@ -194,7 +194,7 @@ TEST_F(MinimapPanelTest, ClickSelectsTheColumnUnderTheRelease) {
     EXPECT_TRUE(moves.empty());
 }
 
-TEST_F(MinimapPanelTest, DragMovesTheColumnOncePastTheMiddleOfTheNext) {
+TEST_F(MinimapPanelTests, DragMovesTheColumnOncePastTheMiddleOfTheNext) {
     minimap.present(threeColumns(), true);
     const Point press = at(columnMiddle(0), 30);
     desktop.sendMouseEvent(Kind::down, press);
@@ -211,7 +211,7 @@ TEST_F(MinimapPanelTest, DragMovesTheColumnOncePastTheMiddleOfTheNext) {
     EXPECT_EQ(minimap.view().draggedColumnIndex(), std::nullopt);
 }
 
-TEST_F(MinimapPanelTest, DragFromAGapMovesNothingAndSelectsNothing) {
+TEST_F(MinimapPanelTests, DragFromAGapMovesNothingAndSelectsNothing) {
     MinimapPresentation gaps = threeColumns();
     gaps.columns = {column(1, 0, 700), column(2, 800, 700), column(3, 1600, 800)};
     minimap.present(gaps, true);
@@ -225,7 +225,7 @@ TEST_F(MinimapPanelTest, DragFromAGapMovesNothingAndSelectsNothing) {
     EXPECT_TRUE(selections.empty());
 }
 
-TEST_F(MinimapPanelTest, ColumnGoneDuringADragReportsNoMove) {
+TEST_F(MinimapPanelTests, ColumnGoneDuringADragReportsNoMove) {
     minimap.present(threeColumns(), true);
     desktop.sendMouseEvent(Kind::down, at(columnMiddle(2), 30));
     desktop.sendMouseEvent(Kind::dragged, at(columnMiddle(2) - 10, 30));

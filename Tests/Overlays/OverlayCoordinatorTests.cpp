@@ -5,7 +5,7 @@
 namespace ovra {
 namespace {
 
-class OverlayCoordinatorTest : public test::OverlayTestScene {
+class OverlayCoordinatorTests : public test::OverlayTestScene {
 protected:
     Preferences borderOn() {
         Preferences preferences;
@@ -33,14 +33,14 @@ protected:
     std::uint32_t page = window(browser, "page", Rect(908, 100, 500, 600));
 };
 
-TEST_F(OverlayCoordinatorTest, NothingIsShownBeforeTheFirstPass) {
+TEST_F(OverlayCoordinatorTests, NothingIsShownBeforeTheFirstPass) {
     EXPECT_FALSE(overlays.borderPanel().isVisible());
     EXPECT_TRUE(overlays.dimmingPanels().empty());
     EXPECT_TRUE(overlays.tabBarPanels().empty());
     EXPECT_FALSE(overlays.minimap().panel().isVisible());
 }
 
-TEST_F(OverlayCoordinatorTest, FocusBorderFollowsTheSettingAndTheWindow) {
+TEST_F(OverlayCoordinatorTests, FocusBorderFollowsTheSettingAndTheWindow) {
     OverlayPresentation pass;
     pass.focus = WindowOutline{notes, Rect(100, 100, 800, 600)};
     overlays.present(pass, borderOn());
@@ -59,7 +59,7 @@ TEST_F(OverlayCoordinatorTest, FocusBorderFollowsTheSettingAndTheWindow) {
     EXPECT_TRUE(isJustAbove(overlays.borderPanel().windowNumber(), notes));
 }
 
-TEST_F(OverlayCoordinatorTest, BorderOfUnknownWindowComesToTheFrontUntilItsNumberIsKnown) {
+TEST_F(OverlayCoordinatorTests, BorderOfUnknownWindowComesToTheFrontUntilItsNumberIsKnown) {
     OverlayPresentation pass;
     pass.focus = WindowOutline{std::nullopt, Rect(100, 100, 800, 600)};
     overlays.present(pass, borderOn());
@@ -69,7 +69,7 @@ TEST_F(OverlayCoordinatorTest, BorderOfUnknownWindowComesToTheFrontUntilItsNumbe
     EXPECT_TRUE(isJustAbove(overlays.borderPanel().windowNumber(), notes));
 }
 
-TEST_F(OverlayCoordinatorTest, BorderOfNoWidthIsHidden) {
+TEST_F(OverlayCoordinatorTests, BorderOfNoWidthIsHidden) {
     OverlayPresentation pass;
     pass.focus = WindowOutline{notes, Rect(100, 100, 800, 600)};
     overlays.present(pass, borderOn());
@@ -79,7 +79,7 @@ TEST_F(OverlayCoordinatorTest, BorderOfNoWidthIsHidden) {
     EXPECT_FALSE(overlays.borderPanel().isVisible());
 }
 
-TEST_F(OverlayCoordinatorTest, DimmingPoolGrowsAndShrinksFromTheEnd) {
+TEST_F(OverlayCoordinatorTests, DimmingPoolGrowsAndShrinksFromTheEnd) {
     Preferences preferences;
     preferences.dimmingEnabled = true;
     const std::uint32_t third = window(editor, "third", Rect(10, 40, 50, 50));
@@ -103,7 +103,7 @@ TEST_F(OverlayCoordinatorTest, DimmingPoolGrowsAndShrinksFromTheEnd) {
     EXPECT_EQ(std::count(listed.begin(), listed.end(), removed), 0);
 }
 
-TEST_F(OverlayCoordinatorTest, ChangedOpacityReachesExistingPanelsAtTheNextPass) {
+TEST_F(OverlayCoordinatorTests, ChangedOpacityReachesExistingPanelsAtTheNextPass) {
     Preferences preferences;
     preferences.dimmingEnabled = true;
     preferences.dimmingOpacity = 0.25;
@@ -116,7 +116,7 @@ TEST_F(OverlayCoordinatorTest, ChangedOpacityReachesExistingPanelsAtTheNextPass)
     EXPECT_EQ(veilAlpha(*overlays.dimmingPanels()[0], desktop.scene()), 153);
 }
 
-TEST_F(OverlayCoordinatorTest, HandOverAppliesTheSettingsOfTheMoment) {
+TEST_F(OverlayCoordinatorTests, HandOverAppliesTheSettingsOfTheMoment) {
     OverlayPresentation pass;
     pass.focus = WindowOutline{notes, Rect(100, 100, 800, 600)};
     pass.dimmed = {{page, Rect(908, 100, 500, 600)}};
@@ -154,7 +154,7 @@ TEST_F(OverlayCoordinatorTest, HandOverAppliesTheSettingsOfTheMoment) {
     EXPECT_FALSE(overlays.minimap().panel().isVisible());
 }
 
-TEST_F(OverlayCoordinatorTest, HidingEverythingKeepsThePoolsForTheNextStart) {
+TEST_F(OverlayCoordinatorTests, HidingEverythingKeepsThePoolsForTheNextStart) {
     Preferences preferences = borderOn();
     preferences.dimmingEnabled = true;
     OverlayPresentation pass;
@@ -179,7 +179,7 @@ TEST_F(OverlayCoordinatorTest, HidingEverythingKeepsThePoolsForTheNextStart) {
     EXPECT_TRUE(isJustAbove(dimming, page));
 }
 
-TEST_F(OverlayCoordinatorTest, MinimapClicksAndDragsReachTheEngineCallbacks) {
+TEST_F(OverlayCoordinatorTests, MinimapClicksAndDragsReachTheEngineCallbacks) {
     std::vector<WindowIdentifier> selected;
     std::vector<std::pair<WindowIdentifier, int>> moved;
     overlays.onMinimapColumnSelection = [&](WindowIdentifier window) { selected.push_back(window); };
@@ -205,7 +205,7 @@ TEST_F(OverlayCoordinatorTest, MinimapClicksAndDragsReachTheEngineCallbacks) {
     EXPECT_EQ(moved, (std::vector<std::pair<WindowIdentifier, int>>{{WindowIdentifier(1), 1}}));
 }
 
-TEST_F(OverlayCoordinatorTest, FramesThatAreNotFiniteDrawNothingAndBreakNothing) {
+TEST_F(OverlayCoordinatorTests, FramesThatAreNotFiniteDrawNothingAndBreakNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     Preferences preferences;

@@ -3,9 +3,9 @@
 namespace ovra {
 namespace {
 
-class OverlayPanelTest : public test::OverlayTestScene {};
+class OverlayPanelTests : public test::OverlayTestScene {};
 
-TEST_F(OverlayPanelTest, OrdersAboveTheAnchorOrInFront) {
+TEST_F(OverlayPanelTests, OrdersAboveTheAnchorOrInFront) {
     const std::uint32_t back = window(editor, "back", Rect(0, 30, 500, 400));
     const std::uint32_t front = window(browser, "front", Rect(600, 30, 500, 400));
     OverlayPanel panel(panelServices, platform::WindowLayer::normal, true);
@@ -27,7 +27,7 @@ TEST_F(OverlayPanelTest, OrdersAboveTheAnchorOrInFront) {
     EXPECT_TRUE(isJustAbove(panel.windowNumber(), front));
 }
 
-TEST_F(OverlayPanelTest, AnimationPassesOnlyMoveTheFrame) {
+TEST_F(OverlayPanelTests, AnimationPassesOnlyMoveTheFrame) {
     const std::uint32_t anchor = window(editor, "notes", Rect(0, 30, 500, 400));
     OverlayPanel panel(panelServices, platform::WindowLayer::normal, true);
     panel.place(Rect(0, 30, 500, 400), anchor);

@@ -6,7 +6,7 @@ namespace {
 
 using Kind = platform::OwnWindowMouseEvent::Kind;
 
-class TabBarTest : public test::OverlayTestScene {
+class TabBarTests : public test::OverlayTestScene {
 protected:
     void SetUp() override {
         OverlayTestScene::SetUp();
@@ -35,7 +35,7 @@ protected:
     std::vector<WindowIdentifier> selected;
 };
 
-TEST_F(TabBarTest, OneClickablePanelPerBarWithTabsInColumnOrder) {
+TEST_F(TabBarTests, OneClickablePanelPerBarWithTabsInColumnOrder) {
     present({bar(Rect(100, 24, 598, 26), Rect(100, 24, 598, 26), WindowIdentifier(2)),
              bar(Rect(708, 24, 400, 26), Rect(708, 24, 400, 26), WindowIdentifier(1))});
     ASSERT_EQ(overlays.tabBarPanels().size(), 2u);
@@ -60,7 +60,7 @@ TEST_F(TabBarTest, OneClickablePanelPerBarWithTabsInColumnOrder) {
     EXPECT_EQ(workspace->frontmostApplication()->processIdentifier, browser);
 }
 
-TEST_F(TabBarTest, BarPartlyOffTheDisplayIsCutNotSqueezed) {
+TEST_F(TabBarTests, BarPartlyOffTheDisplayIsCutNotSqueezed) {
     // The left third of a 600-point bar lies beyond the display's left edge.
     present({bar(Rect(-200, 24, 600, 26), Rect(0, 24, 400, 26), WindowIdentifier(1))});
     const TabBarPanel& panel = *overlays.tabBarPanels()[0];
@@ -71,7 +71,7 @@ TEST_F(TabBarTest, BarPartlyOffTheDisplayIsCutNotSqueezed) {
     EXPECT_EQ(selected, std::vector<WindowIdentifier>{WindowIdentifier(2)});
 }
 
-TEST_F(TabBarTest, SurplusPanelsAreReleasedAndTheFirstKeepsItsWindow) {
+TEST_F(TabBarTests, SurplusPanelsAreReleasedAndTheFirstKeepsItsWindow) {
     present({bar(Rect(100, 24, 600, 26), Rect(100, 24, 600, 26), WindowIdentifier(1)),
              bar(Rect(708, 24, 400, 26), Rect(708, 24, 400, 26), WindowIdentifier(1))});
     const std::uint32_t kept = overlays.tabBarPanels()[0]->panel().windowNumber();
@@ -84,7 +84,7 @@ TEST_F(TabBarTest, SurplusPanelsAreReleasedAndTheFirstKeepsItsWindow) {
     EXPECT_EQ(std::count(listed.begin(), listed.end(), released), 0);
 }
 
-TEST_F(TabBarTest, HalfPointMovesReachThePanelAndRepeatedPassesChangeNothing) {
+TEST_F(TabBarTests, HalfPointMovesReachThePanelAndRepeatedPassesChangeNothing) {
     present({bar(Rect(100, 24, 598, 26), Rect(100, 24, 598, 26), WindowIdentifier(1))});
     const OverlayPanel& panel = overlays.tabBarPanels()[0]->panel();
     const std::size_t framings = panel.framingCount();
@@ -100,7 +100,7 @@ TEST_F(TabBarTest, HalfPointMovesReachThePanelAndRepeatedPassesChangeNothing) {
     EXPECT_EQ(panel.anchorWindowNumber(), std::nullopt);
 }
 
-TEST_F(TabBarTest, HoverLightensOnlyTabsThatAreNotSelected) {
+TEST_F(TabBarTests, HoverLightensOnlyTabsThatAreNotSelected) {
     present({bar(Rect(100, 24, 600, 26), Rect(100, 24, 600, 26), WindowIdentifier(1))});
     const TabBarPanel& panel = *overlays.tabBarPanels()[0];
     const TabBarView& view = *panel.view();
@@ -114,7 +114,7 @@ TEST_F(TabBarTest, HoverLightensOnlyTabsThatAreNotSelected) {
     EXPECT_EQ(panel.hoveredTab(), std::nullopt);
 }
 
-TEST_F(TabBarTest, PressOnOneTabReleasedOnAnotherSelectsNothing) {
+TEST_F(TabBarTests, PressOnOneTabReleasedOnAnotherSelectsNothing) {
     present({bar(Rect(100, 24, 600, 26), Rect(100, 24, 600, 26), WindowIdentifier(1))});
     desktop.sendMouseEvent(Kind::down, {110, 30});
     desktop.sendMouseEvent(Kind::dragged, {550, 30});
@@ -122,7 +122,7 @@ TEST_F(TabBarTest, PressOnOneTabReleasedOnAnotherSelectsNothing) {
     EXPECT_TRUE(selected.empty());
 }
 
-TEST_F(TabBarTest, ClickWithoutCallbackOrAfterTheCoordinatorIsGoneDoesNothing) {
+TEST_F(TabBarTests, ClickWithoutCallbackOrAfterTheCoordinatorIsGoneDoesNothing) {
     overlays.onTabSelection = nullptr;
     present({bar(Rect(100, 24, 600, 26), Rect(100, 24, 600, 26), WindowIdentifier(1))});
     click({110, 30});

@@ -46,7 +46,7 @@ OverviewPresentation rowsOf(Rect frame, std::vector<Size> rows) {
     return presentation;
 }
 
-TEST(OverviewLayoutTest, RowsAreScaledToFitAndCentred) {
+TEST(OverviewLayoutTests, RowsAreScaledToFitAndCentred) {
     // One strip 3,000 wide with a 1,000-high working area on 1,920 x 1,080.
     auto wide = OverviewController::layout(rowsOf(Rect(0, 0, 1920, 1080), {{3000, 1000}}));
     EXPECT_DOUBLE_EQ(wide.scale, 0.6);
@@ -67,7 +67,7 @@ TEST(OverviewLayoutTest, RowsAreScaledToFitAndCentred) {
     EXPECT_TRUE(flat.tiles[0].end.isFinite());
 }
 
-TEST(WindowThumbnailStreamTest, ConfigurationUsesWholePixelsOfAtLeastTwo) {
+TEST(WindowThumbnailStreamTests, ConfigurationUsesWholePixelsOfAtLeastTwo) {
     struct Case {
         Size pixels;
         int width;
@@ -91,7 +91,7 @@ TEST(WindowThumbnailStreamTest, ConfigurationUsesWholePixelsOfAtLeastTwo) {
 
 // A 1440 x 900 display with three editor windows: a shown strip of three columns and a hidden
 // workspace of one window.
-class OverviewControllerTest : public ::testing::Test {
+class OverviewControllerTests : public ::testing::Test {
 protected:
     void SetUp() override {
         test::ensureGuiApplication();
@@ -174,7 +174,7 @@ protected:
     std::vector<std::pair<WindowIdentifier, int>> moves;
 };
 
-TEST_F(OverviewControllerTest, ShowFadesInWhileTheCardsGlideToTheirPlaces) {
+TEST_F(OverviewControllerTests, ShowFadesInWhileTheCardsGlideToTheirPlaces) {
     EXPECT_FALSE(overview.isVisible());
     overview.show(presentation());
     EXPECT_TRUE(overview.isVisible());
@@ -198,7 +198,7 @@ TEST_F(OverviewControllerTest, ShowFadesInWhileTheCardsGlideToTheirPlaces) {
     }
 }
 
-TEST_F(OverviewControllerTest, HideFadesOutAndAToggleDuringTheFadeDoesNotReopen) {
+TEST_F(OverviewControllerTests, HideFadesOutAndAToggleDuringTheFadeDoesNotReopen) {
     overview.hide();
     EXPECT_EQ(overview.presentationNumber(), 0);
     overview.show(presentation());
@@ -215,7 +215,7 @@ TEST_F(OverviewControllerTest, HideFadesOutAndAToggleDuringTheFadeDoesNotReopen)
     EXPECT_FALSE(overview.isVisible());
 }
 
-TEST_F(OverviewControllerTest, ShowDuringTheFadeOutStaysVisible) {
+TEST_F(OverviewControllerTests, ShowDuringTheFadeOutStaysVisible) {
     overview.show(presentation());
     loop.advance(0.3);
     overview.hide();
@@ -226,7 +226,7 @@ TEST_F(OverviewControllerTest, ShowDuringTheFadeOutStaysVisible) {
     EXPECT_EQ(overview.panel().alpha(), 1);
 }
 
-TEST_F(OverviewControllerTest, ChoosingACardFadesOutFirstThenFocuses) {
+TEST_F(OverviewControllerTests, ChoosingACardFadesOutFirstThenFocuses) {
     overview.show(presentation());
     loop.advance(0.3);
     const Point card = onScreen(WindowIdentifier(3));
@@ -238,7 +238,7 @@ TEST_F(OverviewControllerTest, ChoosingACardFadesOutFirstThenFocuses) {
     EXPECT_FALSE(overview.isVisible());
 }
 
-TEST_F(OverviewControllerTest, TheOpenOverviewTakesTheKeys) {
+TEST_F(OverviewControllerTests, TheOpenOverviewTakesTheKeys) {
     EXPECT_FALSE(desktop.sendKeyEvent({platform::OwnWindowKeyEvent::SpecialKey::rightArrow, ""}));
     overview.show(presentation());
     loop.advance(0.3);
@@ -251,7 +251,7 @@ TEST_F(OverviewControllerTest, TheOpenOverviewTakesTheKeys) {
     EXPECT_FALSE(desktop.sendKeyEvent({std::nullopt, "l"}));
 }
 
-TEST_F(OverviewControllerTest, DroppingAColumnKeepsTheOverviewOpen) {
+TEST_F(OverviewControllerTests, DroppingAColumnKeepsTheOverviewOpen) {
     overview.show(presentation());
     loop.advance(0.3);
     const Point start = onScreen(WindowIdentifier(1));
@@ -265,7 +265,7 @@ TEST_F(OverviewControllerTest, DroppingAColumnKeepsTheOverviewOpen) {
     EXPECT_TRUE(selections.empty());
 }
 
-TEST_F(OverviewControllerTest, ThumbnailsStartAfterTheOverviewAppearsAndStopWhenItHides) {
+TEST_F(OverviewControllerTests, ThumbnailsStartAfterTheOverviewAppearsAndStopWhenItHides) {
     overview.show(presentation());
     EXPECT_TRUE(overview.streams().empty());
     pumpFrames();
@@ -298,7 +298,7 @@ TEST_F(OverviewControllerTest, ThumbnailsStartAfterTheOverviewAppearsAndStopWhen
     EXPECT_TRUE(capture->runningStreams().empty());
 }
 
-TEST_F(OverviewControllerTest, CaptureAnswerForAClosedOverviewStartsNothing) {
+TEST_F(OverviewControllerTests, CaptureAnswerForAClosedOverviewStartsNothing) {
     overview.show(presentation());
     overview.hide();
     pumpFrames();
@@ -306,7 +306,7 @@ TEST_F(OverviewControllerTest, CaptureAnswerForAClosedOverviewStartsNothing) {
     EXPECT_TRUE(overview.streams().empty());
 }
 
-TEST_F(OverviewControllerTest, WithoutPermissionIconsStayAndThePromptShowsOncePerRun) {
+TEST_F(OverviewControllerTests, WithoutPermissionIconsStayAndThePromptShowsOncePerRun) {
     capture->setAccessGranted(false);
     overview.show(presentation());
     pumpFrames();
@@ -327,7 +327,7 @@ TEST_F(OverviewControllerTest, WithoutPermissionIconsStayAndThePromptShowsOncePe
     EXPECT_EQ(capture->runningStreams().size(), 3u);
 }
 
-TEST_F(OverviewControllerTest, FailedContentRequestLeavesTheIcons) {
+TEST_F(OverviewControllerTests, FailedContentRequestLeavesTheIcons) {
     capture->setShareableContentFailure(std::string("The capture service is unavailable."));
     overview.show(presentation());
     pumpFrames();
@@ -335,7 +335,7 @@ TEST_F(OverviewControllerTest, FailedContentRequestLeavesTheIcons) {
     EXPECT_FALSE(overview.view().tileView(WindowIdentifier(1))->isIconHidden());
 }
 
-TEST_F(OverviewControllerTest, StreamThatCannotStartLogsOnceAndKeepsItsIcon) {
+TEST_F(OverviewControllerTests, StreamThatCannotStartLogsOnceAndKeepsItsIcon) {
     test::TemporaryDirectory folder;
     const auto file = folder.path() / "engine.log";
     auto queue = std::make_unique<platform::ManualSerialQueue>();
@@ -355,7 +355,7 @@ TEST_F(OverviewControllerTest, StreamThatCannotStartLogsOnceAndKeepsItsIcon) {
     EXPECT_TRUE(overview.view().tileView(WindowIdentifier(1))->isIconHidden());
 }
 
-TEST_F(OverviewControllerTest, OnlyScreenFramesWithASurfaceReachTheCards) {
+TEST_F(OverviewControllerTests, OnlyScreenFramesWithASurfaceReachTheCards) {
     overview.show(presentation());
     pumpFrames();
     const auto before = overview.view().tileView(WindowIdentifier(1))->thumbnail();
@@ -370,7 +370,7 @@ TEST_F(OverviewControllerTest, OnlyScreenFramesWithASurfaceReachTheCards) {
     EXPECT_EQ(overview.view().tileView(WindowIdentifier(1))->thumbnail(), red);
 }
 
-TEST_F(OverviewControllerTest, StreamThatDiesMidWayKeepsItsLastFrame) {
+TEST_F(OverviewControllerTests, StreamThatDiesMidWayKeepsItsLastFrame) {
     overview.show(presentation());
     pumpFrames();
     const auto last = overview.view().tileView(WindowIdentifier(3))->thumbnail();
@@ -391,7 +391,7 @@ namespace {
 
 // Samples arrive on a worker thread; the frame must reach its handler on the main run loop's
 // thread only.
-TEST(WindowThumbnailStreamThreadTest, FramesArriveOnTheMainRunLoop) {
+TEST(WindowThumbnailStreamThreadTests, FramesArriveOnTheMainRunLoop) {
     test::ensureGuiApplication();
     platform::ManualRunLoop loop;
     sim::Desktop desktop{loop};

@@ -11,7 +11,7 @@ using Key = OverviewView::SpecialKey;
 
 // Rows 200 points apart; columns 100 wide with a 10-point gap; a column of two windows has
 // them 40 points apart.
-class OverviewViewTest : public ::testing::Test {
+class OverviewViewTests : public ::testing::Test {
 protected:
     void SetUp() override { test::ensureGuiApplication(); }
 
@@ -59,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(OverviewViewTest, PresentingBuildsOrdersAndSelectsTheFocusedWindow) {
+TEST_F(OverviewViewTests, PresentingBuildsOrdersAndSelectsTheFocusedWindow) {
     addRow(0, {1, 2});
     addRow(1, {1}, 4);
     present();
@@ -81,7 +81,7 @@ TEST_F(OverviewViewTest, PresentingBuildsOrdersAndSelectsTheFocusedWindow) {
     EXPECT_EQ(selected(), 2u);
 }
 
-TEST_F(OverviewViewTest, EmptyPresentationClearsTheSelectionAndOnlyEscapeActs) {
+TEST_F(OverviewViewTests, EmptyPresentationClearsTheSelectionAndOnlyEscapeActs) {
     listen();
     addRow(0, {1, 1});
     present();
@@ -96,7 +96,7 @@ TEST_F(OverviewViewTest, EmptyPresentationClearsTheSelectionAndOnlyEscapeActs) {
     EXPECT_EQ(dismissals, 1);
 }
 
-TEST_F(OverviewViewTest, KeysMoveTheSelectionWithoutWrapping) {
+TEST_F(OverviewViewTests, KeysMoveTheSelectionWithoutWrapping) {
     listen();
     addRow(0, {1, 2, 1});  // windows 1 | 2, 3 | 4
     addRow(1, {1});        // window 5, under column 0
@@ -132,7 +132,7 @@ TEST_F(OverviewViewTest, KeysMoveTheSelectionWithoutWrapping) {
     EXPECT_EQ(dismissals, 0);
 }
 
-TEST_F(OverviewViewTest, ThumbnailsReplaceIconsOfKnownWindowsOnly) {
+TEST_F(OverviewViewTests, ThumbnailsReplaceIconsOfKnownWindowsOnly) {
     addRow(0, {1});
     present();
     auto surface = std::make_shared<platform::PixelImage>(4, 4, 0xFFFF0000);
@@ -143,7 +143,7 @@ TEST_F(OverviewViewTest, ThumbnailsReplaceIconsOfKnownWindowsOnly) {
     EXPECT_EQ(card(1)->thumbnail(), surface);
 }
 
-TEST_F(OverviewViewTest, IconsTakeHalfTheCardUpToSixtyFourPoints) {
+TEST_F(OverviewViewTests, IconsTakeHalfTheCardUpToSixtyFourPoints) {
     OverviewTile tile;
     OverviewTileView small(tile, nullptr, loop, {});
     small.setFrame(Rect(0, 0, 200, 120));
@@ -153,7 +153,7 @@ TEST_F(OverviewViewTest, IconsTakeHalfTheCardUpToSixtyFourPoints) {
 }
 
 // The card's shadow is soft, falls 6 points below it and fades out within its blur.
-TEST_F(OverviewViewTest, CardsCastASoftShadowBelowThem) {
+TEST_F(OverviewViewTests, CardsCastASoftShadowBelowThem) {
     OverviewTile tile;
     OverviewTileView card(tile, nullptr, loop, {});
     card.setFrame(Rect(60, 60, 200, 120));  // bottom edge at 180
@@ -178,10 +178,10 @@ TEST_F(OverviewViewTest, CardsCastASoftShadowBelowThem) {
 
 // MARK: Mouse
 
-class OverviewMouseTest : public OverviewViewTest {
+class OverviewMouseTests : public OverviewViewTests {
 protected:
     void SetUp() override {
-        OverviewViewTest::SetUp();
+        OverviewViewTests::SetUp();
         listen();
         addRow(0, {1, 1, 1, 1});  // windows 1 2 3 4
         addRow(1, {1, 1});        // windows 5 6
@@ -195,7 +195,7 @@ protected:
     }
 };
 
-TEST_F(OverviewMouseTest, ClickChoosesAndBackgroundDismisses) {
+TEST_F(OverviewMouseTests, ClickChoosesAndBackgroundDismisses) {
     const Point two = centre(2);
     view.mouseDown(two);
     view.mouseDragged({two.x + 2, two.y + 2});
@@ -219,14 +219,14 @@ TEST_F(OverviewMouseTest, ClickChoosesAndBackgroundDismisses) {
     EXPECT_EQ(dismissals, 1);
 }
 
-TEST_F(OverviewMouseTest, HoverSelectsAndTheBackgroundKeepsTheSelection) {
+TEST_F(OverviewMouseTests, HoverSelectsAndTheBackgroundKeepsTheSelection) {
     view.mouseMoved(centre(3));
     EXPECT_EQ(selected(), 3u);
     view.mouseMoved({600, 150});
     EXPECT_EQ(selected(), 3u);
 }
 
-TEST_F(OverviewMouseTest, DraggingAColumnPastTheNextCentreMovesIt) {
+TEST_F(OverviewMouseTests, DraggingAColumnPastTheNextCentreMovesIt) {
     const Rect thirdBefore = card(3)->frame();
     const Point start = centre(2);
     view.mouseDown(start);
@@ -256,7 +256,7 @@ TEST_F(OverviewMouseTest, DraggingAColumnPastTheNextCentreMovesIt) {
     EXPECT_EQ(moves.back(), std::make_pair(WindowIdentifier(1), 3));
 }
 
-TEST_F(OverviewMouseTest, DragBackToItsPlaceReportsNothing) {
+TEST_F(OverviewMouseTests, DragBackToItsPlaceReportsNothing) {
     const Point start = centre(2);
     drag(start, {{centre(3).x + 5, start.y}, {start.x + 5, start.y}});
     EXPECT_TRUE(moves.empty());
@@ -264,13 +264,13 @@ TEST_F(OverviewMouseTest, DragBackToItsPlaceReportsNothing) {
     for (std::uint32_t window = 1; window <= 4; ++window) EXPECT_EQ(card(window)->frame(), layouts[window - 1].end);
 }
 
-TEST_F(OverviewMouseTest, DragBeyondTheStartGivesThePositionZero) {
+TEST_F(OverviewMouseTests, DragBeyondTheStartGivesThePositionZero) {
     drag(centre(3), {{centre(3).x - 10, centre(3).y}, {-500, centre(3).y}});
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0], std::make_pair(WindowIdentifier(3), 0));
 }
 
-TEST_F(OverviewMouseTest, KeyboardSelectionWaitsWhileAColumnIsDragged) {
+TEST_F(OverviewMouseTests, KeyboardSelectionWaitsWhileAColumnIsDragged) {
     view.mouseDown(centre(1));
     view.mouseDragged({centre(1).x + 20, centre(1).y});
     const std::uint32_t before = selected();
@@ -279,7 +279,7 @@ TEST_F(OverviewMouseTest, KeyboardSelectionWaitsWhileAColumnIsDragged) {
     EXPECT_EQ(selected(), before);
 }
 
-TEST_F(OverviewMouseTest, NewPresentationForgetsThePressAndTheDrag) {
+TEST_F(OverviewMouseTests, NewPresentationForgetsThePressAndTheDrag) {
     view.mouseDown(centre(1));
     view.mouseDragged({centre(1).x + 20, centre(1).y});
     present();

@@ -80,7 +80,7 @@ Commands:
 
 // A runtime folder of the test's own, as the program sees it through XDG_RUNTIME_DIR: the
 // lock files and the notification sockets of "running instances" live there.
-class CommandLineToolTest : public ::testing::Test {
+class CommandLineToolTests : public ::testing::Test {
 protected:
     void SetUp() override {
         runtime = folder.path() / "ovra";
@@ -117,14 +117,14 @@ protected:
     std::filesystem::path runtime;
 };
 
-TEST_F(CommandLineToolTest, UsageHasFourHeadingLinesAndOneAlignedLinePerCommand) {
+TEST_F(CommandLineToolTests, UsageHasFourHeadingLinesAndOneAlignedLinePerCommand) {
     const auto ending = run({});
     EXPECT_EQ(ending.status, 0);
     EXPECT_EQ(ending.output, usage);
     EXPECT_EQ(ending.errors, "");
 }
 
-TEST_F(CommandLineToolTest, DecidesByItsArguments) {
+TEST_F(CommandLineToolTests, DecidesByItsArguments) {
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -157,7 +157,7 @@ TEST_F(CommandLineToolTest, DecidesByItsArguments) {
     }
 }
 
-TEST_F(CommandLineToolTest, ARunningInstanceReceivesTheCommandExactlyOnce) {
+TEST_F(CommandLineToolTests, ARunningInstanceReceivesTheCommandExactlyOnce) {
     const auto lock = claimLock();
     ASSERT_TRUE(lock);
     platform::ManualRunLoop runLoop;
@@ -175,7 +175,7 @@ TEST_F(CommandLineToolTest, ARunningInstanceReceivesTheCommandExactlyOnce) {
     EXPECT_EQ(received, std::vector<Command>{Command::moveToColumn(*ColumnNumber::make(4))});
 }
 
-TEST_F(CommandLineToolTest, WithoutTheLockNothingIsSentEvenToAListener) {
+TEST_F(CommandLineToolTests, WithoutTheLockNothingIsSentEvenToAListener) {
     platform::ManualRunLoop runLoop;
     platform::DistributedNotificationCenter center(runLoop, notificationDirectory());
     int received = 0;
@@ -190,7 +190,7 @@ TEST_F(CommandLineToolTest, WithoutTheLockNothingIsSentEvenToAListener) {
 
 // Starting and not yet listening, or just quit: the lock is held but nobody takes the
 // notification, and the command is not reported as sent.
-TEST_F(CommandLineToolTest, ACommandThatNoObserverTookIsNotRunning) {
+TEST_F(CommandLineToolTests, ACommandThatNoObserverTookIsNotRunning) {
     const auto lock = claimLock();
     ASSERT_TRUE(lock);
     notificationDirectory();

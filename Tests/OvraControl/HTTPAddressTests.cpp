@@ -15,7 +15,7 @@ HTTPAddress address(std::string host, std::uint16_t port, std::string target, bo
     return {std::move(host), ipv6, port, explicitPort, std::move(target)};
 }
 
-TEST(HTTPAddress, ReadsAbsoluteHttpUrls) {
+TEST(HTTPAddressTests, ReadsAbsoluteHttpUrls) {
     struct Case {
         std::string text;
         HTTPAddress expected;
@@ -38,7 +38,7 @@ TEST(HTTPAddress, ReadsAbsoluteHttpUrls) {
     }
 }
 
-TEST(HTTPAddress, RefusesEverythingElse) {
+TEST(HTTPAddressTests, RefusesEverythingElse) {
     for (const std::string text :
          {"", "127.0.0.1:7475/mcp", "/mcp", "https://127.0.0.1/mcp", "ws://127.0.0.1/mcp", "http:/127.0.0.1/mcp",
           "http://", "http:///mcp", "http://:7475/mcp", "http://127.0.0.1:0/mcp", "http://127.0.0.1:65536/mcp",

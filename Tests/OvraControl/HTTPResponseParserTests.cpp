@@ -16,7 +16,7 @@ HTTPClientResponse response(int status, std::string body, std::map<std::string, 
     return {status, std::move(headers), std::move(body)};
 }
 
-TEST(HTTPResponseParser, ReadsCompleteResponses) {
+TEST(HTTPResponseParserTests, ReadsCompleteResponses) {
     struct Case {
         std::string bytes;
         bool closed;
@@ -43,7 +43,7 @@ TEST(HTTPResponseParser, ReadsCompleteResponses) {
     }
 }
 
-TEST(HTTPResponseParser, WaitsForMoreOrRefusesWhatIsNoResponse) {
+TEST(HTTPResponseParserTests, WaitsForMoreOrRefusesWhatIsNoResponse) {
     struct Case {
         std::string bytes;
         bool closed;

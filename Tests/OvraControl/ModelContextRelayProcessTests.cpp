@@ -45,7 +45,7 @@ std::string closedAddress() {
 
 std::string ping(const std::string& id) { return R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})"; }
 
-TEST(ModelContextRelayProcess, AnswersItselfWhileNothingListens) {
+TEST(ModelContextRelayProcessTests, AnswersItselfWhileNothingListens) {
     ToolProcess relay({"mcp-relay", closedAddress()});
     // Blank lines and notifications write nothing: each next answer is the next line.
     relay.write("\n   \t \n\u3000\u00A0\n" + ping("7") + "\n");
@@ -68,13 +68,13 @@ TEST(ModelContextRelayProcess, AnswersItselfWhileNothingListens) {
     EXPECT_EQ(relay.errors, "");
 }
 
-TEST(ModelContextRelayProcess, EndOfInputEndsWithStatusZero) {
+TEST(ModelContextRelayProcessTests, EndOfInputEndsWithStatusZero) {
     ToolProcess relay({"mcp-relay"});
     EXPECT_EQ(relay.finish(), 0);
     EXPECT_EQ(relay.output, "");
 }
 
-TEST(ModelContextRelayProcess, RefusesAddressesThatAreNotAbsoluteHttpUrlsWithAHost) {
+TEST(ModelContextRelayProcessTests, RefusesAddressesThatAreNotAbsoluteHttpUrlsWithAHost) {
     for (const std::string address : {"127.0.0.1:7475/mcp", "https://127.0.0.1/mcp", "http:///mcp", "http://",
                                       "http://127.0.0.1:99999/mcp", "http://a b/mcp", "http://u:p@127.0.0.1/mcp"}) {
         SCOPED_TRACE(address);
@@ -86,7 +86,7 @@ TEST(ModelContextRelayProcess, RefusesAddressesThatAreNotAbsoluteHttpUrlsWithAHo
     }
 }
 
-TEST(ModelContextRelayProcess, PassesOnJsonAnswersOnOneLineAndNamesOtherStatuses) {
+TEST(ModelContextRelayProcessTests, PassesOnJsonAnswersOnOneLineAndNamesOtherStatuses) {
     const std::string pretty = "{\n  \"jsonrpc\": \"2.0\",\r\n  \"id\": 4,\n  \"result\": {\"text\": \"a\\nb\"}\n}\n";
     FakeResponder server({
         {Behaviour::answer, FakeResponder::response(202, "")},
@@ -124,7 +124,7 @@ TEST(ModelContextRelayProcess, PassesOnJsonAnswersOnOneLineAndNamesOtherStatuses
     EXPECT_EQ(requests[6].body, ping("7"));
 }
 
-TEST(ModelContextRelayProcess, AResetWithoutAnAnswerIsNotRunning) {
+TEST(ModelContextRelayProcessTests, AResetWithoutAnAnswerIsNotRunning) {
     FakeResponder server({{Behaviour::reset, ""}, {Behaviour::answer, FakeResponder::response(200, "{}")}});
     ToolProcess relay({"mcp-relay", server.address()});
     relay.write(ping("1") + "\n");
@@ -135,7 +135,7 @@ TEST(ModelContextRelayProcess, AResetWithoutAnAnswerIsNotRunning) {
     EXPECT_EQ(relay.finish(), 0);
 }
 
-TEST(ModelContextRelayProcess, AnEarlyRefusalIsPassedOnThoughTheConnectionIsReset) {
+TEST(ModelContextRelayProcessTests, AnEarlyRefusalIsPassedOnThoughTheConnectionIsReset) {
     FakeResponder server({{Behaviour::refuseEarly, FakeResponder::response(413, "The request body is too large.")}});
     ToolProcess relay({"mcp-relay", server.address()});
     const std::string large = R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"p":")" +
@@ -146,7 +146,7 @@ TEST(ModelContextRelayProcess, AnEarlyRefusalIsPassedOnThoughTheConnectionIsRese
     EXPECT_EQ(relay.finish(), 0);
 }
 
-TEST(ModelContextRelayProcess, ALineLongerThanTheServerTakesIsAnsweredUnsent) {
+TEST(ModelContextRelayProcessTests, ALineLongerThanTheServerTakesIsAnsweredUnsent) {
     FakeResponder server({{Behaviour::answer, FakeResponder::response(200, R"({"jsonrpc":"2.0","id":2,"result":{}})")}});
     ToolProcess relay({"mcp-relay", server.address()});
     const std::string tooLong = R"({"jsonrpc":"2.0","id":"big","method":"tools/call","params":{"p":")" +

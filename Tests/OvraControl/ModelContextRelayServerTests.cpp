@@ -13,7 +13,7 @@ namespace {
 
 using test::ToolProcess;
 
-class ModelContextRelayServer : public ::testing::Test {
+class ModelContextRelayServerTests : public ::testing::Test {
 protected:
     void SetUp() override {
         host = ToolProcess::program(OVRA_RELAY_TEST_HOST, {});
@@ -40,7 +40,7 @@ protected:
     std::string address;
 };
 
-TEST_F(ModelContextRelayServer, RelaysLineByLine) {
+TEST_F(ModelContextRelayServerTests, RelaysLineByLine) {
     ToolProcess relay({"mcp-relay", address});
     relay.write(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
     EXPECT_EQ(relay.readLine(), R"({"id":1,"jsonrpc":"2.0","result":{}})");
@@ -70,7 +70,7 @@ TEST_F(ModelContextRelayServer, RelaysLineByLine) {
     EXPECT_EQ(relay.errors, "");
 }
 
-TEST_F(ModelContextRelayServer, TheSdkStdioClientInitialisesListsAndCalls) {
+TEST_F(ModelContextRelayServerTests, TheSdkStdioClientInitialisesListsAndCalls) {
     const std::filesystem::path clientFolder = OVRA_MODEL_CONTEXT_CLIENT_FOLDER;
     if (!std::filesystem::exists(clientFolder / "node_modules" / "@modelcontextprotocol" / "sdk")) {
         GTEST_SKIP() << "the pinned SDK is not installed: npm ci in " << clientFolder;
@@ -92,7 +92,7 @@ TEST_F(ModelContextRelayServer, TheSdkStdioClientInitialisesListsAndCalls) {
 
 // The same stdio client through the relay to the server of the real engine, which manages a
 // simulated scene with two Terminal windows.
-TEST(ModelContextRelayEngine, TheSdkStdioClientFindsTheWindowsOfTheRealEngine) {
+TEST(ModelContextRelayEngineTests, TheSdkStdioClientFindsTheWindowsOfTheRealEngine) {
     const std::filesystem::path clientFolder = OVRA_MODEL_CONTEXT_CLIENT_FOLDER;
     if (!std::filesystem::exists(clientFolder / "node_modules" / "@modelcontextprotocol" / "sdk")) {
         GTEST_SKIP() << "the pinned SDK is not installed: npm ci in " << clientFolder;

@@ -5,7 +5,7 @@
 namespace ovra {
 namespace {
 
-TEST(ModelContextRelay, FailureAnswersRequestsWithIdsOnly) {
+TEST(ModelContextRelayTests, FailureAnswersRequestsWithIdsOnly) {
     struct Case {
         std::string body;
         std::optional<std::string> answer;
@@ -28,7 +28,7 @@ TEST(ModelContextRelay, FailureAnswersRequestsWithIdsOnly) {
     }
 }
 
-TEST(ModelContextRelay, OversizedLinesAreAnsweredForTheIdFoundInTheirStart) {
+TEST(ModelContextRelayTests, OversizedLinesAreAnsweredForTheIdFoundInTheirStart) {
     const std::string reason =
         R"(,"error":{"code":-32000,"message":"The message is longer than 4194304 bytes, the most the Ovra MCP server takes."}})";
     EXPECT_EQ(ModelContextRelay::failureForOversizedLine(R"({"id":42,"params":{"x":"aaa)"),

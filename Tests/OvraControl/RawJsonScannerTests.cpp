@@ -8,7 +8,7 @@ namespace {
 using Shape = RawJsonScanner::Shape;
 using Ending = RawJsonScanner::Ending;
 
-TEST(RawJsonScanner, FindsIdsAsWritten) {
+TEST(RawJsonScannerTests, FindsIdsAsWritten) {
     struct Case {
         std::string text;
         Shape shape;
@@ -45,7 +45,7 @@ TEST(RawJsonScanner, FindsIdsAsWritten) {
     }
 }
 
-TEST(RawJsonScanner, RefusesWhatIsNotJson) {
+TEST(RawJsonScannerTests, RefusesWhatIsNotJson) {
     for (const std::string text :
          {"", "  ", "not json", "{", "[1 2]", "{\"a\":1,}", "[1,]", "{'a':1}", "{\"a\" 1}", "{1:2}", "01", "1.", "-",
           ".5", "1e", "+1", "tru", "nul", "{\"a\":1}x", "{} {}", "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"",
@@ -56,13 +56,13 @@ TEST(RawJsonScanner, RefusesWhatIsNotJson) {
     EXPECT_FALSE(RawJsonScanner::scan(std::string("\"a\0b\"", 5)));
 }
 
-TEST(RawJsonScanner, DeepNestingNeedsNoStack) {
+TEST(RawJsonScannerTests, DeepNestingNeedsNoStack) {
     const std::size_t depth = 200000;
     EXPECT_TRUE(RawJsonScanner::scan(std::string(depth, '[') + std::string(depth, ']')));
     EXPECT_FALSE(RawJsonScanner::scan(std::string(depth, '[') + std::string(depth - 1, ']')));
 }
 
-TEST(RawJsonScanner, ReadsTheStartOfACutText) {
+TEST(RawJsonScannerTests, ReadsTheStartOfACutText) {
     struct Case {
         std::string text;
         bool isJsonStart;

@@ -8,7 +8,7 @@
 namespace ovra::platform {
 namespace {
 
-TEST(SystemClockTest, ReadsTheMachineClocks) {
+TEST(SystemClockTests, ReadsTheMachineClocks) {
     const auto& clock = *SystemClock::shared();
     const double wall = clock.wallTime();
     EXPECT_NEAR(wall, static_cast<double>(std::time(nullptr)), 2.0);
@@ -17,7 +17,7 @@ TEST(SystemClockTest, ReadsTheMachineClocks) {
     EXPECT_GE(clock.monotonicTime(), first);
 }
 
-TEST(VirtualClockTest, AdvancesBothTimesAndStepsWallTimeAlone) {
+TEST(VirtualClockTests, AdvancesBothTimesAndStepsWallTimeAlone) {
     VirtualClock clock(100, 10);
     clock.advance(2.5);
     EXPECT_EQ(clock.wallTime(), 102.5);

@@ -17,7 +17,7 @@ namespace ovra::platform {
 namespace {
 
 // A real child process: a stand-in xdg-open on PATH that writes down its arguments.
-class DefaultApplicationTest : public ::testing::Test {
+class DefaultApplicationTests : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* path = std::getenv("PATH");
@@ -48,13 +48,13 @@ protected:
     std::string savedPath;
 };
 
-TEST_F(DefaultApplicationTest, TheTargetIsTheOpenersOneArgumentWithoutAShell) {
+TEST_F(DefaultApplicationTests, TheTargetIsTheOpenersOneArgumentWithoutAShell) {
     setenv("PATH", folder.path().c_str(), 1);
     EXPECT_EQ(openAndWait("/logs/engine log; rm -rf $HOME"), 3);
     EXPECT_EQ(arguments(), "/logs/engine log; rm -rf $HOME\n");
 }
 
-TEST_F(DefaultApplicationTest, RefusedTargetsAndAMissingOpenerReportMinusOne) {
+TEST_F(DefaultApplicationTests, RefusedTargetsAndAMissingOpenerReportMinusOne) {
     setenv("PATH", folder.path().c_str(), 1);
     EXPECT_EQ(openAndWait(""), -1);
     EXPECT_EQ(openAndWait("--help"), -1);

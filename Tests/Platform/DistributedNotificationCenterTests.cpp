@@ -36,7 +36,7 @@ std::size_t socketCount(const fs::path& directory) {
     return count;
 }
 
-class DistributedNotificationCenterTest : public ::testing::Test {
+class DistributedNotificationCenterTests : public ::testing::Test {
 protected:
     test::TemporaryDirectory temporary;
     fs::path directory = temporary.path() / "n";
@@ -59,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(DistributedNotificationCenterTest, DeliversWithinTheProcessOnALaterTurnByName) {
+TEST_F(DistributedNotificationCenterTests, DeliversWithinTheProcessOnALaterTurnByName) {
     observeCommands();
     ManualRunLoop otherLoop;
     DistributedNotificationCenter other(otherLoop, directory);
@@ -90,7 +90,7 @@ TEST_F(DistributedNotificationCenterTest, DeliversWithinTheProcessOnALaterTurnBy
     EXPECT_EQ(otherReceived.size(), 3u);
 }
 
-TEST_F(DistributedNotificationCenterTest, AnObserverInAnotherProcessReceives) {
+TEST_F(DistributedNotificationCenterTests, AnObserverInAnotherProcessReceives) {
     testing::HelperProcess observer({"observe", directory.string(), commandName, "3", "10"});
     ASSERT_EQ(observer.readLine(), "ready");
     center.post("other.name", "ignored");
@@ -103,7 +103,7 @@ TEST_F(DistributedNotificationCenterTest, AnObserverInAnotherProcessReceives) {
     EXPECT_TRUE(observer.wait());
 }
 
-TEST_F(DistributedNotificationCenterTest, ReceivesWhatAnotherProcessPosts) {
+TEST_F(DistributedNotificationCenterTests, ReceivesWhatAnotherProcessPosts) {
     observeCommands();
     runHelper({"post", directory.string(), commandName, "cycle-width"}, std::nullopt);
     EXPECT_EQ(received, (Objects{"cycle-width"}));
@@ -111,7 +111,7 @@ TEST_F(DistributedNotificationCenterTest, ReceivesWhatAnotherProcessPosts) {
 
 // The kernel queues only a few datagrams a socket; a receiver that is busy for a moment must
 // still get every one, in order.
-TEST_F(DistributedNotificationCenterTest, AStoppedReceiverGetsEverythingOnceItGoesOn) {
+TEST_F(DistributedNotificationCenterTests, AStoppedReceiverGetsEverythingOnceItGoesOn) {
     constexpr int count = 100;
     testing::HelperProcess observer({"observe", directory.string(), commandName, std::to_string(count), "60"});
     ASSERT_EQ(observer.readLine(), "ready");
@@ -152,7 +152,7 @@ TEST_F(DistributedNotificationCenterTest, AStoppedReceiverGetsEverythingOnceItGo
 }
 
 // A receiver that never goes on holds each post up only for a while, and does not count.
-TEST_F(DistributedNotificationCenterTest, AReceiverStoppedForGoodHoldsAPostUpOnlyBriefly) {
+TEST_F(DistributedNotificationCenterTests, AReceiverStoppedForGoodHoldsAPostUpOnlyBriefly) {
     observeCommands();
     testing::HelperProcess stopped({"observe", directory.string(), commandName, "1000", "60"});
     ASSERT_EQ(stopped.readLine(), "ready");
@@ -176,7 +176,7 @@ TEST_F(DistributedNotificationCenterTest, AReceiverStoppedForGoodHoldsAPostUpOnl
     EXPECT_EQ(received.back(), "focus-right");
 }
 
-TEST_F(DistributedNotificationCenterTest, WithoutObserversANotificationIsLostAndStaleSocketsGo) {
+TEST_F(DistributedNotificationCenterTests, WithoutObserversANotificationIsLostAndStaleSocketsGo) {
     // Nobody listens yet: nothing happens, nothing fails, and the poster learns it.
     EXPECT_EQ(center.post(commandName, "focus-left"), 0u);
     EXPECT_EQ(DistributedNotificationCenter::postToDirectory(directory, commandName, "focus-left"), 0u);
@@ -205,7 +205,7 @@ TEST_F(DistributedNotificationCenterTest, WithoutObserversANotificationIsLostAnd
     EXPECT_EQ(socketCount(directory), 0u);
 }
 
-TEST_F(DistributedNotificationCenterTest, OversizedAndMalformedDatagramsAreDropped) {
+TEST_F(DistributedNotificationCenterTests, OversizedAndMalformedDatagramsAreDropped) {
     observeCommands();
     // Framing takes two bytes: the marker and the NUL after the name. The helper pads the
     // three bytes of "big" with spaces.
@@ -234,7 +234,7 @@ TEST_F(DistributedNotificationCenterTest, OversizedAndMalformedDatagramsAreDropp
     EXPECT_EQ(received.size(), 1u);
 }
 
-TEST_F(DistributedNotificationCenterTest, ADatagramFromAnotherUserIsRefused) {
+TEST_F(DistributedNotificationCenterTests, ADatagramFromAnotherUserIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "sending as another user needs root";
     observeCommands();
     runHelper({"send-raw", "65534", directory.string(), commandName, "focus-left", "0"}, "sent 1");
@@ -243,7 +243,7 @@ TEST_F(DistributedNotificationCenterTest, ADatagramFromAnotherUserIsRefused) {
     EXPECT_EQ(received, (Objects{"focus-right"}));
 }
 
-TEST_F(DistributedNotificationCenterTest, NothingIsDeliveredAfterAHandlerDestroysItsCenter) {
+TEST_F(DistributedNotificationCenterTests, NothingIsDeliveredAfterAHandlerDestroysItsCenter) {
     auto doomed = std::make_unique<DistributedNotificationCenter>(loop, directory);
     auto kept = doomed->observe(commandName, [&](const auto& object) {
         received.push_back(object);
@@ -259,7 +259,7 @@ TEST_F(DistributedNotificationCenterTest, NothingIsDeliveredAfterAHandlerDestroy
     EXPECT_EQ(socketCount(directory), 0u);
 }
 
-TEST_F(DistributedNotificationCenterTest, AnUnusableDirectoryMeansNoSocketButLocalDeliveryStillWorks) {
+TEST_F(DistributedNotificationCenterTests, AnUnusableDirectoryMeansNoSocketButLocalDeliveryStillWorks) {
     ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
     subscription = center.observe(commandName, [this](const auto& object) { received.push_back(object); });
     EXPECT_FALSE(center.isListening());

@@ -14,7 +14,7 @@
 namespace ovra::platform {
 namespace {
 
-class ManualRunLoopTest : public ::testing::Test {
+class ManualRunLoopTests : public ::testing::Test {
 protected:
     ManualRunLoop loop;
     std::vector<std::string> ran;
@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(ManualRunLoopTest, PostedWorkRunsOnALaterTurnInPostingOrder) {
+TEST_F(ManualRunLoopTests, PostedWorkRunsOnALaterTurnInPostingOrder) {
     loop.post([this] {
         ran.push_back("a");
         loop.post(record("c"));
@@ -35,7 +35,7 @@ TEST_F(ManualRunLoopTest, PostedWorkRunsOnALaterTurnInPostingOrder) {
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST_F(ManualRunLoopTest, DelayedWorkRunsInDeadlineOrderWithTiesInSchedulingOrder) {
+TEST_F(ManualRunLoopTests, DelayedWorkRunsInDeadlineOrderWithTiesInSchedulingOrder) {
     loop.postAfter(2.0, record("late"));
     loop.postAfter(1.0, record("tie-first"));
     loop.scheduleTimer(1.0, false, TimerModes::defaultOnly, record("tie-second"));
@@ -51,7 +51,7 @@ TEST_F(ManualRunLoopTest, DelayedWorkRunsInDeadlineOrderWithTiesInSchedulingOrde
     EXPECT_EQ(loop.pendingCount(), 0u);
 }
 
-TEST_F(ManualRunLoopTest, AdvanceRunsEachItemAtItsOwnDeadline) {
+TEST_F(ManualRunLoopTests, AdvanceRunsEachItemAtItsOwnDeadline) {
     std::vector<double> times;
     const double start = loop.clock().monotonicTime();
     for (double delay : {0.3, 0.1, 0.2}) {
@@ -69,7 +69,7 @@ TEST_F(ManualRunLoopTest, AdvanceRunsEachItemAtItsOwnDeadline) {
     EXPECT_NEAR(times[3], 0.75, 1e-9);
 }
 
-TEST_F(ManualRunLoopTest, CancellationBeforeAndFromInsideWork) {
+TEST_F(ManualRunLoopTests, CancellationBeforeAndFromInsideWork) {
     auto cancelled = loop.postAfter(1.0, record("cancelled"));
     std::shared_ptr<Cancellable> self;
     self = loop.scheduleTimer(1.0, true, TimerModes::common, [&] {
@@ -90,7 +90,7 @@ TEST_F(ManualRunLoopTest, CancellationBeforeAndFromInsideWork) {
     EXPECT_EQ(loop.pendingCount(), 0u);
 }
 
-TEST_F(ManualRunLoopTest, FinishedWorkReleasesWhatItCaptured) {
+TEST_F(ManualRunLoopTests, FinishedWorkReleasesWhatItCaptured) {
     auto owner = std::make_shared<int>(1);
     auto item = loop.postAfter(0.1, [owner] {});
     auto timer = loop.scheduleTimer(0.1, true, TimerModes::common, [owner] {});
@@ -100,7 +100,7 @@ TEST_F(ManualRunLoopTest, FinishedWorkReleasesWhatItCaptured) {
     EXPECT_EQ(owner.use_count(), 1);
 }
 
-TEST_F(ManualRunLoopTest, DefaultModeTimersWaitDuringEventTracking) {
+TEST_F(ManualRunLoopTests, DefaultModeTimersWaitDuringEventTracking) {
     loop.scheduleTimer(1.0, false, TimerModes::defaultOnly, record("default"));
     loop.scheduleTimer(1.0, false, TimerModes::common, record("common"));
     loop.postAfter(1.0, record("delayed"));
@@ -114,7 +114,7 @@ TEST_F(ManualRunLoopTest, DefaultModeTimersWaitDuringEventTracking) {
     EXPECT_EQ(ran, (std::vector<std::string>{"common", "delayed", "default"}));
 }
 
-TEST_F(ManualRunLoopTest, RepeatingTimerKeepsItsPeriodAndDoesNotCatchUp) {
+TEST_F(ManualRunLoopTests, RepeatingTimerKeepsItsPeriodAndDoesNotCatchUp) {
     const double start = loop.clock().monotonicTime();
     std::vector<double> fires;
     auto timer = loop.scheduleTimer(1.0, true, TimerModes::defaultOnly,
@@ -139,7 +139,7 @@ TEST_F(ManualRunLoopTest, RepeatingTimerKeepsItsPeriodAndDoesNotCatchUp) {
     EXPECT_EQ(fires.size(), 5u);
 }
 
-TEST_F(ManualRunLoopTest, NonsenseIntervalsAreTamed) {
+TEST_F(ManualRunLoopTests, NonsenseIntervalsAreTamed) {
     int zeroTicks = 0;
     loop.scheduleTimer(0, true, TimerModes::common, [&] { ++zeroTicks; });
     loop.postAfter(-5, record("negative"));
@@ -153,7 +153,7 @@ TEST_F(ManualRunLoopTest, NonsenseIntervalsAreTamed) {
     EXPECT_EQ(loop.pendingCount(), 2u);
 }
 
-TEST_F(ManualRunLoopTest, WatchCallsTheHandlerWhileTheDescriptorIsReady) {
+TEST_F(ManualRunLoopTests, WatchCallsTheHandlerWhileTheDescriptorIsReady) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
     std::vector<std::string> received;
@@ -185,7 +185,7 @@ TEST_F(ManualRunLoopTest, WatchCallsTheHandlerWhileTheDescriptorIsReady) {
     close(pair[1]);
 }
 
-TEST_F(ManualRunLoopTest, AHandlerThatNeverDrainsItsDescriptorDoesNotHangTheLoop) {
+TEST_F(ManualRunLoopTests, AHandlerThatNeverDrainsItsDescriptorDoesNotHangTheLoop) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, pair), 0);
     ASSERT_EQ(send(pair[1], "x", 1, 0), 1);

@@ -46,7 +46,7 @@ mode_t modeOf(const fs::path& path) {
     return status.st_mode & 07777;
 }
 
-TEST(PathsTest, XdgMappingWithDefaultsBelowHome) {
+TEST(PathsTests, XdgMappingWithDefaultsBelowHome) {
     struct Case {
         const char* variable;
         std::optional<std::string> value;
@@ -72,7 +72,7 @@ TEST(PathsTest, XdgMappingWithDefaultsBelowHome) {
     }
 }
 
-TEST(PathsTest, HomeFallsBackToThePasswordDatabase) {
+TEST(PathsTests, HomeFallsBackToThePasswordDatabase) {
     Environment environment;
     environment.set("HOME", "not/absolute");
     EXPECT_TRUE(Paths::homeDirectory().is_absolute());
@@ -80,7 +80,7 @@ TEST(PathsTest, HomeFallsBackToThePasswordDatabase) {
     EXPECT_TRUE(Paths::homeDirectory().is_absolute());
 }
 
-TEST(PathsTest, RuntimeDirectoryIsCreatedPrivateEvenUnderARestrictiveUmask) {
+TEST(PathsTests, RuntimeDirectoryIsCreatedPrivateEvenUnderARestrictiveUmask) {
     test::TemporaryDirectory temporary;
     Environment environment;
     environment.set("XDG_RUNTIME_DIR", temporary.path().string());
@@ -99,7 +99,7 @@ TEST(PathsTest, RuntimeDirectoryIsCreatedPrivateEvenUnderARestrictiveUmask) {
     EXPECT_EQ(*fallback, fs::path("/tmp/ovra-" + std::to_string(geteuid())));
 }
 
-TEST(PathsTest, RuntimeDirectoryIsRefusedWhenNotPrivate) {
+TEST(PathsTests, RuntimeDirectoryIsRefusedWhenNotPrivate) {
     test::TemporaryDirectory temporary;
     Environment environment;
     environment.set("XDG_RUNTIME_DIR", temporary.path().string());
@@ -141,7 +141,7 @@ TEST(PathsTest, RuntimeDirectoryIsRefusedWhenNotPrivate) {
     EXPECT_FALSE(Paths::runtimeDirectory());
 }
 
-TEST(PathsTest, PrivateDirectoriesAreMadePrivateWhateverTheUmask) {
+TEST(PathsTests, PrivateDirectoriesAreMadePrivateWhateverTheUmask) {
     test::TemporaryDirectory temporary;
     ASSERT_EQ(chmod(temporary.path().c_str(), 0755), 0);
     for (const mode_t mask : {mode_t(0), mode_t(0777)}) {

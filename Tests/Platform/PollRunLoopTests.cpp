@@ -13,7 +13,7 @@ namespace ovra::platform {
 namespace {
 
 // Real time, so every run has a watchdog that stops it.
-class PollRunLoopTest : public ::testing::Test {
+class PollRunLoopTests : public ::testing::Test {
 protected:
     PollRunLoop loop;
     std::vector<std::string> ran;
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(PollRunLoopTest, WaitsForDeadlinesAndRunsThemInOrder) {
+TEST_F(PollRunLoopTests, WaitsForDeadlinesAndRunsThemInOrder) {
     const double start = loop.clock().monotonicTime();
     loop.postAfter(0.03, [this] {
         ran.push_back("late");
@@ -43,7 +43,7 @@ TEST_F(PollRunLoopTest, WaitsForDeadlinesAndRunsThemInOrder) {
     EXPECT_GE(loop.clock().monotonicTime() - start, 0.03);
 }
 
-TEST_F(PollRunLoopTest, PostFromAnotherThreadWakesTheLoop) {
+TEST_F(PollRunLoopTests, PostFromAnotherThreadWakesTheLoop) {
     std::thread other([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         loop.post([this] {
@@ -57,7 +57,7 @@ TEST_F(PollRunLoopTest, PostFromAnotherThreadWakesTheLoop) {
     EXPECT_EQ(ran, (std::vector<std::string>{"from thread"}));
 }
 
-TEST_F(PollRunLoopTest, WatchedDescriptorWakesTheLoop) {
+TEST_F(PollRunLoopTests, WatchedDescriptorWakesTheLoop) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, pair), 0);
     auto watch = loop.watch(pair[0], FdEvent::readable, [&] {
@@ -77,7 +77,7 @@ TEST_F(PollRunLoopTest, WatchedDescriptorWakesTheLoop) {
     close(pair[1]);
 }
 
-TEST_F(PollRunLoopTest, DefaultModeTimerWaitsDuringEventTracking) {
+TEST_F(PollRunLoopTests, DefaultModeTimerWaitsDuringEventTracking) {
     loop.setMode(RunLoopMode::eventTracking);
     loop.scheduleTimer(0.005, false, TimerModes::defaultOnly, [this] { ran.push_back("default"); });
     loop.scheduleTimer(0.01, false, TimerModes::common, [this] { ran.push_back("common"); });

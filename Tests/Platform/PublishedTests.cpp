@@ -10,7 +10,7 @@
 namespace ovra::platform {
 namespace {
 
-TEST(PublishedTest, DeliversTheCurrentValueThenEveryAssignmentAlsoEqualOnes) {
+TEST(PublishedTests, DeliversTheCurrentValueThenEveryAssignmentAlsoEqualOnes) {
     Published<int> value(1);
     std::vector<int> seen;
     auto subscription = value.publisher().sink([&](int v) { seen.push_back(v); });
@@ -23,7 +23,7 @@ TEST(PublishedTest, DeliversTheCurrentValueThenEveryAssignmentAlsoEqualOnes) {
     EXPECT_EQ(*value, 3);
 }
 
-TEST(PublishedTest, OperatorsChainAsTheCallersUseThem) {
+TEST(PublishedTests, OperatorsChainAsTheCallersUseThem) {
     Published<int> value(0);
     std::vector<std::string> seen;
     // Skip the current value, ignore repeats, then map.
@@ -36,7 +36,7 @@ TEST(PublishedTest, OperatorsChainAsTheCallersUseThem) {
     EXPECT_EQ(seen, (std::vector<std::string>{"v0", "v1", "v2", "v1"}));
 }
 
-TEST(PublishedTest, FilterPassesOnlyMatchingValuesAfterTheDroppedFirst) {
+TEST(PublishedTests, FilterPassesOnlyMatchingValuesAfterTheDroppedFirst) {
     enum class Channel { stable, beta };
     Published<Channel> channel(Channel::beta);
     int betaChanges = 0;
@@ -54,7 +54,7 @@ TEST(PublishedTest, FilterPassesOnlyMatchingValuesAfterTheDroppedFirst) {
     EXPECT_EQ(betaChanges, 1);
 }
 
-TEST(PublishedTest, ReceiveOnDeliversOnTheNextTurnInOrderAndNotAfterCancel) {
+TEST(PublishedTests, ReceiveOnDeliversOnTheNextTurnInOrderAndNotAfterCancel) {
     ManualRunLoop loop;
     Published<int> value(1);
     std::vector<int> seen;
@@ -70,7 +70,7 @@ TEST(PublishedTest, ReceiveOnDeliversOnTheNextTurnInOrderAndNotAfterCancel) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
 }
 
-TEST(PublishedTest, ASinkMayUnsubscribeOthersDuringDelivery) {
+TEST(PublishedTests, ASinkMayUnsubscribeOthersDuringDelivery) {
     Published<int> value(0);
     std::vector<int> second;
     Subscription secondSubscription;
@@ -82,7 +82,7 @@ TEST(PublishedTest, ASinkMayUnsubscribeOthersDuringDelivery) {
     EXPECT_EQ(second, (std::vector<int>{0}));
 }
 
-TEST(PublishedTest, SubscribersHearOfAValueBeforeItIsStored) {
+TEST(PublishedTests, SubscribersHearOfAValueBeforeItIsStored) {
     Published<int> value(1);
     std::vector<std::pair<int, int>> seen;  // (delivered, stored at that moment)
     auto subscription = value.publisher().sink([&](int v) { seen.emplace_back(v, value.value()); });
@@ -91,7 +91,7 @@ TEST(PublishedTest, SubscribersHearOfAValueBeforeItIsStored) {
     EXPECT_EQ(*value, 2);
 }
 
-TEST(PublishedTest, AnAssignmentDuringDeliverySupersedesTheOneBeingDelivered) {
+TEST(PublishedTests, AnAssignmentDuringDeliverySupersedesTheOneBeingDelivered) {
     Published<int> value(0);
     std::vector<int> before, reassigning, after, afterDistinct;
     auto first = value.publisher().sink([&](int v) { before.push_back(v); });
@@ -122,7 +122,7 @@ TEST(PublishedTest, AnAssignmentDuringDeliverySupersedesTheOneBeingDelivered) {
     EXPECT_EQ(*other, 5);
 }
 
-TEST(PublishedTest, ASubscriberAddedDuringDeliveryStartsWithTheValueBeingDelivered) {
+TEST(PublishedTests, ASubscriberAddedDuringDeliveryStartsWithTheValueBeingDelivered) {
     Published<int> value(0);
     std::vector<int> late;
     Subscription lateSubscription;
@@ -134,7 +134,7 @@ TEST(PublishedTest, ASubscriberAddedDuringDeliveryStartsWithTheValueBeingDeliver
     EXPECT_EQ(late, (std::vector<int>{1, 2}));
 }
 
-TEST(PublishedTest, APublisherOutlivingItsValueSubscribesToNothing) {
+TEST(PublishedTests, APublisherOutlivingItsValueSubscribesToNothing) {
     std::optional<Publisher<int>> publisher;
     {
         Published<int> value(5);

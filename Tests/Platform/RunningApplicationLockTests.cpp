@@ -20,7 +20,7 @@ namespace {
 constexpr const char* identifier = "com.tolvanix.Ovra";
 using Outcome = RunningApplicationLock::ClaimOutcome;
 
-TEST(RunningApplicationLockTest, OnlyReverseDnsIdentifiersAreAccepted) {
+TEST(RunningApplicationLockTests, OnlyReverseDnsIdentifiersAreAccepted) {
     struct Case {
         std::string identifier;
         bool valid;
@@ -48,7 +48,7 @@ TEST(RunningApplicationLockTest, OnlyReverseDnsIdentifiersAreAccepted) {
     }
 }
 
-TEST(RunningApplicationLockTest, AnInvalidIdentifierIsNeverTurnedIntoAPath) {
+TEST(RunningApplicationLockTests, AnInvalidIdentifierIsNeverTurnedIntoAPath) {
     test::TemporaryDirectory temporary;
     const auto inner = temporary.path() / "inner";
     EXPECT_EQ(RunningApplicationLock::claim("../outside", inner).outcome, Outcome::cannotCheck);
@@ -56,7 +56,7 @@ TEST(RunningApplicationLockTest, AnInvalidIdentifierIsNeverTurnedIntoAPath) {
     EXPECT_FALSE(std::filesystem::exists(temporary.path() / "outside.lock"));
 }
 
-TEST(RunningApplicationLockTest, WithinOneProcessASecondClaimFailsAndAskingKeepsTheLock) {
+TEST(RunningApplicationLockTests, WithinOneProcessASecondClaimFailsAndAskingKeepsTheLock) {
     test::TemporaryDirectory temporary;
     EXPECT_FALSE(RunningApplicationLock::holder(identifier, temporary.path()));
     auto claim = RunningApplicationLock::claim(identifier, temporary.path());
@@ -78,7 +78,7 @@ TEST(RunningApplicationLockTest, WithinOneProcessASecondClaimFailsAndAskingKeeps
     EXPECT_TRUE(RunningApplicationLock::claim(identifier, temporary.path()).lock);
 }
 
-TEST(RunningApplicationLockTest, AnotherProcessHoldsItUntilKilled) {
+TEST(RunningApplicationLockTests, AnotherProcessHoldsItUntilKilled) {
     test::TemporaryDirectory temporary;
     testing::HelperProcess holder({"hold-lock", temporary.path().string(), identifier});
     ASSERT_EQ(holder.readLine(), "held");
@@ -101,7 +101,7 @@ TEST(RunningApplicationLockTest, AnotherProcessHoldsItUntilKilled) {
 }
 
 // None of these is "already running": the application must say that it cannot check.
-TEST(RunningApplicationLockTest, AnUnusableFolderOrLockFileCannotBeChecked) {
+TEST(RunningApplicationLockTests, AnUnusableFolderOrLockFileCannotBeChecked) {
     test::TemporaryDirectory temporary;
     const auto open = temporary.path() / "open";
     ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
@@ -132,7 +132,7 @@ TEST(RunningApplicationLockTest, AnUnusableFolderOrLockFileCannotBeChecked) {
 
 // A FIFO planted at the lock path: asking for the holder must neither wait for a writer nor
 // report one.
-TEST(RunningApplicationLockTest, AskingForTheHolderNeverWaitsOnAPlantedFifo) {
+TEST(RunningApplicationLockTests, AskingForTheHolderNeverWaitsOnAPlantedFifo) {
     test::TemporaryDirectory temporary;
     const auto fifo = temporary.path() / (std::string(identifier) + ".lock");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

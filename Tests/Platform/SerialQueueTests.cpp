@@ -12,7 +12,7 @@
 namespace ovra::platform {
 namespace {
 
-TEST(ThreadSerialQueueTest, RunsJobsInOrderOffTheCallersThreadAndFinishesThemOnDestruction) {
+TEST(ThreadSerialQueueTests, RunsJobsInOrderOffTheCallersThreadAndFinishesThemOnDestruction) {
     std::vector<int> order;
     std::mutex mutex;
     std::atomic<bool> offThread{true};
@@ -32,7 +32,7 @@ TEST(ThreadSerialQueueTest, RunsJobsInOrderOffTheCallersThreadAndFinishesThemOnD
     EXPECT_TRUE(offThread);
 }
 
-TEST(ThreadSerialQueueTest, JobsFromManyThreadsRunOneAtATime) {
+TEST(ThreadSerialQueueTests, JobsFromManyThreadsRunOneAtATime) {
     std::atomic<int> running{0};
     std::atomic<int> overlaps{0};
     std::atomic<int> done{0};
@@ -58,7 +58,7 @@ TEST(ThreadSerialQueueTest, JobsFromManyThreadsRunOneAtATime) {
     EXPECT_EQ(overlaps, 0);
 }
 
-TEST(ManualSerialQueueTest, RunsNothingUntilStepped) {
+TEST(ManualSerialQueueTests, RunsNothingUntilStepped) {
     ManualSerialQueue queue;
     std::vector<int> order;
     queue.async([&] {
@@ -75,7 +75,7 @@ TEST(ManualSerialQueueTest, RunsNothingUntilStepped) {
     EXPECT_FALSE(queue.runNext());
 }
 
-TEST(WorkGroupTest, WaitReturnsWhenTheCountReachesZeroOrTimesOut) {
+TEST(WorkGroupTests, WaitReturnsWhenTheCountReachesZeroOrTimesOut) {
     WorkGroup group;
     EXPECT_TRUE(group.wait(0));
     group.enter();

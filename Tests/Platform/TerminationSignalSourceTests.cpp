@@ -12,7 +12,7 @@ namespace {
 
 // Real signals to this process. raise() runs the handler on this thread before it returns,
 // so what the run loop sees afterwards is deterministic.
-class TerminationSignalSourceTest : public ::testing::Test {
+class TerminationSignalSourceTests : public ::testing::Test {
 protected:
     // The tests change dispositions; each test starts and ends with the defaults.
     void SetUp() override { resetDispositions(); }
@@ -32,7 +32,7 @@ protected:
     std::vector<int> received;
 };
 
-TEST_F(TerminationSignalSourceTest, EachTerminationSignalReachesTheHandlerOnTheRunLoop) {
+TEST_F(TerminationSignalSourceTests, EachTerminationSignalReachesTheHandlerOnTheRunLoop) {
     TerminationSignalSource source(loop, [this](int signal) { received.push_back(signal); });
     ASSERT_TRUE(source.isActive());
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGTERM}) {
@@ -46,7 +46,7 @@ TEST_F(TerminationSignalSourceTest, EachTerminationSignalReachesTheHandlerOnTheR
     EXPECT_EQ(received.size(), 4u);
 }
 
-TEST_F(TerminationSignalSourceTest, DestroyingTheSourcePutsBackTheDispositionsItFound) {
+TEST_F(TerminationSignalSourceTests, DestroyingTheSourcePutsBackTheDispositionsItFound) {
     std::signal(SIGHUP, SIG_IGN);
     {
         TerminationSignalSource source(loop, [this](int signal) { received.push_back(signal); });
@@ -62,7 +62,7 @@ TEST_F(TerminationSignalSourceTest, DestroyingTheSourcePutsBackTheDispositionsIt
     EXPECT_TRUE(received.empty());
 }
 
-TEST_F(TerminationSignalSourceTest, OnlyOneSourceIsActiveAtATime) {
+TEST_F(TerminationSignalSourceTests, OnlyOneSourceIsActiveAtATime) {
     std::vector<int> second;
     TerminationSignalSource first(loop, [this](int signal) { received.push_back(signal); });
     {
@@ -78,7 +78,7 @@ TEST_F(TerminationSignalSourceTest, OnlyOneSourceIsActiveAtATime) {
     EXPECT_TRUE(second.empty());
 }
 
-TEST_F(TerminationSignalSourceTest, HandlerMayDestroyTheSource) {
+TEST_F(TerminationSignalSourceTests, HandlerMayDestroyTheSource) {
     std::unique_ptr<TerminationSignalSource> source;
     source = std::make_unique<TerminationSignalSource>(loop, [&](int signal) {
         received.push_back(signal);

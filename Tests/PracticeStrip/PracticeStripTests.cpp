@@ -26,7 +26,7 @@ std::vector<std::vector<std::uint32_t>> windowsByColumn(const Strip& strip) {
     return columns;
 }
 
-TEST(PracticeStripTest, NewStripHasItsWindowsInHalfWidthColumnsAndNoRecord) {
+TEST(PracticeStripTests, NewStripHasItsWindowsInHalfWidthColumnsAndNoRecord) {
     PracticeStrip practice(5, 0.5, 0);
     const Strip& strip = practice.strip().value();
     EXPECT_EQ(windowsByColumn(strip), (std::vector<std::vector<std::uint32_t>>{{1}, {2}, {3}, {4}, {5}}));
@@ -38,7 +38,7 @@ TEST(PracticeStripTest, NewStripHasItsWindowsInHalfWidthColumnsAndNoRecord) {
     EXPECT_EQ(practice.commandCount().value(), 0);
 }
 
-TEST(PracticeStripTest, ResetFocusesAndRevealsTheGivenColumnOrFallsBackToTheFirst) {
+TEST(PracticeStripTests, ResetFocusesAndRevealsTheGivenColumnOrFallsBackToTheFirst) {
     PracticeStrip practice(5, 0.5, 2);
     EXPECT_EQ(practice.strip()->focusedColumnIndex, 2);
     // Column 2 ends at 934; the 620-point viewport shows it from 314 on.
@@ -50,7 +50,7 @@ TEST(PracticeStripTest, ResetFocusesAndRevealsTheGivenColumnOrFallsBackToTheFirs
     EXPECT_EQ(practice.strip()->viewOffset, 0);
 }
 
-TEST(PracticeStripTest, ResetClearsHistoryAndDistanceButTheCountGoesOn) {
+TEST(PracticeStripTests, ResetClearsHistoryAndDistanceButTheCountGoesOn) {
     PracticeStrip practice(5, 0.5, 0);
     practice.perform(Command::focusRight);
     practice.perform(Command::focusRight);
@@ -61,7 +61,7 @@ TEST(PracticeStripTest, ResetClearsHistoryAndDistanceButTheCountGoesOn) {
     EXPECT_EQ(practice.commandCount().value(), 2);
 }
 
-TEST(PracticeStripTest, CommandsEditTheStripAndRevealTheFocusedColumn) {
+TEST(PracticeStripTests, CommandsEditTheStripAndRevealTheFocusedColumn) {
     struct Case {
         std::string name;
         std::vector<Command> commands;
@@ -97,7 +97,7 @@ TEST(PracticeStripTest, CommandsEditTheStripAndRevealTheFocusedColumn) {
     }
 }
 
-TEST(PracticeStripTest, WidthAndHeightCommandsUseTheFixedSteps) {
+TEST(PracticeStripTests, WidthAndHeightCommandsUseTheFixedSteps) {
     PracticeStrip practice(3, 0.5, 0);
     practice.perform(Command::widen);
     EXPECT_NEAR(practice.strip()->columns[0].width.value, 0.55, 1e-9);
@@ -120,7 +120,7 @@ TEST(PracticeStripTest, WidthAndHeightCommandsUseTheFixedSteps) {
     EXPECT_EQ(practice.strip()->columns[0].presentation, ColumnPresentation::tabbed);
 }
 
-TEST(PracticeStripTest, FocusLeftOnTheFirstColumnChangesNothingButRevealsItAgain) {
+TEST(PracticeStripTests, FocusLeftOnTheFirstColumnChangesNothingButRevealsItAgain) {
     PracticeStrip practice(5, 0.5, 0);
     practice.scroll(1.0);
     ASSERT_EQ(practice.strip()->viewOffset, 640);
@@ -131,14 +131,14 @@ TEST(PracticeStripTest, FocusLeftOnTheFirstColumnChangesNothingButRevealsItAgain
     EXPECT_EQ(practice.commandCount().value(), 1);
 }
 
-TEST(PracticeStripTest, CenterColumnKeepsTheUnclampedCentredOffset) {
+TEST(PracticeStripTests, CenterColumnKeepsTheUnclampedCentredOffset) {
     PracticeStrip practice(5, 0.5, 0);
     practice.perform(Command::centerColumn);
     // The column's centre at 153, less half the viewport.
     EXPECT_EQ(practice.strip()->viewOffset, 153 - 310);
 }
 
-TEST(PracticeStripTest, CommandsWithNothingToPractiseLeaveTheStripAsItIsAndAreRecorded) {
+TEST(PracticeStripTests, CommandsWithNothingToPractiseLeaveTheStripAsItIsAndAreRecorded) {
     const std::vector<Command> commands{
         Command::moveToNextDisplay, Command::focusWorkspaceUp,   Command::focusWorkspaceDown,
         Command::moveToWorkspaceUp, Command::moveToWorkspaceDown, Command::toggleManagement,
@@ -153,7 +153,7 @@ TEST(PracticeStripTest, CommandsWithNothingToPractiseLeaveTheStripAsItIsAndAreRe
     EXPECT_EQ(practice.commandCount().value(), 9);
 }
 
-TEST(PracticeStripTest, ScrollingMovesTheViewByAShareOfTheAreaAndAddsTheDistance) {
+TEST(PracticeStripTests, ScrollingMovesTheViewByAShareOfTheAreaAndAddsTheDistance) {
     PracticeStrip practice(5, 0.5, 0);
     practice.scroll(-0.25);
     EXPECT_EQ(practice.strip()->viewOffset, -160);
@@ -167,7 +167,7 @@ TEST(PracticeStripTest, ScrollingMovesTheViewByAShareOfTheAreaAndAddsTheDistance
     EXPECT_EQ(practice.commandCount().value(), 0);
 }
 
-TEST(PracticeStripTest, NonFiniteScrollsAreIgnored) {
+TEST(PracticeStripTests, NonFiniteScrollsAreIgnored) {
     PracticeStrip practice(5, 0.5, 0);
     practice.scroll(0.25);
     for (double fraction : {std::nan(""), std::numeric_limits<double>::infinity(),
@@ -181,7 +181,7 @@ TEST(PracticeStripTest, NonFiniteScrollsAreIgnored) {
     EXPECT_EQ(practice.strip()->focusedColumnIndex, 1);
 }
 
-TEST(PracticeStripTest, SettlingAfterASwipeRestsOnAColumnEdgeAndRecordsNothing) {
+TEST(PracticeStripTests, SettlingAfterASwipeRestsOnAColumnEdgeAndRecordsNothing) {
     PracticeStrip practice(5, 0.5, 0);
     practice.scroll(0.5);
     practice.settleAfterSwipe();
@@ -193,7 +193,7 @@ TEST(PracticeStripTest, SettlingAfterASwipeRestsOnAColumnEdgeAndRecordsNothing) 
     EXPECT_EQ(practice.scrolledDistance().value(), 320);
 }
 
-TEST(PracticeStripTest, PlacementsAreInTheAreaWithTheViewOffsetApplied) {
+TEST(PracticeStripTests, PlacementsAreInTheAreaWithTheViewOffsetApplied) {
     PracticeStrip practice(5, 0.5, 0);
     const auto placements = practice.placements();
     ASSERT_EQ(placements.size(), 5u);
@@ -205,7 +205,7 @@ TEST(PracticeStripTest, PlacementsAreInTheAreaWithTheViewOffsetApplied) {
     EXPECT_EQ(practice.placements()[0].frame.origin.x, 10 - 320);
 }
 
-TEST(PracticeStripTest, EveryChangeIsPublishedAlsoForARepeatedCommand) {
+TEST(PracticeStripTests, EveryChangeIsPublishedAlsoForARepeatedCommand) {
     PracticeStrip practice(5, 0.5, 0);
     std::vector<std::int64_t> counts;
     std::vector<double> distances;
@@ -218,7 +218,7 @@ TEST(PracticeStripTest, EveryChangeIsPublishedAlsoForARepeatedCommand) {
     EXPECT_EQ(distances, (std::vector<double>{0, 160}));
 }
 
-TEST(PracticeWindowTest, SixNamedWindows) {
+TEST(PracticeWindowTests, SixNamedWindows) {
     const auto& windows = PracticeWindow::all();
     ASSERT_EQ(windows.size(), 6u);
     EXPECT_EQ(windows.at(1), (PracticeWindow{"Browser", "globe"}));

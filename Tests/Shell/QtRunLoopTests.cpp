@@ -19,7 +19,7 @@ using platform::RunLoopMode;
 using platform::TimerModes;
 
 // Real time on the real Qt event loop, so every run has a watchdog that stops it.
-class QtRunLoopTest : public ::testing::Test {
+class QtRunLoopTests : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (QCoreApplication::instance()) return;
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(QtRunLoopTest, PostedWorkRunsLaterThenTimersInDeadlineOrder) {
+TEST_F(QtRunLoopTests, PostedWorkRunsLaterThenTimersInDeadlineOrder) {
     const double start = loop.clock().monotonicTime();
     loop.postAfter(0.03, [this] {
         ran.push_back("late");
@@ -62,7 +62,7 @@ TEST_F(QtRunLoopTest, PostedWorkRunsLaterThenTimersInDeadlineOrder) {
     EXPECT_GE(loop.clock().monotonicTime() - start, 0.03);
 }
 
-TEST_F(QtRunLoopTest, RepeatingTimerFiresUntilCancelledAndCancelledWorkNeverRuns) {
+TEST_F(QtRunLoopTests, RepeatingTimerFiresUntilCancelledAndCancelledWorkNeverRuns) {
     auto never = loop.postAfter(0.005, [this] { ran.push_back("cancelled"); });
     never->cancel();
     int ticks = 0;
@@ -79,7 +79,7 @@ TEST_F(QtRunLoopTest, RepeatingTimerFiresUntilCancelledAndCancelledWorkNeverRuns
     EXPECT_TRUE(ran.empty());
 }
 
-TEST_F(QtRunLoopTest, PostFromAnotherThreadWakesTheLoop) {
+TEST_F(QtRunLoopTests, PostFromAnotherThreadWakesTheLoop) {
     std::thread other;
     loop.postAfter(0.01, [&] {
         // The loop waits in Qt after this, with nothing due for seconds but the watchdog.
@@ -96,7 +96,7 @@ TEST_F(QtRunLoopTest, PostFromAnotherThreadWakesTheLoop) {
     EXPECT_EQ(ran, (std::vector<std::string>{"from thread"}));
 }
 
-TEST_F(QtRunLoopTest, WatchedDescriptorWakesTheLoopUntilCancelled) {
+TEST_F(QtRunLoopTests, WatchedDescriptorWakesTheLoopUntilCancelled) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair), 0);
     std::shared_ptr<platform::Cancellable> source;
@@ -121,7 +121,7 @@ TEST_F(QtRunLoopTest, WatchedDescriptorWakesTheLoopUntilCancelled) {
     close(pair[1]);
 }
 
-TEST_F(QtRunLoopTest, APeerThatHangsUpWakesAReadingSource) {
+TEST_F(QtRunLoopTests, APeerThatHangsUpWakesAReadingSource) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair), 0);
     std::shared_ptr<platform::Cancellable> source;
@@ -139,7 +139,7 @@ TEST_F(QtRunLoopTest, APeerThatHangsUpWakesAReadingSource) {
     close(pair[0]);
 }
 
-TEST_F(QtRunLoopTest, WritableDescriptorAndInvalidSources) {
+TEST_F(QtRunLoopTests, WritableDescriptorAndInvalidSources) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     EXPECT_TRUE(loop.watch(-1, FdEvent::readable, [] {})->isCancelled());
@@ -157,7 +157,7 @@ TEST_F(QtRunLoopTest, WritableDescriptorAndInvalidSources) {
     close(pair[1]);
 }
 
-TEST_F(QtRunLoopTest, DefaultModeTimerWaitsDuringEventTracking) {
+TEST_F(QtRunLoopTests, DefaultModeTimerWaitsDuringEventTracking) {
     loop.setMode(RunLoopMode::eventTracking);
     EXPECT_EQ(loop.currentMode(), RunLoopMode::eventTracking);
     loop.scheduleTimer(0.005, false, TimerModes::defaultOnly, [this] { ran.push_back("default"); });
@@ -172,7 +172,7 @@ TEST_F(QtRunLoopTest, DefaultModeTimerWaitsDuringEventTracking) {
     EXPECT_EQ(ran, (std::vector<std::string>{"common", "tracking ends", "default"}));
 }
 
-TEST_F(QtRunLoopTest, StopBeforeRunReturnsAfterPendingWork) {
+TEST_F(QtRunLoopTests, StopBeforeRunReturnsAfterPendingWork) {
     loop.post([this] { ran.push_back("posted"); });
     loop.stop();
     loop.run();
@@ -187,7 +187,7 @@ TEST_F(QtRunLoopTest, StopBeforeRunReturnsAfterPendingWork) {
     EXPECT_EQ(ran, (std::vector<std::string>{"posted", "second run"}));
 }
 
-TEST_F(QtRunLoopTest, DestroyedLoopDropsWhatIsStillQueued) {
+TEST_F(QtRunLoopTests, DestroyedLoopDropsWhatIsStillQueued) {
     bool ranLate = false;
     {
         QtRunLoop doomed;

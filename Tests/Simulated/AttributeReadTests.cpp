@@ -8,9 +8,9 @@ using platform::AXError;
 using platform::AXUIElement;
 using platform::AXValue;
 
-class AttributeReadTest : public DesktopTest {};
+class AttributeReadTests : public DesktopTests {};
 
-TEST_F(AttributeReadTest, AWindowAnswersWhatTheCallingCodeAsksForWithTheRightKinds) {
+TEST_F(AttributeReadTests, AWindowAnswersWhatTheCallingCodeAsksForWithTheRightKinds) {
     WindowSpec spec;
     spec.title = "Report";
     spec.frame = Rect(120, 80, 700, 500);
@@ -37,7 +37,7 @@ TEST_F(AttributeReadTest, AWindowAnswersWhatTheCallingCodeAsksForWithTheRightKin
     EXPECT_EQ(window.copyAttributeValue("AXDescription").error, AXError::attributeUnsupported);
 }
 
-TEST_F(AttributeReadTest, MissingValuesAnswerNoValue) {
+TEST_F(AttributeReadTests, MissingValuesAnswerNoValue) {
     WindowSpec spec;
     spec.frame = Rect(0, 30, 400, 300);
     spec.hasZoomButton = false;
@@ -51,7 +51,7 @@ TEST_F(AttributeReadTest, MissingValuesAnswerNoValue) {
               AXValue::list({}));
 }
 
-TEST_F(AttributeReadTest, AnApplicationListsItsWindowsInCreationOrderAndItsFocusedWindow) {
+TEST_F(AttributeReadTests, AnApplicationListsItsWindowsInCreationOrderAndItsFocusedWindow) {
     const auto first = addWindow("First", Rect(0, 30, 400, 300));
     const auto second = addWindow("Second", Rect(40, 60, 400, 300));
     const AXUIElement app = accessibility->applicationElement(application);
@@ -63,7 +63,7 @@ TEST_F(AttributeReadTest, AnApplicationListsItsWindowsInCreationOrderAndItsFocus
     EXPECT_EQ(app.copyAttributeValue("AXTitle").value, AXValue::text("Editor"));
 }
 
-TEST_F(AttributeReadTest, AClosedWindowAndAQuitApplicationAreInvalidElements) {
+TEST_F(AttributeReadTests, AClosedWindowAndAQuitApplicationAreInvalidElements) {
     const auto window = addWindow("Gone soon", Rect(0, 30, 400, 300));
     const AXUIElement handle = element(window);
     const auto button = handle.copyAttributeValue("AXMinimizeButton").value->asElement();
@@ -80,7 +80,7 @@ TEST_F(AttributeReadTest, AClosedWindowAndAQuitApplicationAreInvalidElements) {
               AXError::invalidElement);
 }
 
-TEST_F(AttributeReadTest, MultipleReadPutsErrorsInPlaceOrStopsAtTheFirst) {
+TEST_F(AttributeReadTests, MultipleReadPutsErrorsInPlaceOrStopsAtTheFirst) {
     WindowSpec spec;
     spec.frame = Rect(10, 40, 300, 200);  // no title
     const AXUIElement window = element(desktop.createWindow(application, spec));

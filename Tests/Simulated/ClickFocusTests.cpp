@@ -7,9 +7,9 @@ namespace {
 
 // Clicks of the user on other applications' windows and on the Dock, as the window server
 // handles them: the clicked window comes forward with its application.
-class ClickFocusTest : public DesktopTest {
+class ClickFocusTests : public DesktopTests {
 protected:
-    ClickFocusTest() {
+    ClickFocusTests() {
         observer = accessibility->createObserver(application, log.callback()).observer;
         for (const char* name : {"AXFocusedWindowChanged", "AXMainWindowChanged"}) {
             observer->addNotification(desktop.applicationElement(application), name);
@@ -58,7 +58,7 @@ protected:
     std::vector<std::int32_t> activated_;
 };
 
-TEST_F(ClickFocusTest, APressOnAWindowBringsItAndItsApplicationForward) {
+TEST_F(ClickFocusTests, APressOnAWindowBringsItAndItsApplicationForward) {
     struct Case {
         const char* name;
         Point location;
@@ -86,7 +86,7 @@ TEST_F(ClickFocusTest, APressOnAWindowBringsItAndItsApplicationForward) {
     }
 }
 
-TEST_F(ClickFocusTest, TheMinimizeButtonTheMenuBarAndOurPanelsDoNotActivate) {
+TEST_F(ClickFocusTests, TheMinimizeButtonTheMenuBarAndOurPanelsDoNotActivate) {
     desktop.setWindowFrame(otherWindow, Rect(50, 600, 300, 200));
     const Rect minimize = *desktop.minimizeButtonFrame(front);
     press({minimize.midX(), minimize.midY()});
@@ -111,7 +111,7 @@ TEST_F(ClickFocusTest, TheMinimizeButtonTheMenuBarAndOurPanelsDoNotActivate) {
     EXPECT_EQ(focusedWindow(), element(back));
 }
 
-TEST_F(ClickFocusTest, AClickOnAnApplicationsDockItemActivatesIt) {
+TEST_F(ClickFocusTests, AClickOnAnApplicationsDockItemActivatesIt) {
     const auto items = desktop.scene().dockItems;
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].name, "Editor");

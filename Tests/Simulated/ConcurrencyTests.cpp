@@ -10,7 +10,7 @@ using platform::AXValue;
 
 // Request queues write and read from worker threads while the main thread scripts the
 // desktop and runs the loop; every call must see a consistent desktop.
-TEST(ConcurrencyTest, WorkerThreadsAndTheMainThreadShareOneDesktop) {
+TEST(ConcurrencyTests, WorkerThreadsAndTheMainThreadShareOneDesktop) {
     platform::ManualRunLoop loop;
     Desktop desktop(loop);
     desktop.addDisplay({"Display", Rect(0, 0, 1440, 900), std::nullopt});

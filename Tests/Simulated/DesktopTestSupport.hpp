@@ -28,7 +28,7 @@ namespace ovra::sim::testing {
 
 // A desktop on virtual time: simulated applications "take their time" by moving the clock, so
 // delays are exact and nothing sleeps. One 1440 x 900 display, one regular application.
-class DesktopTest : public ::testing::Test {
+class DesktopTests : public ::testing::Test {
 protected:
     DesktopOptions options() {
         DesktopOptions options;

@@ -7,9 +7,9 @@ namespace {
 using platform::DisplayConfigurationOption;
 
 // The built-in display and a second one to its right with a window on it.
-class DisplayConfigurationTest : public DesktopTest {
+class DisplayConfigurationTests : public DesktopTests {
 protected:
-    DisplayConfigurationTest() {
+    DisplayConfigurationTests() {
         second = desktop.addDisplay({"Second", Rect(1440, 0, 1280, 800), std::nullopt});
         onSecond = addWindow("On the second", Rect(1500, 100, 400, 300));
         observer = accessibility->createObserver(application, notifications.callback()).observer;
@@ -33,7 +33,7 @@ protected:
     int changes = 0;
 };
 
-TEST_F(DisplayConfigurationTest, TheActiveDisplaysAreListedWithTheirUUIDsAndBounds) {
+TEST_F(DisplayConfigurationTests, TheActiveDisplaysAreListedWithTheirUUIDsAndBounds) {
     EXPECT_EQ(configuration->activeDisplays(16), (std::vector<std::uint32_t>{display, second}));
     EXPECT_EQ(configuration->activeDisplays(1), std::vector<std::uint32_t>{display});
     EXPECT_EQ(configuration->displayUUID(second), desktop.displayList()->displayUUID(second));
@@ -47,7 +47,7 @@ TEST_F(DisplayConfigurationTest, TheActiveDisplaysAreListedWithTheirUUIDsAndBoun
     EXPECT_EQ(configuration->activeDisplays(16), std::nullopt);
 }
 
-TEST_F(DisplayConfigurationTest, ACompletedConfigurationMovesTheDisplayAndItsWindowsUntilThePermanentOneReturns) {
+TEST_F(DisplayConfigurationTests, ACompletedConfigurationMovesTheDisplayAndItsWindowsUntilThePermanentOneReturns) {
     auto change = configuration->beginConfiguration();
     ASSERT_NE(change, nullptr);
     change->setOrigin(second, 1430, -800);
@@ -69,7 +69,7 @@ TEST_F(DisplayConfigurationTest, ACompletedConfigurationMovesTheDisplayAndItsWin
     EXPECT_EQ(desktop.permanentConfigurationRestorations(), 1u);
 }
 
-TEST_F(DisplayConfigurationTest, FailuresChangeNothing) {
+TEST_F(DisplayConfigurationTests, FailuresChangeNothing) {
     desktop.setBeginConfigurationFails(true);
     EXPECT_EQ(configuration->beginConfiguration(), nullptr);
     desktop.setBeginConfigurationFails(false);
@@ -83,7 +83,7 @@ TEST_F(DisplayConfigurationTest, FailuresChangeNothing) {
     EXPECT_EQ(desktop.completedDisplayConfigurations(), std::vector<CompletedDisplayConfiguration>{});
 }
 
-TEST_F(DisplayConfigurationTest, TheUsersOwnArrangementAndResolutionChanges) {
+TEST_F(DisplayConfigurationTests, TheUsersOwnArrangementAndResolutionChanges) {
     // Moving a display in the user's arrangement carries its windows and is the new permanent
     // origin; a new resolution keeps the origin.
     desktop.setDisplayFrame(second, Rect(-1280, 0, 1280, 800));
@@ -97,14 +97,14 @@ TEST_F(DisplayConfigurationTest, TheUsersOwnArrangementAndResolutionChanges) {
     EXPECT_EQ(changes, 2);
 }
 
-TEST_F(DisplayConfigurationTest, TheWindowsOfARemovedDisplayComeOverWithTheirMoves) {
+TEST_F(DisplayConfigurationTests, TheWindowsOfARemovedDisplayComeOverWithTheirMoves) {
     desktop.removeDisplay(second);
     EXPECT_EQ(desktop.window(onSecond)->frame, Rect(60, 100, 400, 300));
     EXPECT_EQ(desktop.window(onSecond)->space, desktop.activeSpace(display));
     EXPECT_EQ(moves(), 1u);
 }
 
-TEST_F(DisplayConfigurationTest, ReorderingMakesAnotherDisplayThePrimaryOne) {
+TEST_F(DisplayConfigurationTests, ReorderingMakesAnotherDisplayThePrimaryOne) {
     desktop.reorderDisplays({second, display});
     loop.runUntilIdle();
     EXPECT_EQ(changes, 1);

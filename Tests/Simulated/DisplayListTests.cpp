@@ -6,14 +6,14 @@ namespace {
 
 using platform::ScreenDescription;
 
-class DisplayListTest : public DesktopTest {
+class DisplayListTests : public DesktopTests {
 protected:
     std::vector<ScreenDescription> screens() const { return desktop.displayList()->screens(); }
 };
 
 // The desktop is modelled top-left; the screen list answers bottom-left, measured from the
 // primary display, the way the real framework does.
-TEST_F(DisplayListTest, ScreensAreReportedFlippedAgainstThePrimaryDisplay) {
+TEST_F(DisplayListTests, ScreensAreReportedFlippedAgainstThePrimaryDisplay) {
     const auto right = desktop.addDisplay({"Wide", Rect(1440, 0, 1920, 1080), std::nullopt});
     const auto above =
         desktop.addDisplay({"Above", Rect(0, -768, 1024, 768), std::string("AB0FE000-0000-4000-8000-000000000001")});
@@ -30,7 +30,7 @@ TEST_F(DisplayListTest, ScreensAreReportedFlippedAgainstThePrimaryDisplay) {
     EXPECT_EQ(desktop.displayList()->displayUUID(99), std::nullopt);
 }
 
-TEST_F(DisplayListTest, TheDockTakesItsEdgeOutOfTheVisibleFrame) {
+TEST_F(DisplayListTests, TheDockTakesItsEdgeOutOfTheVisibleFrame) {
     struct Case {
         DockPosition position;
         Rect visible;  // top-left coordinates
@@ -47,7 +47,7 @@ TEST_F(DisplayListTest, TheDockTakesItsEdgeOutOfTheVisibleFrame) {
     EXPECT_EQ(desktop.visibleFrame(second), Rect(1440, 24, 1280, 712));
 }
 
-TEST_F(DisplayListTest, EveryChangeOfTheScreensIsAnnouncedOnTheMainRunLoop) {
+TEST_F(DisplayListTests, EveryChangeOfTheScreensIsAnnouncedOnTheMainRunLoop) {
     int changes = 0;
     auto subscription = desktop.displayList()->observeScreenParameters([&] { ++changes; });
     const auto second = desktop.addDisplay({"Second", Rect(1440, 0, 1280, 800), std::nullopt});
@@ -63,7 +63,7 @@ TEST_F(DisplayListTest, EveryChangeOfTheScreensIsAnnouncedOnTheMainRunLoop) {
     EXPECT_EQ(changes, 3) << "cancelled before delivery";
 }
 
-TEST_F(DisplayListTest, WindowsOfARemovedDisplayMoveToThePrimaryDisplay) {
+TEST_F(DisplayListTests, WindowsOfARemovedDisplayMoveToThePrimaryDisplay) {
     const auto second = desktop.addDisplay({"Second", Rect(1440, 0, 1280, 800), std::nullopt});
     const auto near = addWindow("Near", Rect(1540, 100, 400, 300));
     const auto wide = addWindow("Wide", Rect(2000, 100, 1000, 300));

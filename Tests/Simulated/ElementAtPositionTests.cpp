@@ -9,7 +9,7 @@ using platform::AXError;
 using platform::AXUIElement;
 using platform::AXValue;
 
-class ElementAtPositionTest : public DesktopTest {
+class ElementAtPositionTests : public DesktopTests {
 protected:
     platform::AXElementReply at(Point point) const {
         return accessibility->systemWideElement().copyElementAtPosition(point);
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(ElementAtPositionTest, TheTitleBarButtonsAndTheWindowBodyAreFoundFrontmostFirst) {
+TEST_F(ElementAtPositionTests, TheTitleBarButtonsAndTheWindowBodyAreFoundFrontmostFirst) {
     const auto back = addWindow("Back", Rect(0, 30, 800, 600));
     const auto front = addWindow("Front", Rect(400, 300, 600, 400));
     const auto button = desktop.minimizeButtonFrame(front).value();
@@ -39,7 +39,7 @@ TEST_F(ElementAtPositionTest, TheTitleBarButtonsAndTheWindowBodyAreFoundFrontmos
     EXPECT_EQ(element(front).copyElementAtPosition({500, 500}).error, AXError::illegalArgument);
 }
 
-TEST_F(ElementAtPositionTest, AMinimisedWindowHasADockItemWithItsTitle) {
+TEST_F(ElementAtPositionTests, AMinimisedWindowHasADockItemWithItsTitle) {
     const auto window = addWindow("Minimised report", Rect(0, 30, 800, 600));
     desktop.setMinimized(window, true);
     const auto item = desktop.dockItemFrame(window).value();
@@ -56,7 +56,7 @@ TEST_F(ElementAtPositionTest, AMinimisedWindowHasADockItemWithItsTitle) {
     EXPECT_EQ(reply.element->copyAttributeValue("AXTitle").error, AXError::invalidElement);
 }
 
-TEST_F(ElementAtPositionTest, OurClickThroughWindowsAreLookedThrough) {
+TEST_F(ElementAtPositionTests, OurClickThroughWindowsAreLookedThrough) {
     const auto window = addWindow("Below", Rect(0, 30, 800, 600));
     platform::OwnWindowConfiguration configuration;
     configuration.frame = Rect(0, 270, 800, 600);  // screen coordinates: the same place
@@ -66,7 +66,7 @@ TEST_F(ElementAtPositionTest, OurClickThroughWindowsAreLookedThrough) {
     EXPECT_EQ(at({100, 100}).element, element(window));
 }
 
-TEST_F(ElementAtPositionTest, ThePointerIsReportedInScreenCoordinatesWithItsButtons) {
+TEST_F(ElementAtPositionTests, ThePointerIsReportedInScreenCoordinatesWithItsButtons) {
     desktop.movePointer({100, 200});
     desktop.setPressedButtons(1);
     EXPECT_EQ(desktop.pointer()->location(), (Point{100, 700}));

@@ -9,9 +9,9 @@ using platform::AXError;
 using platform::AXUIElement;
 using platform::AXValue;
 
-class ElementIdentityTest : public DesktopTest {};
+class ElementIdentityTests : public DesktopTests {};
 
-TEST_F(ElementIdentityTest, HandlesOfOneWindowAreEqualHoweverObtained) {
+TEST_F(ElementIdentityTests, HandlesOfOneWindowAreEqualHoweverObtained) {
     const auto window = addWindow("Notes", Rect(100, 100, 600, 400));
     const AXUIElement fromDesktop = element(window);
     const auto list = accessibility->applicationElement(application).copyAttributeValue("AXWindows");
@@ -28,7 +28,7 @@ TEST_F(ElementIdentityTest, HandlesOfOneWindowAreEqualHoweverObtained) {
     EXPECT_EQ(accessibility->applicationElement(application), desktop.applicationElement(application));
 }
 
-TEST_F(ElementIdentityTest, DifferentElementsAndOtherDesktopsAreNotEqual) {
+TEST_F(ElementIdentityTests, DifferentElementsAndOtherDesktopsAreNotEqual) {
     const auto first = addWindow("One", Rect(0, 30, 500, 400));
     const auto second = addWindow("Two", Rect(0, 30, 500, 400));
     EXPECT_NE(element(first), element(second));
@@ -46,7 +46,7 @@ TEST_F(ElementIdentityTest, DifferentElementsAndOtherDesktopsAreNotEqual) {
     EXPECT_EQ(other.accessibility()->copyAttributeValue(element(first), "AXTitle").error, AXError::invalidElement);
 }
 
-TEST_F(ElementIdentityTest, NullHandlesAndHandlesOfAGoneSystemFailWithoutCrashing) {
+TEST_F(ElementIdentityTests, NullHandlesAndHandlesOfAGoneSystemFailWithoutCrashing) {
     const AXUIElement null;
     EXPECT_TRUE(null.isNull());
     EXPECT_EQ(null.copyAttributeValue("AXTitle").error, AXError::illegalArgument);
@@ -68,7 +68,7 @@ TEST_F(ElementIdentityTest, NullHandlesAndHandlesOfAGoneSystemFailWithoutCrashin
     loop.runUntilIdle();
 }
 
-TEST(AXValueTest, EachKindAnswersOnlyItsOwnAccessor) {
+TEST(AXValueTests, EachKindAnswersOnlyItsOwnAccessor) {
     const AXValue text = AXValue::text("Title");
     const AXValue flag = AXValue::boolean(true);
     const AXValue number = AXValue::number(3);

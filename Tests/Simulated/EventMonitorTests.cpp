@@ -8,7 +8,7 @@ namespace {
 using platform::MouseEvent;
 using platform::MouseEventKind;
 
-class EventMonitorTest : public DesktopTest {
+class EventMonitorTests : public DesktopTests {
 protected:
     // One monitor per kind, all writing into one list.
     void monitorAll() {
@@ -30,7 +30,7 @@ protected:
 
 // Locations are in screen coordinates, y upwards: (100, 200) on a 900-high primary display
 // is (100, 700).
-TEST_F(EventMonitorTest, PointerMovesAndPrimaryButtonChangesReachTheMonitorsOnTheMainRunLoop) {
+TEST_F(EventMonitorTests, PointerMovesAndPrimaryButtonChangesReachTheMonitorsOnTheMainRunLoop) {
     monitorAll();
     desktop.movePointer({100, 200});
     EXPECT_TRUE(events.empty());  // nothing inside the call
@@ -46,7 +46,7 @@ TEST_F(EventMonitorTest, PointerMovesAndPrimaryButtonChangesReachTheMonitorsOnTh
                                                     {MouseEventKind::leftMouseUp, {150, 700}}}));
 }
 
-TEST_F(EventMonitorTest, ARemovedMonitorGetsNothingNotEvenWhatWasAlreadyPosted) {
+TEST_F(EventMonitorTests, ARemovedMonitorGetsNothingNotEvenWhatWasAlreadyPosted) {
     monitorAll();
     desktop.movePointer({10, 10});
     monitors.clear();
@@ -61,7 +61,7 @@ TEST_F(EventMonitorTest, ARemovedMonitorGetsNothingNotEvenWhatWasAlreadyPosted) 
 
 // Events sent to this application's own windows are not global; a window that lets clicks
 // through does not count.
-TEST_F(EventMonitorTest, EventsOverOwnWindowsAreNotSeen) {
+TEST_F(EventMonitorTests, EventsOverOwnWindowsAreNotSeen) {
     monitorAll();
     platform::OwnWindowConfiguration panel;
     panel.frame = Rect(0, 500, 200, 100);  // screen coordinates: global y 300 to 400
@@ -80,7 +80,7 @@ TEST_F(EventMonitorTest, EventsOverOwnWindowsAreNotSeen) {
     EXPECT_EQ(delivered(), (std::vector<MouseEvent>{{MouseEventKind::leftMouseDown, {50, 550}}}));
 }
 
-TEST_F(EventMonitorTest, WarpsMoveThePointerQuietlyAndAreRecorded) {
+TEST_F(EventMonitorTests, WarpsMoveThePointerQuietlyAndAreRecorded) {
     monitorAll();
     desktop.pointer()->warp({300, 400});
     desktop.pointer()->warp({310, 410});

@@ -11,7 +11,7 @@ using platform::AXError;
 using platform::AXUIElement;
 using platform::AXValue;
 
-class FocusAndTabsTest : public DesktopTest {
+class FocusAndTabsTests : public DesktopTests {
 protected:
     void observe(std::vector<std::string> names) {
         observer = accessibility->createObserver(application, log.callback()).observer;
@@ -43,7 +43,7 @@ protected:
 
 // The calling code activates a window by raising it, making it main, making it its
 // application's focused window and bringing the application to the front.
-TEST_F(FocusAndTabsTest, TheFourStepsOfAnActivationEachDoTheirPart) {
+TEST_F(FocusAndTabsTests, TheFourStepsOfAnActivationEachDoTheirPart) {
     const auto first = addWindow("First", Rect(0, 30, 400, 300));
     const auto second = addWindow("Second", Rect(50, 60, 400, 300));
     const auto other = desktop.launchApplication({"com.example.Other", "Other"});
@@ -71,7 +71,7 @@ TEST_F(FocusAndTabsTest, TheFourStepsOfAnActivationEachDoTheirPart) {
     EXPECT_EQ(element(first).performAction("AXPress"), AXError::actionUnsupported);
 }
 
-TEST_F(FocusAndTabsTest, FocusPassesOnWhenTheFocusedWindowIsMinimisedOrClosed) {
+TEST_F(FocusAndTabsTests, FocusPassesOnWhenTheFocusedWindowIsMinimisedOrClosed) {
     observe({"AXWindowMiniaturized", "AXWindowDeminiaturized", "AXFocusedWindowChanged"});
     const auto first = addWindow("First", Rect(0, 30, 400, 300));
     const auto second = addWindow("Second", Rect(50, 60, 400, 300));
@@ -95,7 +95,7 @@ TEST_F(FocusAndTabsTest, FocusPassesOnWhenTheFocusedWindowIsMinimisedOrClosed) {
     EXPECT_EQ(focusedWindow(), std::nullopt);
 }
 
-TEST_F(FocusAndTabsTest, AClickFocusesTheWindowActivatesItsApplicationAndShowsItsSpace) {
+TEST_F(FocusAndTabsTests, AClickFocusesTheWindowActivatesItsApplicationAndShowsItsSpace) {
     const auto window = addWindow("Elsewhere", Rect(0, 30, 400, 300));
     const auto home = *desktop.activeSpace(display);
     desktop.switchToSpace(desktop.addSpace(display));
@@ -105,7 +105,7 @@ TEST_F(FocusAndTabsTest, AClickFocusesTheWindowActivatesItsApplicationAndShowsIt
     EXPECT_EQ(focusedWindow(), element(window));
 }
 
-TEST_F(FocusAndTabsTest, OnlyTheSelectedTabIsOnScreenAndSelectingMovesItOntoTheGroupsFrame) {
+TEST_F(FocusAndTabsTests, OnlyTheSelectedTabIsOnScreenAndSelectingMovesItOntoTheGroupsFrame) {
     observe({"AXWindowMoved", "AXFocusedWindowChanged"});
     const auto first = addWindow("First tab", Rect(100, 100, 800, 600));
     WindowSpec tab;
@@ -144,7 +144,7 @@ TEST_F(FocusAndTabsTest, OnlyTheSelectedTabIsOnScreenAndSelectingMovesItOntoTheG
     }
 }
 
-TEST_F(FocusAndTabsTest, FocusingAHiddenTabShowsItInTheGroupsPlace) {
+TEST_F(FocusAndTabsTests, FocusingAHiddenTabShowsItInTheGroupsPlace) {
     const auto first = addWindow("First tab", Rect(100, 100, 800, 600));
     WindowSpec tab;
     tab.title = "Second tab";
@@ -156,7 +156,7 @@ TEST_F(FocusAndTabsTest, FocusingAHiddenTabShowsItInTheGroupsPlace) {
     EXPECT_EQ(focusedWindow(), element(first));
 }
 
-TEST_F(FocusAndTabsTest, ClosingTheFocusedShownTabFocusesTheTabInItsPlace) {
+TEST_F(FocusAndTabsTests, ClosingTheFocusedShownTabFocusesTheTabInItsPlace) {
     const auto first = addWindow("First tab", Rect(100, 100, 800, 600));
     WindowSpec tab;
     tab.title = "Second tab";
@@ -172,7 +172,7 @@ TEST_F(FocusAndTabsTest, ClosingTheFocusedShownTabFocusesTheTabInItsPlace) {
     EXPECT_EQ(delivered(), std::vector<std::string>{"AXFocusedWindowChanged"});
 }
 
-TEST_F(FocusAndTabsTest, AnApplicationKeepsItsDialogsInFrontOfItsOtherWindows) {
+TEST_F(FocusAndTabsTests, AnApplicationKeepsItsDialogsInFrontOfItsOtherWindows) {
     const auto document = addWindow("notes.md", Rect(100, 100, 800, 600));
     const auto spec = [](std::string title, Rect frame, std::string subrole) {
         WindowSpec made;

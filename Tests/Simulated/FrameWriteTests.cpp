@@ -9,7 +9,7 @@ using platform::AXError;
 using platform::AXUIElement;
 using platform::AXValue;
 
-class FrameWriteTest : public DesktopTest {
+class FrameWriteTests : public DesktopTests {
 protected:
     void SetUp() override {
         window = addWindow("Editor", Rect(100, 100, 800, 600));
@@ -35,7 +35,7 @@ protected:
     std::unique_ptr<platform::AccessibilityObserver> observer;
 };
 
-TEST_F(FrameWriteTest, WritesMoveAndResizeAndPostWhatChanged) {
+TEST_F(FrameWriteTests, WritesMoveAndResizeAndPostWhatChanged) {
     const AXUIElement handle = element(window);
     EXPECT_EQ(handle.setAttributeValue("AXPosition", AXValue::point({200, 150})), AXError::success);
     EXPECT_EQ(delivered(), std::vector<std::string>{"AXWindowMoved"});
@@ -49,7 +49,7 @@ TEST_F(FrameWriteTest, WritesMoveAndResizeAndPostWhatChanged) {
     EXPECT_TRUE(delivered().empty());
 }
 
-TEST_F(FrameWriteTest, WritesOfTheWrongKindOrNotFiniteAreRefused) {
+TEST_F(FrameWriteTests, WritesOfTheWrongKindOrNotFiniteAreRefused) {
     const AXUIElement handle = element(window);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
@@ -62,7 +62,7 @@ TEST_F(FrameWriteTest, WritesOfTheWrongKindOrNotFiniteAreRefused) {
     EXPECT_TRUE(delivered().empty());
 }
 
-TEST_F(FrameWriteTest, AWindowClampsToItsMinimumAndMaximumSize) {
+TEST_F(FrameWriteTests, AWindowClampsToItsMinimumAndMaximumSize) {
     desktop.setMinimumSize(window, Size{500, 300});
     desktop.setMaximumSize(window, Size{1000, 700});
     const AXUIElement handle = element(window);
@@ -74,7 +74,7 @@ TEST_F(FrameWriteTest, AWindowClampsToItsMinimumAndMaximumSize) {
     EXPECT_EQ(delivered(), (std::vector<std::string>{"AXWindowResized", "AXWindowResized"}));
 }
 
-TEST_F(FrameWriteTest, AWindowThatRefusesASizeAnswersSuccessAndKeepsItsSize) {
+TEST_F(FrameWriteTests, AWindowThatRefusesASizeAnswersSuccessAndKeepsItsSize) {
     desktop.setRefusesResize(window, true);
     EXPECT_EQ(element(window).setAttributeValue("AXSize", AXValue::size({300, 300})), AXError::success);
     EXPECT_EQ(frame().size, (Size{800, 600}));
@@ -84,7 +84,7 @@ TEST_F(FrameWriteTest, AWindowThatRefusesASizeAnswersSuccessAndKeepsItsSize) {
     EXPECT_EQ(frame().origin, (Point{0, 40}));
 }
 
-TEST_F(FrameWriteTest, AWindowOfFixedSizeSaysSoAndFailsTheWrite) {
+TEST_F(FrameWriteTests, AWindowOfFixedSizeSaysSoAndFailsTheWrite) {
     WindowSpec spec;
     spec.frame = Rect(0, 30, 300, 200);
     spec.isResizable = false;
@@ -100,7 +100,7 @@ TEST_F(FrameWriteTest, AWindowOfFixedSizeSaysSoAndFailsTheWrite) {
     EXPECT_EQ(fixed.setAttributeValue("AXSize", AXValue::size({500, 500})), AXError::attributeUnsupported);
 }
 
-TEST_F(FrameWriteTest, AWindowThatMovesBackPostsBothMovesAndEndsWhereItWas) {
+TEST_F(FrameWriteTests, AWindowThatMovesBackPostsBothMovesAndEndsWhereItWas) {
     desktop.setMovesBack(window, true);
     EXPECT_EQ(element(window).setAttributeValue("AXPosition", AXValue::point({300, 300})), AXError::success);
     EXPECT_EQ(frame().origin, (Point{100, 100}));
@@ -108,7 +108,7 @@ TEST_F(FrameWriteTest, AWindowThatMovesBackPostsBothMovesAndEndsWhereItWas) {
     EXPECT_EQ(delivered(), (std::vector<std::string>{"AXWindowMoved", "AXWindowMoved"}));
 }
 
-TEST_F(FrameWriteTest, TheDesktopRecordsEveryCallInArrivalOrder) {
+TEST_F(FrameWriteTests, TheDesktopRecordsEveryCallInArrivalOrder) {
     const AXUIElement handle = element(window);
     desktop.clearRequests();
     handle.setAttributeValue("AXSize", AXValue::size({500, 400}));

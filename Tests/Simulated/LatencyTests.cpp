@@ -14,7 +14,7 @@ using platform::AXValue;
 // Applications that take their time: late notifications, late window-list entries, ignored
 // activations, focus requests carried out late or never, and sizes reached in steps. All of it
 // runs on the main run loop's virtual clock.
-class LatencyTest : public DesktopTest {
+class LatencyTests : public DesktopTests {
 protected:
     void observe(const std::vector<std::string>& names) {
         observer = accessibility->createObserver(application, log.callback()).observer;
@@ -40,7 +40,7 @@ protected:
     std::unique_ptr<platform::AccessibilityObserver> observer;
 };
 
-TEST_F(LatencyTest, NotificationsArriveAfterTheApplicationsDelayInOrder) {
+TEST_F(LatencyTests, NotificationsArriveAfterTheApplicationsDelayInOrder) {
     observe({"AXWindowMoved", "AXWindowResized"});
     const auto window = addWindow("Window", Rect(0, 30, 300, 300));
     desktop.setNotificationDelay(application, 0.25);
@@ -68,7 +68,7 @@ TEST_F(LatencyTest, NotificationsArriveAfterTheApplicationsDelayInOrder) {
     EXPECT_EQ(delivered(), std::vector<std::string>{"AXWindowMoved"});
 }
 
-TEST_F(LatencyTest, ALateNotificationIsLostWhenTheObserverGoesMeanwhile) {
+TEST_F(LatencyTests, ALateNotificationIsLostWhenTheObserverGoesMeanwhile) {
     observe({"AXWindowMoved"});
     const auto window = addWindow("Window", Rect(0, 30, 300, 300));
     desktop.setNotificationDelay(application, 0.5);
@@ -79,7 +79,7 @@ TEST_F(LatencyTest, ALateNotificationIsLostWhenTheObserverGoesMeanwhile) {
     EXPECT_TRUE(delivered().empty());
 }
 
-TEST_F(LatencyTest, AWindowEntersTheWindowListAWhileAfterItsElementExists) {
+TEST_F(LatencyTests, AWindowEntersTheWindowListAWhileAfterItsElementExists) {
     desktop.setWindowListDelay(application, 0.35);
     const auto window = addWindow("Late", Rect(0, 30, 300, 300));
     // The element answers at once; the window server does not know the window yet.
@@ -95,7 +95,7 @@ TEST_F(LatencyTest, AWindowEntersTheWindowListAWhileAfterItsElementExists) {
     EXPECT_TRUE(isListed(addWindow("Prompt", Rect(0, 30, 300, 300))));
 }
 
-TEST_F(LatencyTest, AnApplicationThatIgnoresActivationStaysBehind) {
+TEST_F(LatencyTests, AnApplicationThatIgnoresActivationStaysBehind) {
     const auto other = desktop.launchApplication({"com.example.Other", "Other"});
     desktop.createWindow(other, {});
     desktop.activateApplication(other);
@@ -115,7 +115,7 @@ TEST_F(LatencyTest, AnApplicationThatIgnoresActivationStaysBehind) {
     EXPECT_EQ(desktop.workspace()->frontmostApplication()->processIdentifier, application);
 }
 
-TEST_F(LatencyTest, AFocusRequestTakesEffectLateOrNever) {
+TEST_F(LatencyTests, AFocusRequestTakesEffectLateOrNever) {
     observe({"AXFocusedWindowChanged"});
     const auto first = addWindow("First", Rect(0, 30, 300, 300));
     const auto second = addWindow("Second", Rect(0, 30, 300, 300));
@@ -147,7 +147,7 @@ TEST_F(LatencyTest, AFocusRequestTakesEffectLateOrNever) {
     EXPECT_EQ(focusedWindow(), element(first));
 }
 
-TEST_F(LatencyTest, ASizeIsReachedInSteps) {
+TEST_F(LatencyTests, ASizeIsReachedInSteps) {
     observe({"AXWindowResized"});
     const auto window = addWindow("Stepping", Rect(0, 30, 400, 300));
     desktop.setResizeSteps(window, 3, 0.1);

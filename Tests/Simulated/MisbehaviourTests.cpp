@@ -10,12 +10,12 @@ using platform::AXValue;
 
 const std::vector<std::string> stateAttributes{"AXTitle", "AXMinimized", "AXFullScreen", "AXPosition", "AXSize"};
 
-class MisbehaviourTest : public DesktopTest {
+class MisbehaviourTests : public DesktopTests {
 protected:
     std::uint32_t window = addWindow("Window", Rect(10, 40, 500, 400));
 };
 
-TEST_F(MisbehaviourTest, OneAttributeFailsAloneInSingleAndCombinedReads) {
+TEST_F(MisbehaviourTests, OneAttributeFailsAloneInSingleAndCombinedReads) {
     desktop.overrideAttribute(element(window), "AXPosition", AXValue::error(AXError::invalidElement));
 
     EXPECT_EQ(element(window).copyAttributeValue("AXPosition").error, AXError::invalidElement);
@@ -30,7 +30,7 @@ TEST_F(MisbehaviourTest, OneAttributeFailsAloneInSingleAndCombinedReads) {
     EXPECT_EQ(element(window).copyAttributeValue("AXPosition").value, AXValue::point({10, 40}));
 }
 
-TEST_F(MisbehaviourTest, AnAttributeCanAnswerAValueOfTheWrongKind) {
+TEST_F(MisbehaviourTests, AnAttributeCanAnswerAValueOfTheWrongKind) {
     desktop.overrideAttribute(element(window), "AXTitle", AXValue::number(42));
     desktop.overrideAttribute(element(window), "AXSize", AXValue::point({1, 2}));
     const auto reply = element(window).copyMultipleAttributeValues(stateAttributes, AXCopyOptions::none);
@@ -43,7 +43,7 @@ TEST_F(MisbehaviourTest, AnAttributeCanAnswerAValueOfTheWrongKind) {
               AXValue::text("no"));
 }
 
-TEST_F(MisbehaviourTest, ACombinedReadCanAnswerTheWrongNumberOfValues) {
+TEST_F(MisbehaviourTests, ACombinedReadCanAnswerTheWrongNumberOfValues) {
     desktop.setMultipleAttributeValueCount(element(window), 4);
     EXPECT_EQ(element(window).copyMultipleAttributeValues(stateAttributes, AXCopyOptions::none).values.size(), 4u);
     desktop.setMultipleAttributeValueCount(element(window), 6);
@@ -56,7 +56,7 @@ TEST_F(MisbehaviourTest, ACombinedReadCanAnswerTheWrongNumberOfValues) {
 
 // The window goes away after a given number of attribute reads: between two single reads, or
 // in the middle of one combined read, where the remaining slots carry the invalid element.
-TEST_F(MisbehaviourTest, AWindowCanCloseBetweenTwoReadsOrWithinOne) {
+TEST_F(MisbehaviourTests, AWindowCanCloseBetweenTwoReadsOrWithinOne) {
     struct Case {
         std::size_t readsBeforeClosing;
         AXError callError;
@@ -85,7 +85,7 @@ TEST_F(MisbehaviourTest, AWindowCanCloseBetweenTwoReadsOrWithinOne) {
     EXPECT_FALSE(desktop.window(window));
 }
 
-TEST_F(MisbehaviourTest, AClosingWindowPostsItsDestructionEvenMidRead) {
+TEST_F(MisbehaviourTests, AClosingWindowPostsItsDestructionEvenMidRead) {
     NotificationLog log;
     auto observer = accessibility->createObserver(application, log.callback()).observer;
     observer->addNotification(element(window), "AXUIElementDestroyed");
@@ -96,7 +96,7 @@ TEST_F(MisbehaviourTest, AClosingWindowPostsItsDestructionEvenMidRead) {
     EXPECT_EQ(log.names(), std::vector<std::string>{"AXUIElementDestroyed"});
 }
 
-TEST_F(MisbehaviourTest, AnApplicationCanDropANotification) {
+TEST_F(MisbehaviourTests, AnApplicationCanDropANotification) {
     NotificationLog log;
     auto observer = accessibility->createObserver(application, log.callback()).observer;
     const AXUIElement app = accessibility->applicationElement(application);

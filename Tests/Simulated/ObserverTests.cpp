@@ -6,12 +6,12 @@ namespace {
 using platform::AXError;
 using platform::AXUIElement;
 
-class ObserverTest : public DesktopTest {
+class ObserverTests : public DesktopTests {
 protected:
     AXUIElement app() const { return desktop.applicationElement(application); }
 };
 
-TEST_F(ObserverTest, CreationFailsForAGoneProcessOrWhenTheApplicationRefuses) {
+TEST_F(ObserverTests, CreationFailsForAGoneProcessOrWhenTheApplicationRefuses) {
     NotificationLog log;
     EXPECT_EQ(accessibility->createObserver(4242, log.callback()).error, AXError::illegalArgument);
     desktop.setObserverCreationFailure(application, AXError::cannotComplete);
@@ -22,7 +22,7 @@ TEST_F(ObserverTest, CreationFailsForAGoneProcessOrWhenTheApplicationRefuses) {
     EXPECT_NE(accessibility->createObserver(application, log.callback()).observer, nullptr);
 }
 
-TEST_F(ObserverTest, RegistrationAnswersPerElementAndName) {
+TEST_F(ObserverTests, RegistrationAnswersPerElementAndName) {
     NotificationLog log;
     auto observer = accessibility->createObserver(application, log.callback()).observer;
     const auto window = addWindow("Window", Rect(0, 30, 300, 300));
@@ -38,7 +38,7 @@ TEST_F(ObserverTest, RegistrationAnswersPerElementAndName) {
     EXPECT_EQ(observer->addNotification(closed, "AXUIElementDestroyed"), AXError::invalidElement);
 }
 
-TEST_F(ObserverTest, AnApplicationCanBeToldToAnswerARegistrationWithAnyResult) {
+TEST_F(ObserverTests, AnApplicationCanBeToldToAnswerARegistrationWithAnyResult) {
     NotificationLog log;
     auto observer = accessibility->createObserver(application, log.callback()).observer;
     desktop.setRegistrationResult(application, "AXWindowMoved", AXError::notificationUnsupported);
@@ -57,7 +57,7 @@ TEST_F(ObserverTest, AnApplicationCanBeToldToAnswerARegistrationWithAnyResult) {
     EXPECT_EQ(observer->addNotification(app(), "AXWindowCreated"), AXError::cannotComplete);
 }
 
-TEST_F(ObserverTest, NotificationsArriveOnTheMainRunLoopOnlyWhileScheduled) {
+TEST_F(ObserverTests, NotificationsArriveOnTheMainRunLoopOnlyWhileScheduled) {
     NotificationLog log;
     auto observer = accessibility->createObserver(application, log.callback()).observer;
     observer->addNotification(app(), "AXWindowCreated");
@@ -80,7 +80,7 @@ TEST_F(ObserverTest, NotificationsArriveOnTheMainRunLoopOnlyWhileScheduled) {
     EXPECT_EQ(log.received.size(), 2u);
 }
 
-TEST_F(ObserverTest, ADestroyedWindowReachesRegistrationsOnItselfAndOnItsApplication) {
+TEST_F(ObserverTests, ADestroyedWindowReachesRegistrationsOnItselfAndOnItsApplication) {
     NotificationLog onWindow;
     NotificationLog onApplication;
     const auto window = addWindow("Window", Rect(0, 30, 300, 300));
@@ -101,7 +101,7 @@ TEST_F(ObserverTest, ADestroyedWindowReachesRegistrationsOnItselfAndOnItsApplica
     EXPECT_EQ(onApplication.received.size(), 2u);
 }
 
-TEST_F(ObserverTest, NoCallbackRunsAfterReleaseEvenForANotificationAlreadyOnItsWay) {
+TEST_F(ObserverTests, NoCallbackRunsAfterReleaseEvenForANotificationAlreadyOnItsWay) {
     auto log = std::make_shared<NotificationLog>();
     auto observer = accessibility->createObserver(application, log->callback()).observer;
     observer->addNotification(app(), "AXWindowCreated");

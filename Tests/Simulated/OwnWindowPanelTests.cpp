@@ -10,7 +10,7 @@ namespace {
 
 using Kind = platform::OwnWindowMouseEvent::Kind;
 
-class OwnWindowPanelTest : public DesktopTest {
+class OwnWindowPanelTests : public DesktopTests {
 protected:
     // A panel on a global top-left rectangle of the 1440 x 900 display.
     std::unique_ptr<platform::OwnWindow> panel(Rect rect, std::int64_t level, bool ignoresMouse) {
@@ -41,7 +41,7 @@ protected:
     std::vector<Event> events;
 };
 
-TEST_F(OwnWindowPanelTest, PanelsAreFramedOrderedAndShownWithTheirContent) {
+TEST_F(OwnWindowPanelTests, PanelsAreFramedOrderedAndShownWithTheirContent) {
     const std::uint32_t back = addWindow("back", Rect(0, 30, 400, 300));
     addWindow("front", Rect(500, 30, 400, 300));
     auto veil = panel(Rect(0, 30, 400, 300), platform::WindowLayer::normal, true);
@@ -74,7 +74,7 @@ TEST_F(OwnWindowPanelTest, PanelsAreFramedOrderedAndShownWithTheirContent) {
     EXPECT_EQ(shownFrontToBack().size(), 2u);
 }
 
-TEST_F(OwnWindowPanelTest, MouseGoesToTheFrontmostPanelThatTakesIt) {
+TEST_F(OwnWindowPanelTests, MouseGoesToTheFrontmostPanelThatTakesIt) {
     addWindow("document", Rect(0, 30, 600, 400));
     auto clickable = panel(Rect(100, 100, 200, 100), platform::WindowLayer::floating, false);
     auto through = panel(Rect(100, 100, 200, 100), platform::WindowLayer::status, true);
@@ -97,7 +97,7 @@ TEST_F(OwnWindowPanelTest, MouseGoesToTheFrontmostPanelThatTakesIt) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(OwnWindowPanelTest, MovesReportEnteringAndLeaving) {
+TEST_F(OwnWindowPanelTests, MovesReportEnteringAndLeaving) {
     auto clickable = panel(Rect(100, 100, 200, 100), platform::WindowLayer::floating, false);
     clickable->orderFrontRegardless();
     const std::uint32_t number = clickable->windowNumber();
@@ -110,7 +110,7 @@ TEST_F(OwnWindowPanelTest, MovesReportEnteringAndLeaving) {
                                           {number, Kind::exited, {500, 500}}}));
 }
 
-TEST_F(OwnWindowPanelTest, MenuBarStandsAboveNormalPanels) {
+TEST_F(OwnWindowPanelTests, MenuBarStandsAboveNormalPanels) {
     auto low = panel(Rect(0, 0, 300, 100), platform::WindowLayer::normal, false);
     auto high = panel(Rect(400, 0, 300, 100), platform::WindowLayer::popUpMenu, false);
     low->orderFrontRegardless();
@@ -120,7 +120,7 @@ TEST_F(OwnWindowPanelTest, MenuBarStandsAboveNormalPanels) {
     EXPECT_TRUE(desktop.sendMouseEvent(Kind::down, {500, 10}));
 }
 
-TEST_F(OwnWindowPanelTest, ClosedPanelReceivesNothingMore) {
+TEST_F(OwnWindowPanelTests, ClosedPanelReceivesNothingMore) {
     auto clickable = panel(Rect(100, 100, 200, 100), platform::WindowLayer::floating, false);
     clickable->orderFrontRegardless();
     desktop.sendMouseEvent(Kind::down, {150, 150});
@@ -129,7 +129,7 @@ TEST_F(OwnWindowPanelTest, ClosedPanelReceivesNothingMore) {
     EXPECT_EQ(events.size(), 1u);
 }
 
-TEST_F(OwnWindowPanelTest, KeysGoToTheKeyPanelWhileItShows) {
+TEST_F(OwnWindowPanelTests, KeysGoToTheKeyPanelWhileItShows) {
     auto overview = panel(Rect(0, 0, 1440, 900), platform::WindowLayer::popUpMenu, false);
     std::vector<std::string> keys;
     overview->setKeyHandler([&](const platform::OwnWindowKeyEvent& event) {

@@ -13,9 +13,9 @@ constexpr std::uint64_t allPointerEvents =
     platform::eventMaskBit(PointerEventType::otherMouseDragged);
 
 // The built-in display and a second one to its right, lower by 100 points.
-class PointerTapTest : public DesktopTest {
+class PointerTapTests : public DesktopTests {
 protected:
-    PointerTapTest() {
+    PointerTapTests() {
         desktop.addDisplay({"Second", Rect(1440, 100, 1280, 800), std::nullopt});
         desktop.movePointer({1400, 500});
         loop.runUntilIdle();
@@ -32,7 +32,7 @@ protected:
     std::vector<PointerEvent> seen;
 };
 
-TEST_F(PointerTapTest, TheWindowServerMovesThePointerWhereADisplayIsAndStopsItAtTheEdgeOtherwise) {
+TEST_F(PointerTapTests, TheWindowServerMovesThePointerWhereADisplayIsAndStopsItAtTheEdgeOtherwise) {
     auto tap = makeTap();
     clock->advance(0.25);
     desktop.movePointerBy({100, 0});  // onto the second display
@@ -48,7 +48,7 @@ TEST_F(PointerTapTest, TheWindowServerMovesThePointerWhereADisplayIsAndStopsItAt
     EXPECT_EQ(seen[1].deltaY, -500) << "the motion the user made, not the one carried out";
 }
 
-TEST_F(PointerTapTest, DragsAreReportedByTheirButton) {
+TEST_F(PointerTapTests, DragsAreReportedByTheirButton) {
     auto tap = makeTap();
     for (const auto& [buttons, type] : {std::pair{1u, PointerEventType::leftMouseDragged},
                                         std::pair{2u, PointerEventType::rightMouseDragged},
@@ -63,7 +63,7 @@ TEST_F(PointerTapTest, DragsAreReportedByTheirButton) {
     }
 }
 
-TEST_F(PointerTapTest, ATapMayChangeTheEventAndOnlyEnabledScheduledTapsOfTheTypeSeeIt) {
+TEST_F(PointerTapTests, ATapMayChangeTheEventAndOnlyEnabledScheduledTapsOfTheTypeSeeIt) {
     auto changer = taps->createActiveTap(allPointerEvents, [](PointerEvent& event) { event.location = {7, 8}; });
     changer->schedule(loop);
     changer->setEnabled(true);
@@ -87,7 +87,7 @@ TEST_F(PointerTapTest, ATapMayChangeTheEventAndOnlyEnabledScheduledTapsOfTheType
     EXPECT_TRUE(seen.empty());
 }
 
-TEST_F(PointerTapTest, TheSystemTurnsTapsOffAndTellsThem) {
+TEST_F(PointerTapTests, TheSystemTurnsTapsOffAndTellsThem) {
     auto tap = makeTap();
     EXPECT_EQ(desktop.enabledPointerTapCount(), 1u);
     desktop.disablePointerTaps(false);
@@ -102,7 +102,7 @@ TEST_F(PointerTapTest, TheSystemTurnsTapsOffAndTellsThem) {
     EXPECT_EQ(seen.back().type, platform::EventType::tapDisabledByUserInput);
 }
 
-TEST_F(PointerTapTest, RefusedTapsEventSourcesAndWarps) {
+TEST_F(PointerTapTests, RefusedTapsEventSourcesAndWarps) {
     desktop.setRefusesPointerTaps(true);
     EXPECT_EQ(taps->createActiveTap(allPointerEvents, [](PointerEvent&) {}), nullptr);
     auto source = taps->makeCombinedSessionEventSource();

@@ -16,7 +16,7 @@ struct RecordingOutput final : platform::StreamOutput {
     std::vector<std::pair<platform::SampleBuffer, StreamOutputType>> samples;
 };
 
-class ScreenCaptureTest : public DesktopTest {
+class ScreenCaptureTests : public DesktopTests {
 protected:
     std::shared_ptr<platform::CaptureStream> start(std::uint32_t window, int width = 40, int height = 30) {
         platform::StreamConfiguration configuration;
@@ -38,7 +38,7 @@ protected:
     std::uint32_t notes = addWindow("notes", Rect(0, 30, 400, 300));
 };
 
-TEST_F(ScreenCaptureTest, ListsWindowsOfEverySpaceWhenAsked) {
+TEST_F(ScreenCaptureTests, ListsWindowsOfEverySpaceWhenAsked) {
     const SpaceID other = desktop.addSpace(display);
     WindowSpec spec;
     spec.title = "elsewhere";
@@ -60,7 +60,7 @@ TEST_F(ScreenCaptureTest, ListsWindowsOfEverySpaceWhenAsked) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), notes), shown.end());
 }
 
-TEST_F(ScreenCaptureTest, StreamsDeliverAFirstFrameAndThenOnlyChanges) {
+TEST_F(ScreenCaptureTests, StreamsDeliverAFirstFrameAndThenOnlyChanges) {
     auto stream = start(notes);
     ASSERT_EQ(errors, std::vector<std::optional<std::string>>{std::nullopt});
     ASSERT_EQ(output->samples.size(), 1u);
@@ -83,7 +83,7 @@ TEST_F(ScreenCaptureTest, StreamsDeliverAFirstFrameAndThenOnlyChanges) {
     EXPECT_TRUE(capture->runningStreams().empty());
 }
 
-TEST_F(ScreenCaptureTest, RefusalAndFailuresAnswerWithErrors) {
+TEST_F(ScreenCaptureTests, RefusalAndFailuresAnswerWithErrors) {
     capture->setStartFailure(notes, std::string("No such window."));
     start(notes);
     EXPECT_EQ(errors.back(), std::optional<std::string>("No such window."));

@@ -11,9 +11,9 @@ using platform::AXCopyOptions;
 using platform::AXError;
 using platform::AXValue;
 
-class SlowApplicationTest : public DesktopTest {};
+class SlowApplicationTests : public DesktopTests {};
 
-TEST_F(SlowApplicationTest, ASlowApplicationAnswersAfterItsDelay) {
+TEST_F(SlowApplicationTests, ASlowApplicationAnswersAfterItsDelay) {
     const auto window = addWindow("Slow", Rect(0, 30, 400, 300));
     desktop.setResponseDelay(application, 0.3);
     const double start = clock->monotonicTime();
@@ -26,7 +26,7 @@ TEST_F(SlowApplicationTest, ASlowApplicationAnswersAfterItsDelay) {
     EXPECT_EQ(waits, (std::vector<double>{0.3, 0.3}));
 }
 
-TEST_F(SlowApplicationTest, AHungApplicationFailsEveryCallAfterTheMessagingTimeout) {
+TEST_F(SlowApplicationTests, AHungApplicationFailsEveryCallAfterTheMessagingTimeout) {
     const auto window = addWindow("Hung", Rect(0, 30, 400, 300));
     desktop.setHung(application, true);
     EXPECT_DOUBLE_EQ(accessibility->messagingTimeout(), 0.5);
@@ -55,7 +55,7 @@ TEST_F(SlowApplicationTest, AHungApplicationFailsEveryCallAfterTheMessagingTimeo
 
 // Real threads and real (short) delays: a hung application holds no lock while it hangs, so
 // another application answers at once while it hangs on a worker thread.
-TEST(SlowApplicationThreadsTest, AHungApplicationDelaysOnlyItsOwnCallers) {
+TEST(SlowApplicationThreadsTests, AHungApplicationDelaysOnlyItsOwnCallers) {
     platform::ManualRunLoop loop;
     Desktop desktop(loop);
     desktop.addDisplay({"Display", Rect(0, 0, 1440, 900), std::nullopt});

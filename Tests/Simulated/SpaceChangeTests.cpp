@@ -7,7 +7,7 @@ namespace {
 using platform::AXValue;
 
 // Windows that change Space after they were made, and activations that bring a Space forward.
-class SpaceChangeTest : public DesktopTest {
+class SpaceChangeTests : public DesktopTests {
 protected:
     AXValue listedWindows() const {
         return *desktop.applicationElement(application).copyAttributeValue("AXWindows").value;
@@ -17,7 +17,7 @@ protected:
     SpaceID second = desktop.addSpace(display);
 };
 
-TEST_F(SpaceChangeTest, AWindowMovedToAnotherSpaceLeavesTheScreenAndTheApplicationsList) {
+TEST_F(SpaceChangeTests, AWindowMovedToAnotherSpaceLeavesTheScreenAndTheApplicationsList) {
     const auto window = addWindow("Mover", Rect(100, 100, 400, 300));
     desktop.moveWindowToSpace(window, second);
     EXPECT_EQ(desktop.window(window)->space, second);
@@ -43,7 +43,7 @@ TEST_F(SpaceChangeTest, AWindowMovedToAnotherSpaceLeavesTheScreenAndTheApplicati
     EXPECT_EQ(desktop.window(window)->space, desktop.activeSpace(right));
 }
 
-TEST_F(SpaceChangeTest, AWindowCanJoinAllSpacesAndLeaveThemAgain) {
+TEST_F(SpaceChangeTests, AWindowCanJoinAllSpacesAndLeaveThemAgain) {
     const auto window = addWindow("Everywhere", Rect(100, 100, 400, 300));
     desktop.setJoinsAllSpaces(window, true);
     desktop.switchToSpace(second);
@@ -61,7 +61,7 @@ TEST_F(SpaceChangeTest, AWindowCanJoinAllSpacesAndLeaveThemAgain) {
     EXPECT_FALSE(desktop.window(window)->isOnScreen);
 }
 
-TEST_F(SpaceChangeTest, ActivatingAWindowOnAnotherSpaceSwitchesToIt) {
+TEST_F(SpaceChangeTests, ActivatingAWindowOnAnotherSpaceSwitchesToIt) {
     int changes = 0;
     auto subscription = desktop.workspace()->observe(platform::WorkspaceNotification::activeSpaceDidChange,
                                                      [&](const auto&) { ++changes; });

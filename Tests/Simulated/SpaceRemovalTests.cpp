@@ -5,9 +5,9 @@
 namespace ovra::sim::testing {
 namespace {
 
-class SpaceRemovalTest : public DesktopTest {
+class SpaceRemovalTests : public DesktopTests {
 protected:
-    SpaceRemovalTest() {
+    SpaceRemovalTests() {
         subscription = desktop.workspace()->observe(platform::WorkspaceNotification::activeSpaceDidChange,
                                                     [this](const auto&) { ++changes; });
     }
@@ -21,7 +21,7 @@ protected:
     int changes = 0;
 };
 
-TEST_F(SpaceRemovalTest, ARemovedSpacesWindowsGoToTheSpaceShownInstead) {
+TEST_F(SpaceRemovalTests, ARemovedSpacesWindowsGoToTheSpaceShownInstead) {
     const auto first = *desktop.activeSpace(display);
     const auto second = desktop.addSpace(display);
     desktop.switchToSpace(second);
@@ -45,7 +45,7 @@ TEST_F(SpaceRemovalTest, ARemovedSpacesWindowsGoToTheSpaceShownInstead) {
     EXPECT_EQ(desktop.spaces(display), std::vector<SpaceID>{first});
 }
 
-TEST_F(SpaceRemovalTest, ASpaceNotShownGoesQuietlyAndAFullScreenSpaceOnlyWithItsWindow) {
+TEST_F(SpaceRemovalTests, ASpaceNotShownGoesQuietlyAndAFullScreenSpaceOnlyWithItsWindow) {
     const auto first = *desktop.activeSpace(display);
     const auto hidden = desktop.addSpace(display);
     desktop.removeSpace(hidden);
@@ -61,7 +61,7 @@ TEST_F(SpaceRemovalTest, ASpaceNotShownGoesQuietlyAndAFullScreenSpaceOnlyWithIts
     EXPECT_EQ(desktop.activeSpace(display), first);
 }
 
-TEST_F(SpaceRemovalTest, TheLastSwitchRemembersItsSwipe) {
+TEST_F(SpaceRemovalTests, TheLastSwitchRemembersItsSwipe) {
     const auto first = *desktop.activeSpace(display);
     const auto second = desktop.addSpace(display);
     EXPECT_EQ(desktop.lastSpaceSwipe(), std::nullopt);
@@ -75,7 +75,7 @@ TEST_F(SpaceRemovalTest, TheLastSwitchRemembersItsSwipe) {
     EXPECT_EQ(spaceChanges(), 3);
 }
 
-TEST_F(SpaceRemovalTest, WhatIsLeftOnAnEndingFullScreenSpaceGoesBackWithItsWindow) {
+TEST_F(SpaceRemovalTests, WhatIsLeftOnAnEndingFullScreenSpaceGoesBackWithItsWindow) {
     const auto first = *desktop.activeSpace(display);
     platform::OwnWindowConfiguration configuration;
     configuration.frame = Rect(0, 899, 1, 1);

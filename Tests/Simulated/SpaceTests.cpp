@@ -9,7 +9,7 @@ namespace {
 
 using platform::AXValue;
 
-class SpaceTest : public DesktopTest {
+class SpaceTests : public DesktopTests {
 protected:
     // A 1 x 1 window at the top-left corner of a display, as the Space beacons make them.
     std::unique_ptr<platform::OwnWindow> beacon(const Rect& displayFrame) {
@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(SpaceTest, SwitchingSpacesShowsOnlyTheWindowsOfTheActiveSpaceAndIsAnnounced) {
+TEST_F(SpaceTests, SwitchingSpacesShowsOnlyTheWindowsOfTheActiveSpaceAndIsAnnounced) {
     int changes = 0;
     auto subscription = desktop.workspace()->observe(platform::WorkspaceNotification::activeSpaceDidChange,
                                                      [&](const auto& application) {
@@ -53,7 +53,7 @@ TEST_F(SpaceTest, SwitchingSpacesShowsOnlyTheWindowsOfTheActiveSpaceAndIsAnnounc
     EXPECT_TRUE(desktop.window(here)->isOnScreen);
 }
 
-TEST_F(SpaceTest, OurWindowsStayOnTheSpaceOfTheirDisplayWhereTheyWereMade) {
+TEST_F(SpaceTests, OurWindowsStayOnTheSpaceOfTheirDisplayWhereTheyWereMade) {
     const auto right = desktop.addDisplay({"Right", Rect(1440, 0, 1280, 800), std::nullopt});
     auto leftBeacon = beacon(Rect(0, 0, 1440, 900));
     auto rightBeacon = beacon(Rect(1440, 0, 1280, 800));
@@ -77,7 +77,7 @@ TEST_F(SpaceTest, OurWindowsStayOnTheSpaceOfTheirDisplayWhereTheyWereMade) {
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), leftBeacon->windowNumber()), 1);
 }
 
-TEST_F(SpaceTest, OurWindowsAreInTheListButNotSeenByAccessibilityAndJoiningAllSpacesFollowsTheSwitch) {
+TEST_F(SpaceTests, OurWindowsAreInTheListButNotSeenByAccessibilityAndJoiningAllSpacesFollowsTheSwitch) {
     platform::OwnWindowConfiguration configuration;
     configuration.frame = Rect(100, 100, 300, 200);
     configuration.joinsAllSpaces = true;
@@ -98,7 +98,7 @@ TEST_F(SpaceTest, OurWindowsAreInTheListButNotSeenByAccessibilityAndJoiningAllSp
     EXPECT_EQ(own.copyAttributeValue("AXWindows").value, AXValue::list({}));
 }
 
-TEST_F(SpaceTest, FullScreenTakesTheWindowToASpaceOfItsOwnAndBack) {
+TEST_F(SpaceTests, FullScreenTakesTheWindowToASpaceOfItsOwnAndBack) {
     int changes = 0;
     auto subscription = desktop.workspace()->observe(platform::WorkspaceNotification::activeSpaceDidChange,
                                                      [&](const auto&) { ++changes; });

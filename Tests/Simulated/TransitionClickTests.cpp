@@ -5,7 +5,7 @@ namespace {
 
 using platform::AXValue;
 
-class TransitionClickTest : public DesktopTest {
+class TransitionClickTests : public DesktopTests {
 protected:
     void click(Point location) {
         desktop.movePointer(location);
@@ -22,7 +22,7 @@ protected:
     std::uint32_t window = addWindow("Notes", Rect(100, 100, 600, 400));
 };
 
-TEST_F(TransitionClickTest, aClickOnTheMinimizeButtonMinimizesAfterTheApplicationsDuration) {
+TEST_F(TransitionClickTests, AClickOnTheMinimizeButtonMinimizesAfterTheApplicationsDuration) {
     desktop.setMinimizeDuration(application, 0.3);
     click(centre(*desktop.minimizeButtonFrame(window)));
     advance(0.29);
@@ -33,7 +33,7 @@ TEST_F(TransitionClickTest, aClickOnTheMinimizeButtonMinimizesAfterTheApplicatio
     ASSERT_TRUE(desktop.dockItemFrame(window));
 }
 
-TEST_F(TransitionClickTest, onlyAPressAndReleaseOnTheSameButtonIsAClick) {
+TEST_F(TransitionClickTests, OnlyAPressAndReleaseOnTheSameButtonIsAClick) {
     const Point button = centre(*desktop.minimizeButtonFrame(window));
     desktop.movePointer(button);
     desktop.setPressedButtons(1);
@@ -43,7 +43,7 @@ TEST_F(TransitionClickTest, onlyAPressAndReleaseOnTheSameButtonIsAClick) {
     EXPECT_FALSE(desktop.window(window)->isMinimized);
 }
 
-TEST_F(TransitionClickTest, anOpenSheetDisablesTheMinimizeButton) {
+TEST_F(TransitionClickTests, AnOpenSheetDisablesTheMinimizeButton) {
     desktop.setSheetOpen(window, true);
     auto button = desktop.windowElement(window).copyAttributeValue("AXMinimizeButton").value->asElement();
     ASSERT_TRUE(button);
@@ -56,7 +56,7 @@ TEST_F(TransitionClickTest, anOpenSheetDisablesTheMinimizeButton) {
     EXPECT_EQ(button->copyAttributeValue("AXEnabled").value, AXValue::boolean(true));
 }
 
-TEST_F(TransitionClickTest, aClickOnTheDockItemRestoresTheWindowAndActivatesItsApplication) {
+TEST_F(TransitionClickTests, AClickOnTheDockItemRestoresTheWindowAndActivatesItsApplication) {
     const auto other = desktop.launchApplication({"com.example.Other", "Other"});
     desktop.setMinimized(window, true);
     desktop.activateApplication(other);
@@ -75,7 +75,7 @@ TEST_F(TransitionClickTest, aClickOnTheDockItemRestoresTheWindowAndActivatesItsA
     EXPECT_EQ(desktop.workspace()->frontmostApplication()->processIdentifier, application);
 }
 
-TEST_F(TransitionClickTest, aLaggingTabSwitchShowsBothTabsUntilTheOldOneLeaves) {
+TEST_F(TransitionClickTests, ALaggingTabSwitchShowsBothTabsUntilTheOldOneLeaves) {
     WindowSpec spec;
     spec.title = "Second";
     desktop.setTabSwitchLag(application, 0.2);

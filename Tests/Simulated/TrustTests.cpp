@@ -6,9 +6,9 @@ namespace {
 using platform::AXError;
 using platform::AXValue;
 
-class TrustTest : public DesktopTest {};
+class TrustTests : public DesktopTests {};
 
-TEST_F(TrustTest, AnUntrustedProcessIsRefusedEverywhereAndAPromptIsCounted) {
+TEST_F(TrustTests, AnUntrustedProcessIsRefusedEverywhereAndAPromptIsCounted) {
     const auto window = addWindow("Window", Rect(0, 30, 800, 600));
     EXPECT_TRUE(accessibility->isProcessTrusted(false));
     desktop.setTrusted(false);

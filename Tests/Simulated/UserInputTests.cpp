@@ -22,9 +22,9 @@ struct Step {
     friend bool operator==(const Step&, const Step&) = default;
 };
 
-class SimulatedSwipeTest : public DesktopTest {
+class SimulatedSwipeTests : public DesktopTests {
 protected:
-    SimulatedSwipeTest() {
+    SimulatedSwipeTests() {
         swipe.onScroll = [this](double delta, double velocity) {
             steps.push_back({delta, velocity, clock->monotonicTime()});
         };
@@ -36,7 +36,7 @@ protected:
     std::vector<double> endedAt;
 };
 
-TEST_F(SimulatedSwipeTest, SamplesArriveAtTheirTimesAsStepsWithVelocityAndAnEnd) {
+TEST_F(SimulatedSwipeTests, SamplesArriveAtTheirTimesAsStepsWithVelocityAndAnEnd) {
     const double start = clock->monotonicTime();
     swipe.play(SimulatedSwipe::evenly(0.3, 3, 0.01, start + 1));
     loop.advance(1.0);
@@ -54,7 +54,7 @@ TEST_F(SimulatedSwipeTest, SamplesArriveAtTheirTimesAsStepsWithVelocityAndAnEnd)
     EXPECT_NEAR(endedAt[0], start + 1.04, 1e-9);
 }
 
-TEST_F(SimulatedSwipeTest, CloseSamplesCountAMillisecondAndUnmeasurableOnesArePassedOn) {
+TEST_F(SimulatedSwipeTests, CloseSamplesCountAMillisecondAndUnmeasurableOnesArePassedOn) {
     const double now = clock->monotonicTime();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     swipe.play({{0, ScrollPhase::changed, now},  // moving before landing: nothing
@@ -70,7 +70,7 @@ TEST_F(SimulatedSwipeTest, CloseSamplesCountAMillisecondAndUnmeasurableOnesArePa
     EXPECT_EQ(endedAt.size(), 1u) << "a time that is not a number arrives at once";
 }
 
-TEST_F(SimulatedSwipeTest, NothingArrivesOnceTheSwipeIsGone) {
+TEST_F(SimulatedSwipeTests, NothingArrivesOnceTheSwipeIsGone) {
     {
         SimulatedSwipe gone{loop};
         gone.onScroll = [this](double delta, double velocity) { steps.push_back({delta, velocity, 0}); };
@@ -82,9 +82,9 @@ TEST_F(SimulatedSwipeTest, NothingArrivesOnceTheSwipeIsGone) {
 
 // ---- Dragging a window ----
 
-class UserWindowDragTest : public DesktopTest {
+class UserWindowDragTests : public DesktopTests {
 protected:
-    UserWindowDragTest() {
+    UserWindowDragTests() {
         observer->addNotification(element(window), platform::AXNotification::windowMoved);
         observer->addNotification(element(window), platform::AXNotification::windowResized);
         observer->scheduleOnMainRunLoop();
@@ -109,7 +109,7 @@ protected:
     std::vector<MouseEventKind> mouse;
 };
 
-TEST_F(UserWindowDragTest, ATitleBarDragMovesTheWindowWithThePointerWhileTheButtonIsDown) {
+TEST_F(UserWindowDragTests, ATitleBarDragMovesTheWindowWithThePointerWhileTheButtonIsDown) {
     UserWindowDrag drag(desktop, window, UserWindowDrag::Grip::titleBar);
     EXPECT_EQ(drag.pointer(), (Point{400, 110}));
     EXPECT_EQ(desktop.pointer()->pressedButtons() & 1U, 1U);
@@ -123,7 +123,7 @@ TEST_F(UserWindowDragTest, ATitleBarDragMovesTheWindowWithThePointerWhileTheButt
     EXPECT_EQ(mouse, (std::vector<MouseEventKind>{MouseEventKind::leftMouseDown, MouseEventKind::leftMouseUp}));
 }
 
-TEST_F(UserWindowDragTest, AnEdgeDragResizesOnlyAlongThatEdge) {
+TEST_F(UserWindowDragTests, AnEdgeDragResizesOnlyAlongThatEdge) {
     struct Case {
         UserWindowDrag::Grip grip;
         Point start;
@@ -145,7 +145,7 @@ TEST_F(UserWindowDragTest, AnEdgeDragResizesOnlyAlongThatEdge) {
 
 // ---- Displays stacked vertically ----
 
-TEST_F(DesktopTest, ADisplayBelowThePrimaryHasItsOwnMenuBarAndTakesWindowsMovedOntoIt) {
+TEST_F(DesktopTests, ADisplayBelowThePrimaryHasItsOwnMenuBarAndTakesWindowsMovedOntoIt) {
     const auto below = desktop.addDisplay({"Below", Rect(0, 900, 1440, 900), std::nullopt});
     EXPECT_EQ(desktop.visibleFrame(below), Rect(0, 924, 1440, 876));
     const auto screens = desktop.displayList()->screens();

@@ -10,7 +10,7 @@ namespace WindowLayer = platform::WindowLayer;
 using platform::WindowListEntry;
 namespace Option = platform::WindowListOption;
 
-class WindowListTest : public DesktopTest {
+class WindowListTests : public DesktopTests {
 protected:
     std::vector<WindowListEntry> list(std::uint32_t options) const {
         return desktop.windowList()->copyWindowInfo(options).value();
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(WindowListTest, EntriesDescribeTheWindowFrontToBackWithHigherLayersFirst) {
+TEST_F(WindowListTests, EntriesDescribeTheWindowFrontToBackWithHigherLayersFirst) {
     const auto back = addWindow("Back", Rect(0, 30, 400, 300));
     const auto front = addWindow("Front", Rect(100, 130, 400, 300));
     const auto entries = list(Option::all);
@@ -59,7 +59,7 @@ TEST_F(WindowListTest, EntriesDescribeTheWindowFrontToBackWithHigherLayersFirst)
     EXPECT_EQ(std::vector<std::int64_t>(frontToBack.begin(), frontToBack.end()), all);
 }
 
-TEST_F(WindowListTest, OnScreenOnlyLeavesOutWindowsThatAreNotShownAndTheOptionLeavesOutTheDesktop) {
+TEST_F(WindowListTests, OnScreenOnlyLeavesOutWindowsThatAreNotShownAndTheOptionLeavesOutTheDesktop) {
     const auto shown = addWindow("Shown", Rect(0, 30, 400, 300));
     const auto minimized = addWindow("Minimised", Rect(0, 30, 400, 300));
     desktop.setMinimized(minimized, true);
@@ -92,7 +92,7 @@ TEST_F(WindowListTest, OnScreenOnlyLeavesOutWindowsThatAreNotShownAndTheOptionLe
     }
 }
 
-TEST_F(WindowListTest, TheMenuBarAndTheDockAreListedInTheirOwnLayers) {
+TEST_F(WindowListTests, TheMenuBarAndTheDockAreListedInTheirOwnLayers) {
     const auto entries = list(Option::onScreenOnly | Option::excludeDesktopElements);
     const auto menuBar = std::find_if(entries.begin(), entries.end(),
                                       [](const WindowListEntry& e) { return e.layer == WindowLayer::mainMenu; });
@@ -105,7 +105,7 @@ TEST_F(WindowListTest, TheMenuBarAndTheDockAreListedInTheirOwnLayers) {
     EXPECT_EQ(dock->ownerName, "Dock");
 }
 
-TEST_F(WindowListTest, EveryQueryIsCounted) {
+TEST_F(WindowListTests, EveryQueryIsCounted) {
     const auto before = desktop.windowListQueryCount();
     desktop.windowList()->copyWindowInfo(Option::all);
     desktop.windowList()->copyWindowInfo(Option::onScreenOnly);

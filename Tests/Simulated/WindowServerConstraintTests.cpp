@@ -5,7 +5,7 @@ namespace {
 
 using platform::AXValue;
 
-class WindowServerConstraintTest : public DesktopTest {
+class WindowServerConstraintTests : public DesktopTests {
 protected:
     Point positionAfterWriting(std::uint32_t window, Point origin) {
         accessibility->setAttributeValue(element(window), platform::AXAttribute::position, AXValue::point(origin));
@@ -13,7 +13,7 @@ protected:
     }
 };
 
-TEST_F(WindowServerConstraintTest, ATitleBarIsKeptBelowTheMenuBar) {
+TEST_F(WindowServerConstraintTests, ATitleBarIsKeptBelowTheMenuBar) {
     desktop.addDisplay({"Right", Rect(1440, 200, 1280, 800), std::nullopt});
     const auto window = addWindow("Window", Rect(100, 100, 400, 300));
     struct Case {
@@ -34,7 +34,7 @@ TEST_F(WindowServerConstraintTest, ATitleBarIsKeptBelowTheMenuBar) {
     EXPECT_EQ(desktop.window(window)->frame.origin, Point(100, -50));
 }
 
-TEST_F(WindowServerConstraintTest, WithoutSeparateSpacesAWindowShowsOnEveryDisplayItTouches) {
+TEST_F(WindowServerConstraintTests, WithoutSeparateSpacesAWindowShowsOnEveryDisplayItTouches) {
     const auto right = desktop.addDisplay({"Right", Rect(1440, 0, 1280, 800), std::nullopt});
     const auto mostlyLeft = addWindow("Mostly left", Rect(1140, 100, 400, 300));
     const auto straddling = addWindow("Half and half", Rect(1240, 100, 400, 300));

@@ -9,7 +9,7 @@ using platform::AXError;
 using platform::RunningApplication;
 using platform::WorkspaceNotification;
 
-class WorkspaceTest : public DesktopTest {
+class WorkspaceTests : public DesktopTests {
 protected:
     platform::Subscription record(WorkspaceNotification notification) {
         return desktop.workspace()->observe(notification, [this, notification](const auto& application) {
@@ -19,7 +19,7 @@ protected:
     std::vector<std::pair<WorkspaceNotification, std::optional<RunningApplication>>> events;
 };
 
-TEST_F(WorkspaceTest, RunningApplicationsAreListedInLaunchOrderWithThisProcessAndTheDock) {
+TEST_F(WorkspaceTests, RunningApplicationsAreListedInLaunchOrderWithThisProcessAndTheDock) {
     const auto menuBarApp = desktop.launchApplication({"com.example.Menu", "Menu", ActivationPolicy::accessory});
     const auto list = desktop.workspace()->runningApplications();
     ASSERT_EQ(list.size(), 4u);
@@ -34,7 +34,7 @@ TEST_F(WorkspaceTest, RunningApplicationsAreListedInLaunchOrderWithThisProcessAn
     EXPECT_EQ(desktop.workspace()->runningApplication(12345), std::nullopt);
 }
 
-TEST_F(WorkspaceTest, LaunchActivateAndTerminateAreAnnouncedWithTheApplication) {
+TEST_F(WorkspaceTests, LaunchActivateAndTerminateAreAnnouncedWithTheApplication) {
     auto launched = record(WorkspaceNotification::didLaunchApplication);
     auto activated = record(WorkspaceNotification::didActivateApplication);
     auto terminated = record(WorkspaceNotification::didTerminateApplication);
@@ -61,7 +61,7 @@ TEST_F(WorkspaceTest, LaunchActivateAndTerminateAreAnnouncedWithTheApplication) 
     }
 }
 
-TEST_F(WorkspaceTest, ATerminatedApplicationTakesItsWindowsAndElementsWithIt) {
+TEST_F(WorkspaceTests, ATerminatedApplicationTakesItsWindowsAndElementsWithIt) {
     const auto window = addWindow("Window", Rect(0, 30, 300, 300));
     const auto handle = element(window);
     desktop.terminateApplication(application);
@@ -71,7 +71,7 @@ TEST_F(WorkspaceTest, ATerminatedApplicationTakesItsWindowsAndElementsWithIt) {
     EXPECT_EQ(accessibility->createObserver(application, log.callback()).error, AXError::illegalArgument);
 }
 
-TEST_F(WorkspaceTest, AHiddenApplicationsWindowsLeaveTheScreenAndItSaysSo) {
+TEST_F(WorkspaceTests, AHiddenApplicationsWindowsLeaveTheScreenAndItSaysSo) {
     const auto window = addWindow("Window", Rect(0, 30, 300, 300));
     desktop.activateApplication(application);
     NotificationLog log;

@@ -11,7 +11,7 @@
 namespace ovra::sim::view {
 namespace {
 
-class DesktopPainterTest : public ::testing::Test {
+class DesktopPainterTests : public ::testing::Test {
 protected:
     void SetUp() override { test::ensureGuiApplication(); }
 
@@ -44,7 +44,7 @@ protected:
     std::int32_t browser = desktop.launchApplication({"com.example.Browser", "Browser"});
 };
 
-TEST_F(DesktopPainterTest, DrawsWindowsInZOrderWithMenuBarAndDock) {
+TEST_F(DesktopPainterTests, DrawsWindowsInZOrderWithMenuBarAndDock) {
     window(editor, "notes.txt", Rect(100, 100, 600, 400));
     const std::uint32_t front = window(browser, "Start Page", Rect(400, 200, 600, 400));
     desktop.activateApplication(browser);
@@ -64,7 +64,7 @@ TEST_F(DesktopPainterTest, DrawsWindowsInZOrderWithMenuBarAndDock) {
     EXPECT_GT(at(image, 720, 870).lightness(), at(image, 20, 870).lightness());
 }
 
-TEST_F(DesktopPainterTest, OwnPanelsAppearAtTheirLevelAndAlpha) {
+TEST_F(DesktopPainterTests, OwnPanelsAppearAtTheirLevelAndAlpha) {
     const std::uint32_t below = window(editor, "notes.txt", Rect(100, 100, 600, 400));
     window(browser, "Start Page", Rect(800, 100, 500, 400));
     auto veil = panel(Rect(100, 100, 600, 400), platform::WindowLayer::normal, 0xFF000000);
@@ -84,7 +84,7 @@ TEST_F(DesktopPainterTest, OwnPanelsAppearAtTheirLevelAndAlpha) {
     EXPECT_NE(at(image, 925, 325), QColor(0, 255, 0));
 }
 
-TEST_F(DesktopPainterTest, AWindowShowsOnlyOnTheDisplayThatHoldsMostOfIt) {
+TEST_F(DesktopPainterTests, AWindowShowsOnlyOnTheDisplayThatHoldsMostOfIt) {
     desktop.addDisplay({"External Display", Rect(1440, 0, 1440, 900), std::nullopt});
     const std::uint32_t external = window(browser, "Start Page", Rect(1500, 100, 600, 500));
     // Mostly on the built-in display, its right 300 points reach over the external one.
@@ -108,7 +108,7 @@ TEST_F(DesktopPainterTest, AWindowShowsOnlyOnTheDisplayThatHoldsMostOfIt) {
     EXPECT_EQ(DesktopPainter::paint(desktop.scene()).pixelColor(1650, 110).rgb(), scene.windows.back().color);
 }
 
-TEST_F(DesktopPainterTest, TitlesWithMarkupAreDrawnAsTheyStand) {
+TEST_F(DesktopPainterTests, TitlesWithMarkupAreDrawnAsTheyStand) {
     // A title that looks like markup must not change how it is drawn: the same width of ink
     // as a title of the same characters would need, never a bold or a coloured run.
     SceneWindow plainWindow;
@@ -132,7 +132,7 @@ TEST_F(DesktopPainterTest, TitlesWithMarkupAreDrawnAsTheyStand) {
     EXPECT_GT(inkColumns, 50);
 }
 
-TEST_F(DesktopPainterTest, RenderedWindowFitsThePictureKeepingItsShape) {
+TEST_F(DesktopPainterTests, RenderedWindowFitsThePictureKeepingItsShape) {
     SceneWindow wide;
     wide.applicationName = "Editor";
     wide.color = 0xFF3FA45B;

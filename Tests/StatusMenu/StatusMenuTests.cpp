@@ -85,7 +85,7 @@ const MenuItem& itemTitled(const Menu& menu, const std::string& title) {
     return none;
 }
 
-class StatusMenuTest : public ::testing::Test {
+class StatusMenuTests : public ::testing::Test {
 protected:
     FakeHost host;
     std::vector<std::filesystem::path> opened;
@@ -97,7 +97,7 @@ protected:
     }
 };
 
-TEST_F(StatusMenuTest, StoppedMenuWithTheBuiltInShortcuts) {
+TEST_F(StatusMenuTests, StoppedMenuWithTheBuiltInShortcuts) {
     const std::string leftArrow = "\\xEF\\x9C\\x82", rightArrow = "\\xEF\\x9C\\x83";
     EXPECT_EQ(describe(open()),
               "Window management is stopped (off)\n"
@@ -177,7 +177,7 @@ TEST_F(StatusMenuTest, StoppedMenuWithTheBuiltInShortcuts) {
     EXPECT_FALSE(itemTitled(statusMenu.menu(), "Focus Column by Number").submenu->autoenablesItems);
 }
 
-TEST_F(StatusMenuTest, WhileRunningEveryWindowActionIsEnabled) {
+TEST_F(StatusMenuTests, WhileRunningEveryWindowActionIsEnabled) {
     host.running = true;
     const Menu& menu = open();
     EXPECT_EQ(menu.items[0].title, "Window management is running");
@@ -199,7 +199,7 @@ TEST_F(StatusMenuTest, WhileRunningEveryWindowActionIsEnabled) {
     EXPECT_EQ(commandItems, Command::allCases().size());
 }
 
-TEST_F(StatusMenuTest, FirstShortcutBecomesAKeyEquivalentDrawnAtTheRightEdgeOrABracketAfterTheTitle) {
+TEST_F(StatusMenuTests, FirstShortcutBecomesAKeyEquivalentDrawnAtTheRightEdgeOrABracketAfterTheTitle) {
     constexpr std::uint64_t controlOption = ModifierFlags::control | ModifierFlags::option;
     constexpr std::uint32_t returnKey = 36, space = 49, leftArrow = 123, hKey = 4;
     struct Case {
@@ -237,7 +237,7 @@ TEST_F(StatusMenuTest, FirstShortcutBecomesAKeyEquivalentDrawnAtTheRightEdgeOrAB
     EXPECT_FALSE(unbound.isEnabled);
 }
 
-TEST_F(StatusMenuTest, EveryOpeningRebuildsFromTheCurrentStateAndBindings) {
+TEST_F(StatusMenuTests, EveryOpeningRebuildsFromTheCurrentStateAndBindings) {
     const std::size_t count = open().items.size();
     host.running = true;
     host.bindings[Command::toggleManagement] = {{36, ModifierFlags::control}};
@@ -249,7 +249,7 @@ TEST_F(StatusMenuTest, EveryOpeningRebuildsFromTheCurrentStateAndBindings) {
     EXPECT_TRUE(itemTitled(menu, "Focus Right Column").isEnabled);
 }
 
-TEST_F(StatusMenuTest, CommandItemsSendTheirCommandToTheEngine) {
+TEST_F(StatusMenuTests, CommandItemsSendTheirCommandToTheEngine) {
     host.running = true;
     const Menu& menu = open();
     EXPECT_TRUE(itemTitled(menu, "Focus Left Column").activate());
@@ -273,7 +273,7 @@ TEST_F(StatusMenuTest, CommandItemsSendTheirCommandToTheEngine) {
     EXPECT_TRUE(host.calls.empty());
 }
 
-TEST_F(StatusMenuTest, StopOrStartNeedsThePermissionElseOpensTheGuidedStart) {
+TEST_F(StatusMenuTests, StopOrStartNeedsThePermissionElseOpensTheGuidedStart) {
     struct Case {
         bool running;
         bool trusted;
@@ -289,7 +289,7 @@ TEST_F(StatusMenuTest, StopOrStartNeedsThePermissionElseOpensTheGuidedStart) {
     }
 }
 
-TEST_F(StatusMenuTest, TheFixedItemsAskTheirServices) {
+TEST_F(StatusMenuTests, TheFixedItemsAskTheirServices) {
     const Menu& menu = open();
     for (const auto& title : {"Settings…", "Guided Start…", "Check for Updates…", "Quit Ovra", "Open Engine Log"}) {
         EXPECT_TRUE(itemTitled(menu, title).activate()) << title;
@@ -298,7 +298,7 @@ TEST_F(StatusMenuTest, TheFixedItemsAskTheirServices) {
     EXPECT_EQ(opened, std::vector<std::filesystem::path>{EngineLog::shared()->fileURL()});
 }
 
-TEST_F(StatusMenuTest, ItemsOutlivingTheMenuDoNothing) {
+TEST_F(StatusMenuTests, ItemsOutlivingTheMenuDoNothing) {
     host.running = true;
     std::vector<MenuItem> kept;
     {
@@ -311,7 +311,7 @@ TEST_F(StatusMenuTest, ItemsOutlivingTheMenuDoNothing) {
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(StatusMenuTest, ShortcutsReadAsTheMenuShowsThemAtTheRightEdge) {
+TEST_F(StatusMenuTests, ShortcutsReadAsTheMenuShowsThemAtTheRightEdge) {
     constexpr std::uint64_t controlOption = ModifierFlags::control | ModifierFlags::option;
     constexpr std::uint32_t returnKey = 36, leftArrow = 123, lKey = 37;
     struct Case {
@@ -339,7 +339,7 @@ TEST_F(StatusMenuTest, ShortcutsReadAsTheMenuShowsThemAtTheRightEdge) {
     EXPECT_EQ(itemTitled(statusMenu.menu(), "Settings…").shortcutText(), "⌘,");
 }
 
-TEST(MenuItemTest, AnActionMayRebuildTheMenuThatHoldsItsItem) {
+TEST(MenuItemTests, AnActionMayRebuildTheMenuThatHoldsItsItem) {
     Menu menu;
     std::string seen;
     MenuItem item;

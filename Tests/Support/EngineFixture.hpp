@@ -143,6 +143,46 @@ public:
         return open(application, window(title, frame));
     }
 
+    // An application launched for the scene, its windows opened in the order given:
+    //   editor = application("com.example.Editor")
+    //                .window("Notes", Rect(100, 100, 600, 500), notes)
+    //                .window("Drafts", Rect(200, 100, 600, 500), drafts)
+    //                .activate();
+    class SceneApplication {
+    public:
+        SceneApplication(EngineScene& scene, std::int32_t process) : scene_(scene), process_(process) {}
+
+        // Opens a window and hands its number to `number`.
+        SceneApplication& window(const std::string& title, Rect frame, std::uint32_t& number) {
+            return window(EngineScene::window(title, frame), number);
+        }
+        SceneApplication& window(const sim::WindowSpec& spec, std::uint32_t& number) {
+            number = scene_.open(process_, spec);
+            return *this;
+        }
+        // Makes it the active application.
+        SceneApplication& activate() {
+            scene_.desktop.activateApplication(process_);
+            return *this;
+        }
+        // Makes the window its application's focused window.
+        SceneApplication& focus(std::uint32_t window) {
+            scene_.desktop.focusWindow(window);
+            return *this;
+        }
+
+        std::int32_t process() const { return process_; }
+        operator std::int32_t() const { return process_; }
+
+    private:
+        EngineScene& scene_;
+        std::int32_t process_;
+    };
+    SceneApplication application(const std::string& bundleIdentifier,
+                                 platform::ActivationPolicy policy = platform::ActivationPolicy::regular) {
+        return SceneApplication(*this, launch(bundleIdentifier, policy));
+    }
+
     void changePreferences(const std::function<void(Preferences&)>& change) {
         Preferences preferences = store->preferences();
         change(preferences);

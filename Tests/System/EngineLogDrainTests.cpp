@@ -34,7 +34,7 @@ std::vector<std::string> lines(const fs::path& path) {
 // Runs this test program again as a process that logs and exits; answers its exit status.
 int runChild(const fs::path& logFile) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> arguments = {self, "--gtest_filter=EngineLogTerminationChild.*"};
+    std::vector<std::string> arguments = {self, "--gtest_filter=EngineLogTerminationChildTests.*"};
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
     environment.push_back(std::string(childFileVariable) + "=" + logFile.string());
@@ -58,7 +58,7 @@ int runChild(const fs::path& logFile) {
 }
 
 // The child's part: many lines on a real worker thread, then an ordinary exit.
-TEST(EngineLogTerminationChild, LogsAndExits) {
+TEST(EngineLogTerminationChildTests, LogsAndExits) {
     const char* file = std::getenv(childFileVariable);
     if (!file) GTEST_SKIP() << "runs only as the child of the termination tests";
     EngineLog::replaceShared(std::make_shared<EngineLog>(file, platform::SystemClock::shared(),

@@ -21,7 +21,7 @@ std::string contentsOf(const std::filesystem::path& file) {
     return text.str();
 }
 
-TEST(UrlSchemeRegistrationTest, EntryDeclaresTheSchemeHandlerAndStartsTheProgramWithTheAddress) {
+TEST(UrlSchemeRegistrationTests, EntryDeclaresTheSchemeHandlerAndStartsTheProgramWithTheAddress) {
     EXPECT_EQ(UrlSchemeRegistration::desktopEntry("/opt/Ovra $1/Ovra.app/Contents/MacOS/Ovra"),
               "[Desktop Entry]\n"
               "Type=Application\n"
@@ -36,13 +36,13 @@ TEST(UrlSchemeRegistrationTest, EntryDeclaresTheSchemeHandlerAndStartsTheProgram
     EXPECT_NE(quoting->find("Exec=\"/a\\\\\"b\\\\`c\\\\\\\\d%%e/Ovra\" %u\n"), std::string::npos) << *quoting;
 }
 
-TEST(UrlSchemeRegistrationTest, PathsAnEntryCannotHoldAreRefused) {
+TEST(UrlSchemeRegistrationTests, PathsAnEntryCannotHoldAreRefused) {
     const std::string paths[] = {"Ovra.app/Contents/MacOS/Ovra", "/opt/a\nExec=evil/Ovra", "/opt/a\tb/Ovra",
                                  std::string("/opt/a\0b", 8), "/opt/\x7f/Ovra", "/opt/bad\xff/Ovra"};
     for (const auto& path : paths) EXPECT_EQ(UrlSchemeRegistration::desktopEntry(path), std::nullopt) << path;
 }
 
-TEST(UrlSchemeRegistrationTest, EntryLivesInTheApplicationsFolderOfTheDataHome) {
+TEST(UrlSchemeRegistrationTests, EntryLivesInTheApplicationsFolderOfTheDataHome) {
     test::TemporaryDirectory home;
     const char* saved = std::getenv("XDG_DATA_HOME");
     const std::string previous = saved ? saved : "";
@@ -52,7 +52,7 @@ TEST(UrlSchemeRegistrationTest, EntryLivesInTheApplicationsFolderOfTheDataHome) 
     EXPECT_EQ(url, home.path() / "applications" / "com.tolvanix.Ovra.desktop");
 }
 
-TEST(UrlSchemeRegistrationTest, InstallWritesTheEntryReplacingAnOlderOneAndLeavesNothingElse) {
+TEST(UrlSchemeRegistrationTests, InstallWritesTheEntryReplacingAnOlderOneAndLeavesNothingElse) {
     test::TemporaryDirectory home;
     const auto entry = home.path() / "applications" / "com.tolvanix.Ovra.desktop";
     ASSERT_EQ(UrlSchemeRegistration::install("/old/Ovra", entry), std::nullopt);
@@ -67,7 +67,7 @@ TEST(UrlSchemeRegistrationTest, InstallWritesTheEntryReplacingAnOlderOneAndLeave
     EXPECT_EQ(files, 1u);
 }
 
-TEST(UrlSchemeRegistrationTest, FailuresAreReportedAndLeaveTheOldEntry) {
+TEST(UrlSchemeRegistrationTests, FailuresAreReportedAndLeaveTheOldEntry) {
     test::TemporaryDirectory home;
     const auto entry = home.path() / "applications" / "com.tolvanix.Ovra.desktop";
     ASSERT_EQ(UrlSchemeRegistration::install("/old/Ovra", entry), std::nullopt);

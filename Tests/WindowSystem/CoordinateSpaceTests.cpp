@@ -9,7 +9,7 @@
 namespace ovra {
 namespace {
 
-TEST(CoordinateSpace, convertsScreenRectanglesBothWays) {
+TEST(CoordinateSpaceTests, ConvertsScreenRectanglesBothWays) {
     struct Case {
         double mainHeight;
         Rect screen;
@@ -28,14 +28,14 @@ TEST(CoordinateSpace, convertsScreenRectanglesBothWays) {
     }
 }
 
-TEST(CoordinateSpace, flipsPointsAgainstTheMainDisplay) {
+TEST(CoordinateSpaceTests, FlipsPointsAgainstTheMainDisplay) {
     EXPECT_EQ(CoordinateSpace::accessibilityPoint({300, 0}, 1080), (Point{300, 1080}));
     EXPECT_EQ(CoordinateSpace::accessibilityPoint({300, 1080}, 1080), (Point{300, 0}));
     EXPECT_EQ(CoordinateSpace::accessibilityPoint({2500, 1200}, 1080), (Point{2500, -120}));
 }
 
 
-TEST(CoordinateSpace, pointerLocationIsInTheSystemsSpace) {
+TEST(CoordinateSpaceTests, PointerLocationIsInTheSystemsSpace) {
     platform::ManualRunLoop mainLoop;
     sim::Desktop desktop(mainLoop);
     desktop.addDisplay({"Built-in Display", Rect(0, 0, 1920, 1080), std::nullopt});
@@ -53,7 +53,7 @@ struct FixedPointer : platform::Pointer {
     void warp(Point location) override { at = location; }
 };
 
-TEST(CoordinateSpace, aPointerLocationThatIsNotFiniteIsUnreadable) {
+TEST(CoordinateSpaceTests, APointerLocationThatIsNotFiniteIsUnreadable) {
     platform::ManualRunLoop mainLoop;
     sim::Desktop desktop(mainLoop);
     desktop.addDisplay({"Built-in Display", Rect(0, 0, 1920, 1080), std::nullopt});

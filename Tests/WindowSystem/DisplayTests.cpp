@@ -26,7 +26,7 @@ std::optional<std::uint32_t> identifierOf(const std::optional<Display>& display)
     return display->identifier;
 }
 
-TEST(DisplayLookup, containingUsesHalfOpenFrames) {
+TEST(DisplayLookupTests, ContainingUsesHalfOpenFrames) {
     struct Case {
         Point point;
         std::optional<std::uint32_t> expected;
@@ -46,7 +46,7 @@ TEST(DisplayLookup, containingUsesHalfOpenFrames) {
     }
 }
 
-TEST(DisplayLookup, bestMatchingTakesTheDisplayOfTheCentreElseTheNearest) {
+TEST(DisplayLookupTests, BestMatchingTakesTheDisplayOfTheCentreElseTheNearest) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
@@ -78,7 +78,7 @@ TEST(DisplayLookup, bestMatchingTakesTheDisplayOfTheCentreElseTheNearest) {
 // Displays as the simulated desktop reports them: the screen list in bottom-left coordinates,
 // converted back into the system's top-left space.
 
-TEST(ConnectedDisplays, comeBackInTheSystemsSpaceInScreenListOrder) {
+TEST(ConnectedDisplaysTests, ComeBackInTheSystemsSpaceInScreenListOrder) {
     platform::ManualRunLoop mainLoop;
     sim::DesktopOptions options;
     options.menuBarHeight = 24;
@@ -122,7 +122,7 @@ struct FixedScreens : platform::DisplayList {
     platform::Subscription observeScreenParameters(std::function<void()>) override { return {}; }
 };
 
-TEST(ConnectedDisplays, skipsScreensThatCannotBeRead) {
+TEST(ConnectedDisplaysTests, SkipsScreensThatCannotBeRead) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     FixedScreens screens;
     screens.uuids = {{1, "UUID-1"}, {3, "UUID-3"}, {4, "UUID-4"}};

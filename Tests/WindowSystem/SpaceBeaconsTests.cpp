@@ -14,7 +14,7 @@ namespace {
 using Active = SpaceBeacons::ActiveSpace;
 
 // Two displays side by side, each with one Space to begin with.
-struct SpaceBeaconsTest : ::testing::Test {
+struct SpaceBeaconsTests : ::testing::Test {
     platform::ManualRunLoop mainLoop;
     sim::Desktop desktop{mainLoop};
     std::uint32_t leftNumber = desktop.addDisplay({"Left", Rect(0, 0, 1920, 1080), std::nullopt});
@@ -44,7 +44,7 @@ struct SpaceBeaconsTest : ::testing::Test {
     }
 };
 
-TEST_F(SpaceBeaconsTest, numbersEachSpaceOnceAcrossSwitches) {
+TEST_F(SpaceBeaconsTests, NumbersEachSpaceOnceAcrossSwitches) {
     EXPECT_EQ(beacons.activeSpace(left()), (Active{1, {}}));
     EXPECT_EQ(beacons.activeSpace(left()), (Active{1, {}}));
 
@@ -59,7 +59,7 @@ TEST_F(SpaceBeaconsTest, numbersEachSpaceOnceAcrossSwitches) {
     EXPECT_EQ(beacons.count(), 2u);
 }
 
-TEST_F(SpaceBeaconsTest, beaconsSitAtTheTopLeftCornerOfTheirDisplay) {
+TEST_F(SpaceBeaconsTests, BeaconsSitAtTheTopLeftCornerOfTheirDisplay) {
     beacons.activeSpace(left());
     beacons.activeSpace(right());
     const auto frames = beaconFrames();
@@ -68,7 +68,7 @@ TEST_F(SpaceBeaconsTest, beaconsSitAtTheTopLeftCornerOfTheirDisplay) {
     EXPECT_NE(std::find(frames.begin(), frames.end(), Rect(1920, -200, 1, 1)), frames.end());
 }
 
-TEST_F(SpaceBeaconsTest, otherDisplaysAreNeverTouched) {
+TEST_F(SpaceBeaconsTests, OtherDisplaysAreNeverTouched) {
     EXPECT_EQ(beacons.activeSpace(left()), (Active{1, {}}));
     EXPECT_EQ(beacons.activeSpace(right()), (Active{2, {}}));
     const auto second = desktop.addSpace(leftNumber);
@@ -78,7 +78,7 @@ TEST_F(SpaceBeaconsTest, otherDisplaysAreNeverTouched) {
     EXPECT_EQ(beacons.count(), 3u);
 }
 
-TEST_F(SpaceBeaconsTest, duplicatesOnTheActiveSpaceAreClosedAndReported) {
+TEST_F(SpaceBeaconsTests, DuplicatesOnTheActiveSpaceAreClosedAndReported) {
     const auto original = *desktop.activeSpace(leftNumber);
     EXPECT_EQ(beacons.activeSpace(left()), (Active{1, {}}));
     const auto second = desktop.addSpace(leftNumber);
@@ -99,7 +99,7 @@ TEST_F(SpaceBeaconsTest, duplicatesOnTheActiveSpaceAreClosedAndReported) {
     EXPECT_EQ(beacons.activeSpace(right()), (Active{3, {}}));
 }
 
-TEST_F(SpaceBeaconsTest, removeAllClosesEveryBeaconAndNumberingGoesOn) {
+TEST_F(SpaceBeaconsTests, RemoveAllClosesEveryBeaconAndNumberingGoesOn) {
     beacons.activeSpace(left());
     beacons.activeSpace(right());
     beacons.removeAll();

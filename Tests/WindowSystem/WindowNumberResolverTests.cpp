@@ -26,9 +26,9 @@ struct MatchCase {
     std::optional<std::uint32_t> expected;
 };
 
-class WindowNumberMatching : public testing::TestWithParam<MatchCase> {};
+class WindowNumberMatchingTests : public testing::TestWithParam<MatchCase> {};
 
-TEST_P(WindowNumberMatching, findsTheWindowServerNumber) {
+TEST_P(WindowNumberMatchingTests, FindsTheWindowServerNumber) {
     const auto& c = GetParam();
     EXPECT_EQ(WindowNumberResolver::windowNumber(c.frame, c.title, editor, c.among, c.excluding), c.expected);
 }
@@ -36,7 +36,7 @@ TEST_P(WindowNumberMatching, findsTheWindowServerNumber) {
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, WindowNumberMatching,
+    Table, WindowNumberMatchingTests,
     testing::Values(
         MatchCase{"emptyList", frame, "Notes", {}, {}, std::nullopt},
         MatchCase{"singleMatch", frame, "Notes", {window(7, frame, "Other")}, {}, 7u},

@@ -12,7 +12,7 @@ namespace {
 
 using platform::WindowListEntry;
 
-struct WindowServerTest : ::testing::Test {
+struct WindowServerTests : ::testing::Test {
     std::shared_ptr<platform::VirtualClock> clock = std::make_shared<platform::VirtualClock>();
     platform::ManualRunLoop mainLoop{clock};
     sim::Desktop desktop{mainLoop};
@@ -31,7 +31,7 @@ struct WindowServerTest : ::testing::Test {
     }
 };
 
-TEST_F(WindowServerTest, listsOrdinaryWindowsFrontToBack) {
+TEST_F(WindowServerTests, ListsOrdinaryWindowsFrontToBack) {
     const auto back = createWindow("Back", Rect(0, 30, 500, 400));
     const auto minimized = createWindow("Minimized", Rect(10, 30, 500, 400));
     const auto front = createWindow(std::nullopt, Rect(20, 30, 500, 400));
@@ -71,7 +71,7 @@ TEST_F(WindowServerTest, listsOrdinaryWindowsFrontToBack) {
     EXPECT_GE(desktopElements, 1u);
 }
 
-TEST_F(WindowServerTest, onScreenNumbersAreCachedForFiftyMillisecondsOfMonotonicTime) {
+TEST_F(WindowServerTests, OnScreenNumbersAreCachedForFiftyMillisecondsOfMonotonicTime) {
     const auto window = createWindow("Notes", Rect(0, 30, 500, 400));
     const auto queries = [&] { return desktop.windowListQueryCount(); };
     const auto start = queries();
@@ -94,7 +94,7 @@ TEST_F(WindowServerTest, onScreenNumbersAreCachedForFiftyMillisecondsOfMonotonic
     EXPECT_EQ(queries(), start + 3);
 }
 
-TEST_F(WindowServerTest, aWallClockStepDoesNotKeepAStaleSet) {
+TEST_F(WindowServerTests, AWallClockStepDoesNotKeepAStaleSet) {
     server.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
     const auto afterFirst = desktop.windowListQueryCount();
     clock->setWallTime(clock->wallTime() - 3600);  // the user sets the clock back an hour
@@ -113,7 +113,7 @@ struct FixedWindowList : platform::WindowList {
     std::optional<std::vector<WindowListEntry>> copyWindowInfo(std::uint32_t) const override { return entries; }
 };
 
-TEST(WindowServerEntries, skipsEntriesThatLackWhatMatchingNeeds) {
+TEST(WindowServerEntriesTests, SkipsEntriesThatLackWhatMatchingNeeds) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Rect bounds(0, 0, 100, 100);
     auto entry = [&](std::int64_t number) {

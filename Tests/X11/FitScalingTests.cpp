@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu;
 
-TEST(FitScalingTest, AveragesTheCoveredPixelsAndLeavesTheMarginsClear) {
+TEST(FitScalingTests, AveragesTheCoveredPixelsAndLeavesTheMarginsClear) {
     // 4 × 2: the left half red, the right half blue, into 4 × 4 → drawn 4 × 2, centred.
     const std::vector<std::uint32_t> source = {red, red, blue, blue, red, red, blue, blue};
     const auto image = scaledToFit(source.data(), 4, 2, 4, 4, 4);
@@ -23,7 +23,7 @@ TEST(FitScalingTest, AveragesTheCoveredPixelsAndLeavesTheMarginsClear) {
     EXPECT_EQ(scaledToFit(source.data(), 4, 2, 4, 1, 1).pixel(0, 0), 0xFF7F007Fu);
 }
 
-TEST(FitScalingTest, ReadsRowsAtTheirStrideAndEnlargesSmallSources) {
+TEST(FitScalingTests, ReadsRowsAtTheirStrideAndEnlargesSmallSources) {
     // Two pixels of a row of three: the third is padding and never read.
     const std::vector<std::uint32_t> source = {red, blue, 0x12345678u, blue, red, 0x12345678u};
     const auto image = scaledToFit(source.data(), 2, 2, 3, 4, 4);

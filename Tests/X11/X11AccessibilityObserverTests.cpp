@@ -18,7 +18,7 @@ struct Received {
     friend bool operator==(const Received&, const Received&) = default;
 };
 
-class X11AccessibilityObserverTest : public testing::Test {
+class X11AccessibilityObserverTests : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x11.isReady()) << x11.failure();
@@ -41,7 +41,7 @@ protected:
     std::vector<Received> received;
 };
 
-TEST_F(X11AccessibilityObserverTest, WindowsOfTheApplicationPostWhatTheyDo) {
+TEST_F(X11AccessibilityObserverTests, WindowsOfTheApplicationPostWhatTheyDo) {
     // Without a pid the two clients are one application, by their class.
     auto first = x11.startClient({"--no-pid", "--class", "SharedClass", "--title", "First"});
     ASSERT_TRUE(first);
@@ -86,7 +86,7 @@ TEST_F(X11AccessibilityObserverTest, WindowsOfTheApplicationPostWhatTheyDo) {
     EXPECT_EQ(received.size(), count);
 }
 
-TEST_F(X11AccessibilityObserverTest, RefusesWhatItCannotObserve) {
+TEST_F(X11AccessibilityObserverTests, RefusesWhatItCannotObserve) {
     auto client = x11.startClient({"--title", "Observed"});
     auto other = x11.startClient({"--title", "Other"});
     ASSERT_TRUE(client && other);

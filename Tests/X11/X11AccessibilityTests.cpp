@@ -16,7 +16,7 @@ namespace {
 using platform::AXError;
 namespace A = platform::AXAttribute;
 
-class X11AccessibilityTest : public testing::Test {
+class X11AccessibilityTests : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x11.isReady()) << x11.failure();
@@ -46,7 +46,7 @@ protected:
     X11Platform x11;
 };
 
-TEST_F(X11AccessibilityTest, ReadsAWindowAsTheEngineExpectsIt) {
+TEST_F(X11AccessibilityTests, ReadsAWindowAsTheEngineExpectsIt) {
     auto client = x11.startClient({"--title", "Reading", "--class", "ReadingClient", "--size", "420x310"});
     ASSERT_TRUE(client);
     const auto element = window(client->windows[0]);
@@ -81,7 +81,7 @@ TEST_F(X11AccessibilityTest, ReadsAWindowAsTheEngineExpectsIt) {
     EXPECT_EQ(application.title(), "ReadingClient");
 }
 
-TEST_F(X11AccessibilityTest, GlobalCoordinatesStartAtThePrimaryDisplay) {
+TEST_F(X11AccessibilityTests, GlobalCoordinatesStartAtThePrimaryDisplay) {
     auto client = x11.startClient({"--position", "300,200"});
     ASSERT_TRUE(client);
     const Rect onRoot = serverFrame(client->windows[0]);
@@ -97,7 +97,7 @@ struct SubroleCase {
     const char* subrole;
 };
 
-TEST_F(X11AccessibilityTest, SubrolesFollowTheWindowTypeAndTransience) {
+TEST_F(X11AccessibilityTests, SubrolesFollowTheWindowTypeAndTransience) {
     auto owner = x11.startClient({"--title", "Owner"});
     ASSERT_TRUE(owner);
     const std::string ownerId = std::to_string(owner->windows[0]);
@@ -114,7 +114,7 @@ TEST_F(X11AccessibilityTest, SubrolesFollowTheWindowTypeAndTransience) {
     }
 }
 
-TEST_F(X11AccessibilityTest, SetsFramesThroughTheWindowManager) {
+TEST_F(X11AccessibilityTests, SetsFramesThroughTheWindowManager) {
     auto client = x11.startClient({"--size", "300x200"});
     ASSERT_TRUE(client);
     const auto element = window(client->windows[0]);
@@ -130,7 +130,7 @@ TEST_F(X11AccessibilityTest, SetsFramesThroughTheWindowManager) {
     EXPECT_TRUE(x11.waitUntil(5, [&] { return element.frame() == Rect(10, 20, 640, 480); }));
 }
 
-TEST_F(X11AccessibilityTest, AWindowWithResizeIncrementsTakesTheNearestSizeItAllows) {
+TEST_F(X11AccessibilityTests, AWindowWithResizeIncrementsTakesTheNearestSizeItAllows) {
     // Like xterm: base 40x30, steps of 7x13.
     auto client = x11.startClient({"--size", "306x291", "--min-size", "40x30", "--increments", "7x13"});
     ASSERT_TRUE(client);
@@ -150,7 +150,7 @@ TEST_F(X11AccessibilityTest, AWindowWithResizeIncrementsTakesTheNearestSizeItAll
     EXPECT_EQ(element.frame(), serverFrame(client->windows[0]));
 }
 
-TEST_F(X11AccessibilityTest, XtermRefusesSizesBetweenItsCharacterCells) {
+TEST_F(X11AccessibilityTests, XtermRefusesSizesBetweenItsCharacterCells) {
     auto* xterm = x11.desktop.start("xterm", {"-e", "cat"});
     ASSERT_TRUE(xterm);
     std::optional<x11::X11Client> record;
@@ -172,7 +172,7 @@ TEST_F(X11AccessibilityTest, XtermRefusesSizesBetweenItsCharacterCells) {
     EXPECT_EQ(element.frame(), serverFrame(record->window));
 }
 
-TEST_F(X11AccessibilityTest, FocusMinimiseAndRestoreGoThroughTheWindowManager) {
+TEST_F(X11AccessibilityTests, FocusMinimiseAndRestoreGoThroughTheWindowManager) {
     auto first = x11.startClient({"--title", "First"});
     auto second = x11.startClient({"--title", "Second"});
     ASSERT_TRUE(first && second);
@@ -193,7 +193,7 @@ TEST_F(X11AccessibilityTest, FocusMinimiseAndRestoreGoThroughTheWindowManager) {
     EXPECT_TRUE(x11.waitUntil(5, [&] { return x11.registry->rootState().activeWindow == first->windows[0]; }));
 }
 
-TEST_F(X11AccessibilityTest, FullScreenIsTheManagersState) {
+TEST_F(X11AccessibilityTests, FullScreenIsTheManagersState) {
     auto client = x11.startClient({"--title", "Full"});
     ASSERT_TRUE(client);
     const auto element = window(client->windows[0]);
@@ -206,7 +206,7 @@ TEST_F(X11AccessibilityTest, FullScreenIsTheManagersState) {
     EXPECT_TRUE(element.state()->isFullScreen);
 }
 
-TEST_F(X11AccessibilityTest, AGoneWindowIsAnInvalidElement) {
+TEST_F(X11AccessibilityTests, AGoneWindowIsAnInvalidElement) {
     auto client = x11.startClient({"--title", "Short-lived"});
     ASSERT_TRUE(client);
     const auto element = window(client->windows[0]);
@@ -219,7 +219,7 @@ TEST_F(X11AccessibilityTest, AGoneWindowIsAnInvalidElement) {
     EXPECT_FALSE(state->exists);
 }
 
-TEST(X11AccessibilityBeforeTheFirstRead, CallsWaitTheMessagingTimeoutThenCannotComplete) {
+TEST(X11AccessibilityBeforeTheFirstReadTests, CallsWaitTheMessagingTimeoutThenCannotComplete) {
     X11Platform x11;
     ASSERT_TRUE(x11.isReady()) << x11.failure();
     // Not started: the registry has read nothing yet.
@@ -232,7 +232,7 @@ TEST(X11AccessibilityBeforeTheFirstRead, CallsWaitTheMessagingTimeoutThenCannotC
     EXPECT_LT(waited.count(), 1.0);
 }
 
-TEST_F(X11AccessibilityTest, ClientsWithoutATrustworthyPidAreGroupedByLeaderThenClass) {
+TEST_F(X11AccessibilityTests, ClientsWithoutATrustworthyPidAreGroupedByLeaderThenClass) {
     using x11::X11ApplicationIdentity;
     auto* xlogo = x11.desktop.start("xlogo");
     auto* xeyes = x11.desktop.start("xeyes");

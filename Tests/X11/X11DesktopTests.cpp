@@ -12,7 +12,7 @@ namespace {
 
 bool isGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-TEST(X11Desktop, ShowsRealClientsUnderOpenboxAndEndsEveryProcess) {
+TEST(X11DesktopTests, ShowsRealClientsUnderOpenboxAndEndsEveryProcess) {
     std::vector<pid_t> started;
     {
         X11Desktop desktop({.width = 1024, .height = 600});
@@ -45,7 +45,7 @@ TEST(X11Desktop, ShowsRealClientsUnderOpenboxAndEndsEveryProcess) {
     for (pid_t pid : started) EXPECT_TRUE(isGone(pid)) << pid;
 }
 
-TEST(X11Desktop, RunsWithoutAWindowManagerWhenAsked) {
+TEST(X11DesktopTests, RunsWithoutAWindowManagerWhenAsked) {
     X11Desktop desktop({.startsWindowManager = false});
     ASSERT_TRUE(desktop.isReady()) << desktop.failure();
     EXPECT_FALSE(desktop.cardinals(desktop.root(), "_NET_SUPPORTING_WM_CHECK"));

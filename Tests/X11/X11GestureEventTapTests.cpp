@@ -38,7 +38,7 @@ const xcb_generic_event_t& generic(const xcb_input_gesture_swipe_begin_event_t& 
     return reinterpret_cast<const xcb_generic_event_t&>(event);
 }
 
-TEST(X11SwipeGestureTranslation, PutsTheFingersAtACentroidThatFollowsTheUnacceleratedMotion) {
+TEST(X11SwipeGestureTranslationTests, PutsTheFingersAtACentroidThatFollowsTheUnacceleratedMotion) {
     X11SwipeGestureTranslation translation;
     constexpr double width = X11SwipeGestureTranslation::trackpadWidth;
     struct Step {
@@ -96,7 +96,7 @@ public:
     Callback callback;
 };
 
-TEST(X11SwipeGestureTranslation, AThreeFingerSwipeScrollsAndEndsThroughTheMonitorAndTracker) {
+TEST(X11SwipeGestureTranslationTests, AThreeFingerSwipeScrollsAndEndsThroughTheMonitorAndTracker) {
     auto clock = std::make_shared<platform::VirtualClock>();
     platform::ManualRunLoop runLoop(clock);
     auto tracker = std::make_shared<SwipeTracker>(clock);
@@ -144,7 +144,7 @@ std::uint64_t selectedOnRoot(test::InputTestDisplay& display) {
     return selected;
 }
 
-TEST(X11GestureEventTap, SelectsTheSwipesOfTheRootWhereTheServerHasXInput24) {
+TEST(X11GestureEventTapTests, SelectsTheSwipesOfTheRootWhereTheServerHasXInput24) {
     test::InputTestDisplay display;
     ASSERT_EQ(display.failure(), "");
     X11GestureEventTap taps(display.connection());

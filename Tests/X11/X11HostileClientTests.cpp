@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class X11HostileClientTest : public testing::Test {
+class X11HostileClientTests : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x11.isReady()) << x11.failure();
@@ -48,7 +48,7 @@ protected:
     double longestGap = 0;
 };
 
-TEST_F(X11HostileClientTest, HugeAndInvalidTitlesAreCutAndMended) {
+TEST_F(X11HostileClientTests, HugeAndInvalidTitlesAreCutAndMended) {
     auto huge = x11.startClient({"--title-bytes", "1048576"});
     auto invalid = x11.startClient({"--title", "Caf\xc3\xa9", "--invalid-utf8"});
     ASSERT_TRUE(huge && invalid);
@@ -63,7 +63,7 @@ TEST_F(X11HostileClientTest, HugeAndInvalidTitlesAreCutAndMended) {
     EXPECT_LT(longestGap, tolerableGap);
 }
 
-TEST_F(X11HostileClientTest, AbsurdGeometryIsReadAsTheServerHasItAndFramesStayInRange) {
+TEST_F(X11HostileClientTests, AbsurdGeometryIsReadAsTheServerHasItAndFramesStayInRange) {
     auto far = x11.startClient({"--position", "-30000,-30000", "--size", "200x100"});
     auto huge = x11.startClient({"--size", "32000x32000"});
     ASSERT_TRUE(far && huge);
@@ -93,7 +93,7 @@ struct UntrustedPid {
     const char* why;
 };
 
-TEST_F(X11HostileClientTest, APidThatIsNotOneOfOurLiveProcessesIsNotBelieved) {
+TEST_F(X11HostileClientTests, APidThatIsNotOneOfOurLiveProcessesIsNotBelieved) {
     const UntrustedPid cases[] = {
         {{"--pid-of-other-user"}, "a live process of another user"},
         {{"--pid", "4194000"}, "no process at all"},
@@ -111,7 +111,7 @@ TEST_F(X11HostileClientTest, APidThatIsNotOneOfOurLiveProcessesIsNotBelieved) {
     }
 }
 
-TEST_F(X11HostileClientTest, AWindowThatMovesItselfBackIsReadWhereItEnds) {
+TEST_F(X11HostileClientTests, AWindowThatMovesItselfBackIsReadWhereItEnds) {
     auto client = x11.startClient({"--moves-back", "--position", "200,150"});
     ASSERT_TRUE(client);
     const auto element = window(client->windows[0]);
@@ -127,7 +127,7 @@ TEST_F(X11HostileClientTest, AWindowThatMovesItselfBackIsReadWhereItEnds) {
     EXPECT_LT(longestGap, tolerableGap);
 }
 
-TEST_F(X11HostileClientTest, AStoppedClientIsStillArrangedByTheServerAndItsManager) {
+TEST_F(X11HostileClientTests, AStoppedClientIsStillArrangedByTheServerAndItsManager) {
     auto client = x11.startClient({"--title", "Stopped"});
     ASSERT_TRUE(client);
     const auto element = window(client->windows[0]);
@@ -149,7 +149,7 @@ TEST_F(X11HostileClientTest, AStoppedClientIsStillArrangedByTheServerAndItsManag
     ::kill(client->process->pid(), SIGCONT);
 }
 
-TEST_F(X11HostileClientTest, AStoppedWindowManagerDelaysChangesButBlocksNothing) {
+TEST_F(X11HostileClientTests, AStoppedWindowManagerDelaysChangesButBlocksNothing) {
     auto client = x11.startClient({"--title", "Waiting"});
     ASSERT_TRUE(client);
     const auto element = window(client->windows[0]);

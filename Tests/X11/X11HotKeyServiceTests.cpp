@@ -22,7 +22,7 @@ constexpr std::uint32_t keyJ = 38;
 constexpr std::uint32_t keyQ = 12;
 constexpr std::uint32_t leftArrow = 123;
 
-class X11HotKeyServiceTest : public ::testing::Test {
+class X11HotKeyServiceTests : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(display.failure(), "");
@@ -49,7 +49,7 @@ protected:
     std::vector<std::uint32_t> releases;
 };
 
-TEST_F(X11HotKeyServiceTest, PressesOfGrabbedKeysArriveWithTheirIdentityWhateverTheLocks) {
+TEST_F(X11HotKeyServiceTests, PressesOfGrabbedKeysArriveWithTheirIdentityWhateverTheLocks) {
     auto h = service->registerHotKey(keyH, controlOption, {0x574D4752, 1});
     auto left = service->registerHotKey(leftArrow, controlOption | CarbonModifiers::command, {0x574D4752, 2});
     ASSERT_EQ(h.status, HotKeyStatus::noError);
@@ -75,7 +75,7 @@ TEST_F(X11HotKeyServiceTest, PressesOfGrabbedKeysArriveWithTheirIdentityWhatever
     EXPECT_EQ(presses.back(), 1u);
 }
 
-TEST_F(X11HotKeyServiceTest, AGrabAnotherClientHoldsIsTaken) {
+TEST_F(X11HotKeyServiceTests, AGrabAnotherClientHoldsIsTaken) {
     // Another client holds ⌃⌥J; the keymap puts J where the ANSI layout has it.
     auto other = X11Connection::open(display.display());
     ASSERT_TRUE(other);
@@ -104,7 +104,7 @@ TEST_F(X11HotKeyServiceTest, AGrabAnotherClientHoldsIsTaken) {
     EXPECT_EQ(service->registerHotKey(keyJ, controlOption, {1, 5}).status, HotKeyStatus::noError);
 }
 
-TEST_F(X11HotKeyServiceTest, AnUnregisteredKeyIsLetGo) {
+TEST_F(X11HotKeyServiceTests, AnUnregisteredKeyIsLetGo) {
     auto registration = service->registerHotKey(keyH, controlOption, {1, 7});
     ASSERT_EQ(registration.status, HotKeyStatus::noError);
     EXPECT_EQ(service->unregisterHotKey(registration.reference), HotKeyStatus::noError);
@@ -121,7 +121,7 @@ TEST_F(X11HotKeyServiceTest, AnUnregisteredKeyIsLetGo) {
     std::free(error);
 }
 
-TEST_F(X11HotKeyServiceTest, AChangedKeymapMovesTheGrabsToTheSamePositions) {
+TEST_F(X11HotKeyServiceTests, AChangedKeymapMovesTheGrabsToTheSamePositions) {
     ASSERT_EQ(service->registerHotKey(leftArrow, controlOption, {1, 1}).status, HotKeyStatus::noError);
     ASSERT_EQ(service->registerHotKey(keyQ, controlOption, {1, 2}).status, HotKeyStatus::noError);
 

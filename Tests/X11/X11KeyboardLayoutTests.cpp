@@ -15,7 +15,7 @@ std::string typed(std::uint16_t keyCode) {
     return layout ? layout->translate(keyCode).text : "(no layout)";
 }
 
-TEST(X11KeyboardLayout, NamesKeysFromTheServersKeymapAndFollowsItsChanges) {
+TEST(X11KeyboardLayoutTests, NamesKeysFromTheServersKeymapAndFollowsItsChanges) {
     InputTestDisplay display;
     ASSERT_EQ(display.failure(), "");
     const auto before = platform::KeyboardLayout::current();

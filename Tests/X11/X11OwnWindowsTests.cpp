@@ -33,9 +33,9 @@ std::ptrdiff_t position(const std::vector<xcb_window_t>& stacking, xcb_window_t 
     return std::find(stacking.begin(), stacking.end(), window) - stacking.begin();
 }
 
-class X11OwnWindowsTest : public ::testing::Test {
+class X11OwnWindowsTests : public ::testing::Test {
 protected:
-    X11OwnWindowsTest() : display(InputTestDisplay::WindowManager::openbox) {}
+    X11OwnWindowsTests() : display(InputTestDisplay::WindowManager::openbox) {}
 
     void SetUp() override {
         ASSERT_EQ(display.failure(), "");
@@ -67,7 +67,7 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(X11OwnWindowsTest, PanelsStackJustAboveTheFrameOfTheGivenWindowAndKeepTheirLevels) {
+TEST_F(X11OwnWindowsTests, PanelsStackJustAboveTheFrameOfTheGivenWindowAndKeepTheirLevels) {
     const xcb_window_t lower = terminal("lower", 100, 100);
     const xcb_window_t upper = terminal("upper", 400, 100);
     auto border = windows->makeWindow(panelAt(90, 90, 300, 200));
@@ -99,7 +99,7 @@ TEST_F(X11OwnWindowsTest, PanelsStackJustAboveTheFrameOfTheGivenWindowAndKeepThe
     EXPECT_FALSE(border->isOnActiveSpace());
 }
 
-TEST_F(X11OwnWindowsTest, ShowsItsContentAtItsSizeAndCutsAwayWhatIsClear) {
+TEST_F(X11OwnWindowsTests, ShowsItsContentAtItsSizeAndCutsAwayWhatIsClear) {
     terminal("below", 100, 100);
     auto panel = windows->makeWindow(panelAt(120, 120, 60, 40));
     // Left half opaque red, right half clear: without a compositor the right half is cut away.
@@ -127,7 +127,7 @@ TEST_F(X11OwnWindowsTest, ShowsItsContentAtItsSizeAndCutsAwayWhatIsClear) {
     EXPECT_NE(log[0].find("no compositing manager"), std::string::npos);
 }
 
-TEST_F(X11OwnWindowsTest, IsTranslucentUnderACompositingManager) {
+TEST_F(X11OwnWindowsTests, IsTranslucentUnderACompositingManager) {
     terminal("below", 100, 100);
     display.start("xcompmgr", {});
     ASSERT_TRUE(display.runUntil([&] {
@@ -150,7 +150,7 @@ TEST_F(X11OwnWindowsTest, IsTranslucentUnderACompositingManager) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(X11OwnWindowsTest, LetsClicksThroughWhileItIgnoresTheMouse) {
+TEST_F(X11OwnWindowsTests, LetsClicksThroughWhileItIgnoresTheMouse) {
     const xcb_window_t below = terminal("below", 100, 100);
     auto panel = windows->makeWindow(panelAt(110, 110, 100, 60, true));
     std::vector<OwnWindowMouseEvent::Kind> kinds;
@@ -190,7 +190,7 @@ TEST_F(X11OwnWindowsTest, LetsClicksThroughWhileItIgnoresTheMouse) {
     EXPECT_EQ(locations[0], (Point{20, 30}));
 }
 
-TEST_F(X11OwnWindowsTest, TheKeyWindowGetsTheKeysWhileItIsShown) {
+TEST_F(X11OwnWindowsTests, TheKeyWindowGetsTheKeysWhileItIsShown) {
     const xcb_window_t below = terminal("below", 100, 100);
     auto overview = windows->makeWindow(panelAt(0, 0, 1280, 800, false, 0));
     std::vector<OwnWindowKeyEvent> keys;
@@ -223,7 +223,7 @@ TEST_F(X11OwnWindowsTest, TheKeyWindowGetsTheKeysWhileItIsShown) {
     (void)below;
 }
 
-TEST_F(X11OwnWindowsTest, ABeaconIsOnTheActiveSpaceOnlyWhileItsDesktopIsShown) {
+TEST_F(X11OwnWindowsTests, ABeaconIsOnTheActiveSpaceOnlyWhileItsDesktopIsShown) {
     ASSERT_GE(display.cardinal(display.connection()->root(), "_NET_NUMBER_OF_DESKTOPS").value_or(0), 2u)
         << "openbox gives the screen several desktops";
     OwnWindowConfiguration configuration;

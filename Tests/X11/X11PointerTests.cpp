@@ -26,7 +26,7 @@ Point rootPointer(InputTestDisplay& display) {
     return location;
 }
 
-TEST(X11Pointer, WarpsInGlobalCoordinatesAndReadsBackInScreenCoordinates) {
+TEST(X11PointerTests, WarpsInGlobalCoordinatesAndReadsBackInScreenCoordinates) {
     InputTestDisplay display;
     ASSERT_EQ(display.failure(), "");
     struct Case {
@@ -57,7 +57,7 @@ TEST(X11Pointer, WarpsInGlobalCoordinatesAndReadsBackInScreenCoordinates) {
     EXPECT_EQ(pointer.pressedButtons(), 0u);
 }
 
-class X11PointerEventsTest : public ::testing::Test {
+class X11PointerEventsTests : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(display.failure(), ""); }
 
@@ -72,7 +72,7 @@ protected:
     std::function<Rect()> primary = [] { return Rect(0, 0, 1280, 800); };
 };
 
-TEST_F(X11PointerEventsTest, GlobalMonitorsSeeRawMovesAndPrimaryClicksWhereThePointerIs) {
+TEST_F(X11PointerEventsTests, GlobalMonitorsSeeRawMovesAndPrimaryClicksWhereThePointerIs) {
     X11EventMonitors monitors(display.connection(), primary);
     std::vector<MouseEvent> events;
     auto record = [&](const MouseEvent& event) { events.push_back(event); };
@@ -108,7 +108,7 @@ TEST_F(X11PointerEventsTest, GlobalMonitorsSeeRawMovesAndPrimaryClicksWhereThePo
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(X11PointerEventsTest, AnActiveTapSeesMovesAndDragsAndPutsThePointerWhereItSays) {
+TEST_F(X11PointerEventsTests, AnActiveTapSeesMovesAndDragsAndPutsThePointerWhereItSays) {
     X11PointerEventTaps taps(display.connection(), primary);
     const std::uint64_t mask = platform::eventMaskBit(PointerEventType::mouseMoved) |
                                platform::eventMaskBit(PointerEventType::leftMouseDragged);

@@ -48,7 +48,7 @@ void writeFrame(const platform::PixelImage& frame, const std::string& name) {
     image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG");
 }
 
-class X11ScreenCaptureTest : public testing::Test {
+class X11ScreenCaptureTests : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x11.isReady()) << x11.failure();
@@ -120,7 +120,7 @@ protected:
     std::shared_ptr<x11::X11ScreenCapture> capture;
 };
 
-TEST_F(X11ScreenCaptureTest, CoveredAndParkedWindowsShowTheirOwnPixelsAndAreReleasedWhenStopped) {
+TEST_F(X11ScreenCaptureTests, CoveredAndParkedWindowsShowTheirOwnPixelsAndAreReleasedWhenStopped) {
     const xcb_window_t covered = client("covered", red, 100, 100);
     client("cover", green, 80, 80);
     // Parked as the strip parks a column: all but a sliver beyond the screen's right edge.
@@ -152,7 +152,7 @@ TEST_F(X11ScreenCaptureTest, CoveredAndParkedWindowsShowTheirOwnPixelsAndAreRele
     EXPECT_EQ(capture->capturer()->redirectedWindowCount(), 0u);
 }
 
-TEST_F(X11ScreenCaptureTest, AChangedWindowBringsANewFrameAndAWindowThatGoesEndsItsFrames) {
+TEST_F(X11ScreenCaptureTests, AChangedWindowBringsANewFrameAndAWindowThatGoesEndsItsFrames) {
     const xcb_window_t window = client("changing", red, 100, 100);
     auto running = startStream(window);
     ASSERT_EQ(waitForMiddle(*running, red), red);
@@ -178,14 +178,14 @@ TEST_F(X11ScreenCaptureTest, AChangedWindowBringsANewFrameAndAWindowThatGoesEnds
     EXPECT_EQ(capture->capturer()->redirectedWindowCount(), 0u);
 }
 
-TEST_F(X11ScreenCaptureTest, AStreamOfAWindowThatDoesNotExistFailsToStart) {
+TEST_F(X11ScreenCaptureTests, AStreamOfAWindowThatDoesNotExistFailsToStart) {
     auto running = startStream(0x7FFFFF);
     ASSERT_TRUE(running->outcome);
     EXPECT_EQ(*running->outcome, std::optional<std::string>("The window is not available."));
     EXPECT_EQ(running->frames->count(), 0u);
 }
 
-TEST_F(X11ScreenCaptureTest, ListsTheManagedWindowsByTheirClientWindow) {
+TEST_F(X11ScreenCaptureTests, ListsTheManagedWindowsByTheirClientWindow) {
     const xcb_window_t window = client("listed", red, 100, 100);
     std::optional<platform::ShareableContent> content;
     capture->shareableContent({false, false}, [&](const auto& answer, const auto&) { content = answer; });

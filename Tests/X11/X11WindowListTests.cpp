@@ -14,7 +14,7 @@ namespace {
 using platform::WindowListEntry;
 namespace Option = platform::WindowListOption;
 
-class X11WindowListTest : public testing::Test {
+class X11WindowListTests : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x11.isReady()) << x11.failure();
@@ -47,7 +47,7 @@ protected:
     X11Platform x11;
 };
 
-TEST_F(X11WindowListTest, ListsClientsFrontToBackWithTheNumbersTheResolverFinds) {
+TEST_F(X11WindowListTests, ListsClientsFrontToBackWithTheNumbersTheResolverFinds) {
     auto back = x11.startClient({"--title", "Back"});
     auto front = x11.startClient({"--title", "Front"});
     ASSERT_TRUE(back && front);
@@ -73,7 +73,7 @@ TEST_F(X11WindowListTest, ListsClientsFrontToBackWithTheNumbersTheResolverFinds)
               frontWindow);
 }
 
-TEST_F(X11WindowListTest, OnScreenMeansMappedAndOnTheCurrentDesktop) {
+TEST_F(X11WindowListTests, OnScreenMeansMappedAndOnTheCurrentDesktop) {
     auto here = x11.startClient({"--title", "Here"});
     auto everywhere = x11.startClient({"--title", "Everywhere"});
     auto minimised = x11.startClient({"--title", "Minimised"});
@@ -94,7 +94,7 @@ TEST_F(X11WindowListTest, OnScreenMeansMappedAndOnTheCurrentDesktop) {
     EXPECT_EQ(entry(here->windows[0])->isOnScreen, false);
 }
 
-TEST_F(X11WindowListTest, DocksAndWindowsKeptAboveStandInHigherLayers) {
+TEST_F(X11WindowListTests, DocksAndWindowsKeptAboveStandInHigherLayers) {
     auto dock = x11.startClient({"--type", "dock", "--size", "1280x30"});
     auto above = x11.startClient({"--title", "Above"});
     auto normal = x11.startClient({"--title", "Normal"});

@@ -19,7 +19,7 @@ struct Heard {
     friend bool operator==(const Heard&, const Heard&) = default;
 };
 
-class X11WorkspaceTest : public testing::Test {
+class X11WorkspaceTests : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x11.isReady()) << x11.failure();
@@ -42,7 +42,7 @@ protected:
     std::vector<Heard> heard;
 };
 
-TEST_F(X11WorkspaceTest, ApplicationsLaunchActivateAndTerminateWithTheirClients) {
+TEST_F(X11WorkspaceTests, ApplicationsLaunchActivateAndTerminateWithTheirClients) {
     EXPECT_EQ(x11.workspace->currentProcessIdentifier(), getpid());
     auto first = x11.startClient({"--class", "FirstApp", "--dialog", "First dialog"});
     auto second = x11.startClient({"--class", "SecondApp"});
@@ -75,7 +75,7 @@ TEST_F(X11WorkspaceTest, ApplicationsLaunchActivateAndTerminateWithTheirClients)
               1);
 }
 
-TEST_F(X11WorkspaceTest, ANewCurrentDesktopIsAnActiveSpaceChange) {
+TEST_F(X11WorkspaceTests, ANewCurrentDesktopIsAnActiveSpaceChange) {
     x11.desktop.askWindowManager(x11.desktop.root(), "_NET_CURRENT_DESKTOP", {1});
     EXPECT_TRUE(hears({WorkspaceNotification::activeSpaceDidChange, std::nullopt, std::nullopt}));
 }

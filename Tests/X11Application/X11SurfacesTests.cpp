@@ -46,7 +46,7 @@ bool isDarkened(std::uint32_t shown, std::uint32_t original, double share) {
     return shown != 0;
 }
 
-class X11SurfacesTest : public testing::Test {
+class X11SurfacesTests : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(desktop.isReady()) << desktop.failure();
@@ -188,7 +188,7 @@ protected:
     std::map<std::string, ToolProcess*> processes;
 };
 
-TEST_F(X11SurfacesTest, OverlaysAndTheOverviewOverRealWindows) {
+TEST_F(X11SurfacesTests, OverlaysAndTheOverviewOverRealWindows) {
     ToolProcess* compositor = desktop.start("xcompmgr");
     ASSERT_TRUE(compositor);
     ASSERT_TRUE(waitFor([&] { return compositorRuns(); }, 5));
@@ -283,7 +283,7 @@ TEST_F(X11SurfacesTest, OverlaysAndTheOverviewOverRealWindows) {
     EXPECT_TRUE(ApplicationUser::callTool(port, "get_layout")) << "Ovra no longer answers";
 }
 
-TEST_F(X11SurfacesTest, TheStatusItemLivesInTheTrayAndComesBackWithIt) {
+TEST_F(X11SurfacesTests, TheStatusItemLivesInTheTrayAndComesBackWithIt) {
     ToolProcess* tray = desktop.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request"});
     ASSERT_TRUE(tray);
     startOvra(Json::object());

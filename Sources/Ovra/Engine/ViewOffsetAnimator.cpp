@@ -67,8 +67,7 @@ Point PacedDisplacement::offset(double now) const {
 
 ViewOffsetAnimator::ViewOffsetAnimator(platform::RunLoop& runLoop)
     : lastUpdate(runLoop.clock().monotonicTime()),
-      runLoop_(runLoop),
-      lifetime_(std::make_shared<ViewOffsetAnimator*>(this)) {}
+      runLoop_(runLoop) {}
 
 ViewOffsetAnimator::~ViewOffsetAnimator() { stopTimer(); }
 
@@ -77,10 +76,8 @@ double ViewOffsetAnimator::now() const { return runLoop_.clock().monotonicTime()
 void ViewOffsetAnimator::start() {
     if (timer) return;
     lastUpdate = now();
-    std::weak_ptr<ViewOffsetAnimator*> weak = lifetime_;
-    timer = runLoop_.scheduleTimer(tickInterval, true, platform::TimerModes::common, [weak] {
-        if (const auto animator = weak.lock()) (*animator)->update();
-    });
+    timer = runLoop_.scheduleTimer(tickInterval, true, platform::TimerModes::common,
+                                   lifetime_.guard([](ViewOffsetAnimator& animator) { animator.update(); }));
 }
 
 void ViewOffsetAnimator::update() {

@@ -8,6 +8,7 @@
 #include "Foundation/Geometry.hpp"
 #include "LayoutEngine/WindowIdentifier.hpp"
 #include "Ovra/Engine/StripKey.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -106,7 +107,7 @@ private:
 
     platform::RunLoop& runLoop_;
     // The timer's handler holds this weakly, so a tick never reaches a destroyed animator.
-    std::shared_ptr<ViewOffsetAnimator*> lifetime_;
+    platform::LifetimeToken<ViewOffsetAnimator> lifetime_{*this};
 };
 
 }  // namespace ovra

@@ -66,19 +66,16 @@ void WindowManagerEngine::adoptMeasuredWidths() {
                 }
                 return frames;
             },
-            [weakEngine = weakEngine(), weakSession, collection, number, snapshot](
-                const std::vector<std::pair<WindowIdentifier, Rect>>& frames) {
+            [collection, finish = weakly([weakSession, collection, number, snapshot](WindowManagerEngine& engine) {
+                 const auto started = weakSession.lock();
+                 // Answers of an older measurement, or of an ended session, are stale.
+                 if (!engine.isRunning || !started || started != engine.session || started->measurementNumber != number) {
+                     return;
+                 }
+                 engine.finishMeasurement(collection->frames, *snapshot);
+             })](const std::vector<std::pair<WindowIdentifier, Rect>>& frames) {
                 collection->add(frames);
-                if (!collection->isComplete()) return;
-                const auto locked = weakEngine.lock();
-                if (!locked) return;
-                WindowManagerEngine& engine = **locked;
-                const auto started = weakSession.lock();
-                // Answers of an older measurement, or of an ended session, are stale.
-                if (!engine.isRunning || !started || started != engine.session || started->measurementNumber != number) {
-                    return;
-                }
-                engine.finishMeasurement(collection->frames, *snapshot);
+                if (collection->isComplete()) finish();
             });
     }
 }

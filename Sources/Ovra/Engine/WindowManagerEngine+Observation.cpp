@@ -192,17 +192,20 @@ void WindowManagerEngine::reconcile() {
                 }
                 return state;
             },
-            [engine = weakEngine(), readFor, processIdentifier = processIdentifier](ApplicationState state) {
+            [readFor, processIdentifier = processIdentifier,
+             reconcile = weakly([processIdentifier = processIdentifier](
+                                    WindowManagerEngine& self, const std::shared_ptr<EngineSession>& startedFor,
+                                    const ApplicationState& state) {
+                 // An answer for an ended session, or for an application no longer observed
+                 // (it quit meanwhile), would only bring back windows that are gone.
+                 if (!self.isRunning || self.session != startedFor) return;
+                 if (!self.session->observers.count(processIdentifier)) return;
+                 self.reconcile(processIdentifier, state);
+             })](ApplicationState state) {
                 auto startedFor = readFor.lock();
-                if (startedFor) startedFor->applicationsBeingReconciled.erase(processIdentifier);
-                auto locked = engine.lock();
-                if (!locked || !startedFor) return;
-                WindowManagerEngine& self = **locked;
-                // An answer for an ended session, or for an application no longer observed
-                // (it quit meanwhile), would only bring back windows that are gone.
-                if (!self.isRunning || self.session != startedFor) return;
-                if (!self.session->observers.count(processIdentifier)) return;
-                self.reconcile(processIdentifier, state);
+                if (!startedFor) return;
+                startedFor->applicationsBeingReconciled.erase(processIdentifier);
+                reconcile(startedFor, state);
             });
     }
 }

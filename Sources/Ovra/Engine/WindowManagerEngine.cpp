@@ -11,8 +11,7 @@ WindowManagerEngine::WindowManagerEngine(PreferencesStore& store, EngineServices
       applicationRequests(this->services.mainRunLoop, this->services.clock, this->services.requestQueues),
       windowServer(*this->services.windowList, *this->services.clock),
       recentSpaceSwipeDirection([] { return std::optional<HorizontalDirection>(); }),
-      session(std::make_shared<EngineSession>(this->services.mainRunLoop)),
-      lifetime_(std::make_shared<WindowManagerEngine*>(this)) {
+      session(std::make_shared<EngineSession>(this->services.mainRunLoop)) {
     connectCollaborators();
     // Duplicates are removed before the current value is dropped, so that assigning a value
     // equal to the current one is never taken for a change.
@@ -26,7 +25,7 @@ WindowManagerEngine::WindowManagerEngine(PreferencesStore& store, EngineServices
 }
 
 WindowManagerEngine::~WindowManagerEngine() {
-    lifetime_.reset();
+    lifetime_.end();
     preferencesSubscription_.cancel();
     session->end();
 }

@@ -54,6 +54,7 @@
 #include "Ovra/System/SpaceBeacons.hpp"
 #include "Ovra/System/WindowServer.hpp"
 #include "Ovra/System/WindowServerWindow.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/Published.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -404,14 +405,10 @@ private:
         std::set<std::uint32_t> numbersInUse;
     };
 
-    // Callbacks handed to timers, queues and observers hold this weakly and do nothing once the
-    // engine is gone.
-    std::weak_ptr<WindowManagerEngine*> weakEngine() const { return lifetime_; }
+    // Callbacks handed to timers, queues and observers do nothing once the engine is gone.
     template <typename Work>
     auto weakly(Work work) const {
-        return [engine = weakEngine(), work](auto&&... arguments) {
-            if (auto locked = engine.lock()) work(**locked, std::forward<decltype(arguments)>(arguments)...);
-        };
+        return lifetime_.guard(std::move(work));
     }
 
     // Builds and wires the collaborators of the layout pass (animator, overlays, overview).
@@ -470,7 +467,7 @@ private:
     std::optional<OverviewRow> fullScreenRow(const StripKey& key, const std::vector<std::shared_ptr<ManagedWindow>>& of,
                                              const Display& on) const;
 
-    std::shared_ptr<WindowManagerEngine*> lifetime_;
+    platform::LifetimeToken<WindowManagerEngine> lifetime_{*this};
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;
     bool hasLoggedIdentifierExhaustion_ = false;

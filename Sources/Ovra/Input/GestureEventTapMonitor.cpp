@@ -19,20 +19,18 @@ GestureEventTapMonitor::GestureEventTapMonitor(std::shared_ptr<SwipeTracker> tra
                                                platform::RunLoop& mainRunLoop)
     : tracker_(std::move(tracker)),
       taps_(std::move(taps)),
-      runLoop_(mainRunLoop),
-      lifetime_(std::make_shared<GestureEventTapMonitor*>(this)) {}
+      runLoop_(mainRunLoop) {}
 
 GestureEventTapMonitor::~GestureEventTapMonitor() {
     removeTap();
-    lifetime_.reset();
+    lifetime_.end();
 }
 
 bool GestureEventTapMonitor::start() {
     if (tap_) return true;
-    std::weak_ptr<GestureEventTapMonitor*> weakSelf = lifetime_;
-    auto tap = taps_->createListenOnlyTap(gestureEventMask, [weakSelf](const platform::TapEvent& event) {
-        if (auto self = weakSelf.lock()) (*self)->handle(event);
-    });
+    auto tap = taps_->createListenOnlyTap(
+        gestureEventMask,
+        lifetime_.guard([](GestureEventTapMonitor& self, const platform::TapEvent& event) { self.handle(event); }));
     if (!tap) {
         EngineLog::record("Could not create the gesture event tap");
         return false;

@@ -5,6 +5,7 @@
 
 #include "Ovra/Input/SwipeTracker.hpp"
 #include "Platform/GestureEventTap.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -42,7 +43,7 @@ private:
     platform::RunLoop& runLoop_;
     std::shared_ptr<platform::EventTapPort> tap_;
     // The tap's callback holds the monitor through this token, weakly.
-    std::shared_ptr<GestureEventTapMonitor*> lifetime_;
+    platform::LifetimeToken<GestureEventTapMonitor> lifetime_{*this};
 };
 
 }  // namespace ovra

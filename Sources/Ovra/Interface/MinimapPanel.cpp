@@ -8,18 +8,16 @@ MinimapPanel::MinimapPanel(OverlayPanel::Services services, platform::RunLoop& r
       panel_(services, level, false),
       view_(std::move(icons)),
       alpha_(runLoop, 1.0, [this](const double& alpha) { panel_.setAlpha(alpha); }) {
-    std::weak_ptr<int> alive = lifetime_;
-    view_.onInteractionChange = [this, alive] {
-        if (alive.expired()) return;
-        if (panel_.isVisible()) show();
-        redraw();
-    };
-    view_.onColumnSelection = [this, alive](WindowIdentifier window) {
-        if (!alive.expired() && onColumnSelection) onColumnSelection(window);
-    };
-    view_.onColumnMove = [this, alive](WindowIdentifier window, int index) {
-        if (!alive.expired() && onColumnMove) onColumnMove(window, index);
-    };
+    view_.onInteractionChange = lifetime_.guard([](MinimapPanel& self) {
+        if (self.panel_.isVisible()) self.show();
+        self.redraw();
+    });
+    view_.onColumnSelection = lifetime_.guard([](MinimapPanel& self, WindowIdentifier window) {
+        if (self.onColumnSelection) self.onColumnSelection(window);
+    });
+    view_.onColumnMove = lifetime_.guard([](MinimapPanel& self, WindowIdentifier window, int index) {
+        if (self.onColumnMove) self.onColumnMove(window, index);
+    });
     panel_.setMouseHandler([this](const platform::OwnWindowMouseEvent& event) { handleMouse(event); });
     redraw();
 }
@@ -43,20 +41,16 @@ void MinimapPanel::show() {
     alpha_.set(1);
     cancelHideTimer();
     if (view_.isHovered() || view_.isPressed()) return;
-    std::weak_ptr<int> alive = lifetime_;
-    hideTimer_ = runLoop_.postAfter(hideDelay, [this, alive] {
-        if (alive.expired()) return;
-        hideTimer_.reset();
-        fadeOut();
-    });
+    hideTimer_ = runLoop_.postAfter(hideDelay, lifetime_.guard([](MinimapPanel& self) {
+        self.hideTimer_.reset();
+        self.fadeOut();
+    }));
 }
 
 void MinimapPanel::fadeOut() {
-    std::weak_ptr<int> alive = lifetime_;
-    alpha_.animate(0, fadeDuration, TimingCurve::linear, [this, alive](bool) {
-        if (alive.expired()) return;
-        if (panel_.alpha() == 0 && !view_.isHovered() && !view_.isPressed()) panel_.orderOut();
-    });
+    alpha_.animate(0, fadeDuration, TimingCurve::linear, lifetime_.guard([](MinimapPanel& self, bool) {
+        if (self.panel_.alpha() == 0 && !self.view_.isHovered() && !self.view_.isPressed()) self.panel_.orderOut();
+    }));
 }
 
 void MinimapPanel::hide() {

@@ -6,6 +6,7 @@
 #include "Ovra/Interface/AnimatedValue.hpp"
 #include "Ovra/Interface/MinimapView.hpp"
 #include "Ovra/Interface/OverlayPanel.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -57,7 +58,7 @@ private:
     AnimatedValue<double> alpha_;
     std::shared_ptr<platform::Cancellable> hideTimer_;
     // Timers and fades hold this weakly and do nothing once the panel is gone.
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    platform::LifetimeToken<MinimapPanel> lifetime_{*this};
 };
 
 }  // namespace ovra

@@ -26,20 +26,19 @@ OverlayCoordinator::OverlayCoordinator(Services services)
       borderPanel_(panelServices(), platform::WindowLayer::normal, true) {
     minimap_ = std::make_unique<MinimapPanel>(panelServices(), services_.runLoop,
                                               [this](std::int32_t process) { return icons_.icon(process); });
-    std::weak_ptr<int> alive = lifetime_;
-    minimap_->onColumnSelection = [this, alive](WindowIdentifier window) {
-        if (!alive.expired() && onMinimapColumnSelection) onMinimapColumnSelection(window);
-    };
-    minimap_->onColumnMove = [this, alive](WindowIdentifier window, int index) {
-        if (!alive.expired() && onMinimapColumnMove) onMinimapColumnMove(window, index);
-    };
-    services_.ownWindows.setOnTranslucencyChange([this, alive] {
-        if (alive.expired() || !lastPass_) return;
-        auto pass = *lastPass_;
+    minimap_->onColumnSelection = lifetime_.guard([](OverlayCoordinator& self, WindowIdentifier window) {
+        if (self.onMinimapColumnSelection) self.onMinimapColumnSelection(window);
+    });
+    minimap_->onColumnMove = lifetime_.guard([](OverlayCoordinator& self, WindowIdentifier window, int index) {
+        if (self.onMinimapColumnMove) self.onMinimapColumnMove(window, index);
+    });
+    services_.ownWindows.setOnTranslucencyChange(lifetime_.guard([](OverlayCoordinator& self) {
+        if (!self.lastPass_) return;
+        auto pass = *self.lastPass_;
         // Shown again as it was, without revealing the minimap anew.
         pass.first.revealsMinimap = false;
-        present(pass.first, pass.second);
-    });
+        self.present(pass.first, pass.second);
+    }));
 }
 
 OverlayCoordinator::~OverlayCoordinator() { services_.ownWindows.setOnTranslucencyChange({}); }
@@ -117,12 +116,11 @@ void OverlayCoordinator::presentTabBars(const std::vector<TabBarPresentation>& b
         tabBarPanels_.back()->orderOut();
         tabBarPanels_.pop_back();
     }
-    std::weak_ptr<int> alive = lifetime_;
-    auto select = [this, alive](WindowIdentifier window) {
-        if (alive.expired() || !onTabSelection) return;
-        auto callback = onTabSelection;
+    auto select = lifetime_.guard([](OverlayCoordinator& self, WindowIdentifier window) {
+        if (!self.onTabSelection) return;
+        auto callback = self.onTabSelection;
         callback(window);
-    };
+    });
     for (std::size_t index = 0; index < bars.size(); ++index) {
         tabBarPanels_[index]->show(bars[index], select, mainScreenHeight);
     }

@@ -10,6 +10,7 @@
 #include "Ovra/Interface/MinimapPanel.hpp"
 #include "Ovra/Interface/OverlayPanel.hpp"
 #include "Ovra/Interface/TabBarPanel.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -68,7 +69,7 @@ private:
     // The last pass, shown again when translucency comes or goes between passes.
     std::optional<std::pair<OverlayPresentation, Preferences>> lastPass_;
     bool reportedDimmingOff_ = false;
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    platform::LifetimeToken<OverlayCoordinator> lifetime_{*this};
 };
 
 }  // namespace ovra

@@ -28,10 +28,7 @@ StatusMenu::StatusMenu(StatusMenuHost& host, FileOpener openFile) : host_(host),
 }
 
 std::function<void(const MenuItem&)> StatusMenu::action(void (StatusMenu::*method)()) {
-    std::weak_ptr<bool> alive = alive_;
-    return [this, alive, method](const MenuItem&) {
-        if (alive.lock()) (this->*method)();
-    };
+    return lifetime_.guard([method](StatusMenu& self, const MenuItem&) { (self.*method)(); });
 }
 
 MenuItem StatusMenu::commandItem(Command command, const std::map<Command, std::vector<KeyCombination>>& bindings,
@@ -41,10 +38,7 @@ MenuItem StatusMenu::commandItem(Command command, const std::map<Command, std::v
     item.keyEquivalent = "";
     item.representedCommand = command;
     item.isEnabled = isEnabled;
-    std::weak_ptr<bool> alive = alive_;
-    item.action = [this, alive](const MenuItem& chosen) {
-        if (alive.lock()) performCommand(chosen);
-    };
+    item.action = lifetime_.guard([](StatusMenu& self, const MenuItem& chosen) { self.performCommand(chosen); });
 
     const auto found = bindings.find(command);
     if (found == bindings.end() || found->second.empty()) return item;

@@ -12,6 +12,7 @@
 #include "Ovra/Input/KeyCombination.hpp"
 #include "Ovra/Interface/Menu.hpp"
 #include "Ovra/Interface/StatusMenuHost.hpp"
+#include "Platform/LifetimeToken.hpp"
 
 namespace ovra {
 
@@ -57,7 +58,7 @@ private:
     StatusMenuHost& host_;
     FileOpener openFile_;
     Menu menu_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    platform::LifetimeToken<StatusMenu> lifetime_{*this};
 };
 
 }  // namespace ovra

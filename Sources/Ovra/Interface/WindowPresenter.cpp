@@ -71,11 +71,10 @@ void present(QWidget& window) {
 
 WindowPresenter::WindowPresenter(SettingsEnvironment settings, GuidedStartEnvironment guidedStart)
     : settingsEnvironment_(settings),
-      guidedStartEnvironment_(guidedStart),
-      lifetime_(std::make_shared<WindowPresenter*>(this)) {}
+      guidedStartEnvironment_(guidedStart) {}
 
 WindowPresenter::~WindowPresenter() {
-    lifetime_.reset();
+    lifetime_.end();
     // The observer first, so that destroying the guided start does not call back into us.
     guidedStartObservation_.reset();
     guidedStartWindow_.reset();
@@ -111,20 +110,20 @@ void WindowPresenter::showGuidedStart() {
     }
     guidedStartWindow_ = std::make_unique<GuidedStartWindow>(
         guidedStartEnvironment_,
-        weakly([](WindowPresenter& presenter) {
+        lifetime_.guard([](WindowPresenter& presenter) {
             PreferencesStore& store = presenter.guidedStartEnvironment_.store;
             Preferences preferences = store.preferences();
             preferences.hasCompletedGuidedStart = true;
             store.setPreferences(std::move(preferences));
             if (presenter.guidedStartWindow_) presenter.guidedStartWindow_->close();
         }),
-        weakly([](WindowPresenter& presenter) { presenter.showSettings(SettingsView::Pane::shortcuts); }));
+        lifetime_.guard([](WindowPresenter& presenter) { presenter.showSettings(SettingsView::Pane::shortcuts); }));
     guidedStartWindow_->setWindowFlags(titledClosableMiniaturizable);
     guidedStartWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
     centreOnScreen(*guidedStartWindow_);
     present(*guidedStartWindow_);
     guidedStartObservation_ = std::make_unique<GuidedStartObserver>(
-        *guidedStartWindow_, weakly([](WindowPresenter& presenter) { presenter.guidedStartWindowWillClose(); }));
+        *guidedStartWindow_, lifetime_.guard([](WindowPresenter& presenter) { presenter.guidedStartWindowWillClose(); }));
 }
 
 void WindowPresenter::guidedStartWindowWillClose() {
@@ -141,7 +140,7 @@ void WindowPresenter::guidedStartWindowWillClose() {
 void WindowPresenter::retire(std::unique_ptr<QObject> object) {
     retired_.push_back(std::move(object));
     if (retired_.size() > 1) return;  // already scheduled
-    guidedStartEnvironment_.runLoop.post(weakly([](WindowPresenter& presenter) {
+    guidedStartEnvironment_.runLoop.post(lifetime_.guard([](WindowPresenter& presenter) {
         auto retired = std::move(presenter.retired_);
         presenter.retired_.clear();
     }));

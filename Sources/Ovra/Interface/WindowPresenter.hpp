@@ -11,6 +11,7 @@
 #include "Ovra/Interface/Settings/SettingsEnvironment.hpp"
 #include "Ovra/Interface/Settings/SettingsView.hpp"
 #include "Ovra/Interface/Settings/SettingsWindow.hpp"
+#include "Platform/LifetimeToken.hpp"
 
 namespace ovra {
 
@@ -45,20 +46,13 @@ private:
     // deleted on the next turn of the run loop, or with the presenter.
     void retire(std::unique_ptr<QObject> object);
 
-    template <typename Work>
-    auto weakly(Work work) const {
-        return [presenter = std::weak_ptr<WindowPresenter*>(lifetime_), work] {
-            if (auto locked = presenter.lock()) work(**locked);
-        };
-    }
-
     SettingsEnvironment settingsEnvironment_;
     GuidedStartEnvironment guidedStartEnvironment_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<GuidedStartWindow> guidedStartWindow_;
     std::unique_ptr<QObject> guidedStartObservation_;
     std::vector<std::unique_ptr<QObject>> retired_;
-    std::shared_ptr<WindowPresenter*> lifetime_;
+    platform::LifetimeToken<WindowPresenter> lifetime_{*this};
 };
 
 }  // namespace ovra

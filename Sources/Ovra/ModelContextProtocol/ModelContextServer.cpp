@@ -98,19 +98,17 @@ const std::string& ModelContextServer::encodingFailure() {
 ModelContextServer::ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools, std::optional<std::string> version,
                                        std::shared_ptr<platform::SerialQueue> parseQueue)
     : runLoop_(runLoop), tools_(tools), version_(std::move(version)), parseQueue_(std::move(parseQueue)) {
-    std::weak_ptr<int> alive = lifetime_;
-    server_ = std::make_unique<LocalHTTPServer>(runLoop, [this, alive](const HTTPRequest& request, Reply reply) {
-        if (alive.expired()) {
-            reply(HTTPResponse::text(503, "The server is stopping."));
-            return;
-        }
-        respond(request, std::move(reply));
+    const auto respond = lifetime_.guard([](ModelContextServer& self, const HTTPRequest& request, Reply& reply) {
+        self.respond(request, std::move(reply));
+        return true;
     });
-    server_->onStateChange = [this, alive](const LocalHTTPServer::State& state) {
-        if (alive.expired()) return;
-        state_.set(state);
-        announce(state);
-    };
+    server_ = std::make_unique<LocalHTTPServer>(runLoop, [respond](const HTTPRequest& request, Reply reply) {
+        if (!respond(request, reply)) reply(HTTPResponse::text(503, "The server is stopping."));
+    });
+    server_->onStateChange = lifetime_.guard([](ModelContextServer& self, const LocalHTTPServer::State& state) {
+        self.state_.set(state);
+        self.announce(state);
+    });
 }
 
 void ModelContextServer::announce(const LocalHTTPServer::State& state) const {
@@ -195,12 +193,12 @@ void ModelContextServer::respond(const HTTPRequest& request, Reply reply) {
     // Parsing megabytes takes long enough to hold up hot keys and animation: it touches no
     // state, so it runs on the parse queue, and the answer goes on on the run loop.
     if (!parseQueue_) parseQueue_ = std::make_shared<platform::ThreadSerialQueue>("ovra.mcp.parse");
-    std::weak_ptr<int> alive = lifetime_;
-    parseQueue_->async([this, alive, &loop = runLoop_, body = request.body, reply = std::move(reply)] {
+    auto answerParsed = lifetime_.guard([](ModelContextServer& self, JsonParseResult& parsed, const Reply& reply) {
+        self.answerBody(std::move(parsed), reply, true);
+    });
+    parseQueue_->async([answerParsed, &loop = runLoop_, body = request.body, reply = std::move(reply)] {
         auto result = std::make_shared<JsonParseResult>(parsedBody(body));
-        loop.post([this, alive, result, reply] {
-            if (!alive.expired()) answerBody(std::move(*result), reply, true);
-        });
+        loop.post([answerParsed, result, reply] { answerParsed(*result, reply); });
     });
 }
 
@@ -219,20 +217,19 @@ void ModelContextServer::answerBody(JsonParseResult parsed, Reply reply, bool pa
 }
 
 void ModelContextServer::runBatch(const std::shared_ptr<Batch>& batch) {
-    std::weak_ptr<int> alive = lifetime_;
+    const auto resume =
+        lifetime_.guard([](ModelContextServer& self, const std::shared_ptr<Batch>& batch) { self.runBatch(batch); });
     const auto& clock = runLoop_.clock();
     const double sliceEnd = clock.monotonicTime() + sliceDuration;
     for (std::size_t inSlice = 0; batch->next < batch->elements.size(); ++inSlice) {
         if (inSlice == elementsPerSlice || clock.monotonicTime() >= sliceEnd) {
-            runLoop_.post([this, alive, batch] {
-                if (!alive.expired()) runBatch(batch);
-            });
+            runLoop_.post([resume, batch] { resume(batch); });
             return;
         }
         const std::size_t index = batch->next++;
         batch->running = true;
         batch->answeredWhileRunning = false;
-        answer(batch->elements[index], [this, alive, batch](std::optional<std::string> result) {
+        answer(batch->elements[index], [resume, batch](std::optional<std::string> result) {
             if (result) {
                 batch->answers += batch->answers.empty() ? '[' : ',';
                 batch->answers += *result;
@@ -241,7 +238,7 @@ void ModelContextServer::runBatch(const std::shared_ptr<Batch>& batch) {
                 batch->answeredWhileRunning = true;
                 return;
             }
-            if (!alive.expired()) runBatch(batch);
+            resume(batch);
         });
         batch->running = false;
         if (!batch->parsedOffTheLoop) batch->elements[index] = nullptr;  // handled: let it go

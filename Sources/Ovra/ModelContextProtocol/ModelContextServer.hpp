@@ -11,6 +11,7 @@
 #include "Foundation/JsonParser.hpp"
 #include "Ovra/ModelContextProtocol/LocalHTTPServer.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextTools.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/Published.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/SerialQueue.hpp"
@@ -99,7 +100,7 @@ private:
     platform::Published<LocalHTTPServer::State> state_{LocalHTTPServer::State::stopped()};
     std::optional<std::pair<bool, std::uint16_t>> configuration_;
     std::shared_ptr<platform::SerialQueue> parseQueue_;
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    platform::LifetimeToken<ModelContextServer> lifetime_{*this};
     std::unique_ptr<LocalHTTPServer> server_;
 };
 

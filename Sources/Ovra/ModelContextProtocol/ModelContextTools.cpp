@@ -31,21 +31,20 @@ ModelContextTools::ModelContextTools(ModelContextEngine& engine, const Preferenc
     : engine_(engine), store_(store) {}
 
 void ModelContextTools::call(const std::string& name, Json arguments, Completion completion) {
-    std::weak_ptr<int> alive = lifetime_;
-    queuedCalls_.push_back([this, alive, name, arguments = std::move(arguments), completion = std::move(completion)] {
-        if (alive.expired()) return;
-        auto result = response(name, ToolArguments(arguments));
+    queuedCalls_.push_back(lifetime_.guard([name, arguments = std::move(arguments),
+                                            completion = std::move(completion)](ModelContextTools& self) {
+        auto result = self.response(name, ToolArguments(arguments));
         if (result.outcome) {
-            deliver(std::move(*result.outcome), completion);
+            self.deliver(std::move(*result.outcome), completion);
             return;
         }
         auto selection = std::move(result.selection);
-        engine_.whenLayoutSettles(settleLimit, [this, alive, selection, completion] {
-            if (alive.expired()) return;
-            // Built now, so that it carries the widths the windows really took.
-            deliver(document(selection, false), completion);
-        });
-    });
+        self.engine_.whenLayoutSettles(
+            settleLimit, self.lifetime_.guard([selection, completion](ModelContextTools& tools) {
+                // Built now, so that it carries the widths the windows really took.
+                tools.deliver(tools.document(selection, false), completion);
+            }));
+    }));
     callNext();
 }
 
@@ -58,11 +57,13 @@ void ModelContextTools::callNext() {
 }
 
 void ModelContextTools::deliver(Outcome outcome, const Completion& completion) {
-    std::weak_ptr<int> alive = lifetime_;
+    // The completion may destroy the tools.
+    const auto next = lifetime_.guard([](ModelContextTools& self) {
+        self.isCalling_ = false;
+        self.callNext();
+    });
     if (completion) completion(std::move(outcome));
-    if (alive.expired()) return;
-    isCalling_ = false;
-    callNext();
+    next();
 }
 
 ModelContextTools::Response ModelContextTools::response(const std::string& name, const ToolArguments& arguments) {

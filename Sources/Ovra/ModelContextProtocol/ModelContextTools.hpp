@@ -15,6 +15,7 @@
 #include "Ovra/ModelContextProtocol/ModelContextEngine.hpp"
 #include "Ovra/Preferences/Preferences.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
+#include "Platform/LifetimeToken.hpp"
 
 namespace ovra {
 
@@ -84,7 +85,7 @@ private:
     const PreferencesStore& store_;
     std::deque<std::function<void()>> queuedCalls_;
     bool isCalling_ = false;
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    platform::LifetimeToken<ModelContextTools> lifetime_{*this};
 };
 
 }  // namespace ovra

@@ -14,21 +14,15 @@ OverviewController::OverviewController(Services services)
       view_(services_.runLoop, [this](std::int32_t process) { return icons_.icon(process); }),
       alpha_(services_.runLoop, 0.0, [this](const double& alpha) { panel_.setAlpha(alpha); }) {
     if (!services_.thumbnailQueue) services_.thumbnailQueue = WindowThumbnailStream::sharedQueue();
-    std::weak_ptr<int> alive = lifetime_;
-    view_.onSelection = [this, alive](WindowIdentifier window) {
-        if (alive.expired()) return;
-        hide();
-        if (onSelection) onSelection(window);
-    };
-    view_.onDismissal = [this, alive] {
-        if (!alive.expired()) hide();
-    };
-    view_.onColumnMove = [this, alive](WindowIdentifier window, int position) {
-        if (!alive.expired() && onColumnMove) onColumnMove(window, position);
-    };
-    view_.onNeedsDisplay = [this, alive] {
-        if (!alive.expired()) setNeedsDisplay();
-    };
+    view_.onSelection = lifetime_.guard([](OverviewController& self, WindowIdentifier window) {
+        self.hide();
+        if (self.onSelection) self.onSelection(window);
+    });
+    view_.onDismissal = lifetime_.guard([](OverviewController& self) { self.hide(); });
+    view_.onColumnMove = lifetime_.guard([](OverviewController& self, WindowIdentifier window, int position) {
+        if (self.onColumnMove) self.onColumnMove(window, position);
+    });
+    view_.onNeedsDisplay = lifetime_.guard([](OverviewController& self) { self.setNeedsDisplay(); });
     panel_.setKeyHandler([this](const platform::OwnWindowKeyEvent& event) { view_.keyDown(event); });
     panel_.setMouseHandler([this](const platform::OwnWindowMouseEvent& event) {
         using Kind = platform::OwnWindowMouseEvent::Kind;
@@ -99,11 +93,9 @@ void OverviewController::hide() {
     if (!isVisible()) return;
     const int number = ++presentationNumber_;
     stopCapturing();
-    std::weak_ptr<int> alive = lifetime_;
-    alpha_.animate(0, fadeOutDuration, TimingCurve::linear, [this, alive, number](bool) {
-        if (alive.expired() || presentationNumber_ != number) return;
-        panel_.orderOut();
-    });
+    alpha_.animate(0, fadeOutDuration, TimingCurve::linear, lifetime_.guard([number](OverviewController& self, bool) {
+        if (self.presentationNumber_ == number) self.panel_.orderOut();
+    }));
 }
 
 void OverviewController::stopCapturing() {
@@ -122,44 +114,43 @@ void OverviewController::startCapturing(const std::vector<OverviewView::TileLayo
         return;
     }
     const int number = presentationNumber_;
-    std::weak_ptr<int> alive = lifetime_;
     platform::ShareableContentOptions options;
     options.excludesDesktopWindows = false;
     options.onScreenWindowsOnly = false;
-    capture.shareableContent(options, [this, alive, number, layouts](
-                                          const std::optional<platform::ShareableContent>& content,
-                                          const std::optional<std::string>&) {
-        if (alive.expired()) return;
-        std::map<std::uint32_t, platform::ShareableWindow> windows;
-        if (content) {
-            for (const auto& window : content->windows) windows.emplace(window.windowID, window);
-        }
-        // The answer belongs to an overview that was closed or opened again meanwhile.
-        if (!isVisible() || presentationNumber_ != number) return;
-        stopCapturing();
-        std::vector<std::shared_ptr<WindowThumbnailStream>> streams;
-        for (const auto& layout : layouts) {
-            if (!layout.tile.windowNumber || !windows.count(*layout.tile.windowNumber)) continue;
-            const WindowIdentifier window = layout.tile.window;
-            const Size pixels{backingScaleFactor * layout.end.width(), backingScaleFactor * layout.end.height()};
-            streams.push_back(WindowThumbnailStream::make(
-                services_.screenCapture, *layout.tile.windowNumber, pixels, services_.thumbnailQueue,
-                services_.runLoop, [this, alive, window](std::shared_ptr<const platform::PixelImage> surface) {
-                    if (!alive.expired()) view_.display(std::move(surface), window);
-                }));
-        }
-        streams_ = std::move(streams);
-    });
+    capture.shareableContent(options, lifetime_.guard([number, layouts](OverviewController& self,
+                                                                        const std::optional<platform::ShareableContent>& content,
+                                                                        const std::optional<std::string>&) {
+        self.streamThumbnails(content, number, layouts);
+    }));
+}
+
+void OverviewController::streamThumbnails(const std::optional<platform::ShareableContent>& content, int number,
+                                          const std::vector<OverviewView::TileLayout>& layouts) {
+    std::map<std::uint32_t, platform::ShareableWindow> windows;
+    if (content) {
+        for (const auto& window : content->windows) windows.emplace(window.windowID, window);
+    }
+    // The answer belongs to an overview that was closed or opened again meanwhile.
+    if (!isVisible() || presentationNumber_ != number) return;
+    stopCapturing();
+    std::vector<std::shared_ptr<WindowThumbnailStream>> streams;
+    for (const auto& layout : layouts) {
+        if (!layout.tile.windowNumber || !windows.count(*layout.tile.windowNumber)) continue;
+        const WindowIdentifier window = layout.tile.window;
+        const Size pixels{backingScaleFactor * layout.end.width(), backingScaleFactor * layout.end.height()};
+        streams.push_back(WindowThumbnailStream::make(
+            services_.screenCapture, *layout.tile.windowNumber, pixels, services_.thumbnailQueue, services_.runLoop,
+            lifetime_.guard([window](OverviewController& self, std::shared_ptr<const platform::PixelImage> surface) {
+                self.view_.display(std::move(surface), window);
+            })));
+    }
+    streams_ = std::move(streams);
 }
 
 void OverviewController::setNeedsDisplay() {
     if (redrawPending_) return;
     redrawPending_ = true;
-    std::weak_ptr<int> alive = lifetime_;
-    services_.runLoop.post([this, alive] {
-        if (alive.expired()) return;
-        redraw();
-    });
+    services_.runLoop.post(lifetime_.guard([](OverviewController& self) { self.redraw(); }));
 }
 
 void OverviewController::redraw() {

@@ -10,6 +10,7 @@
 #include "Ovra/Overview/OverviewPresentation.hpp"
 #include "Ovra/Overview/OverviewView.hpp"
 #include "Ovra/Overview/WindowThumbnailStream.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/ScreenCapture.hpp"
 #include "Ovra/Engine/OverviewControlling.hpp"
@@ -70,6 +71,8 @@ public:
 private:
     void stopCapturing();
     void startCapturing(const std::vector<OverviewView::TileLayout>& layouts);
+    void streamThumbnails(const std::optional<platform::ShareableContent>& content, int number,
+                          const std::vector<OverviewView::TileLayout>& layouts);
     void setNeedsDisplay();
     void redraw();
 
@@ -82,7 +85,7 @@ private:
     int presentationNumber_ = 0;
     bool hasRequestedCaptureAccess_ = false;
     bool redrawPending_ = false;
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    platform::LifetimeToken<OverviewController> lifetime_{*this};
 };
 
 }  // namespace ovra

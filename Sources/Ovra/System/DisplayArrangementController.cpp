@@ -36,24 +36,22 @@ bool liesBetween(double value, double a, double b) {
 }  // namespace
 
 DisplayArrangementController::DisplayArrangementController(Services services)
-    : services_(std::move(services)), lifetime_(std::make_shared<DisplayArrangementController*>(this)) {
+    : services_(std::move(services)) {
     warpEventSource_ = services_.pointerEventTaps->makeCombinedSessionEventSource();
     // A warp then holds back none of the user's own pointer events.
     if (warpEventSource_) warpEventSource_->setLocalEventsSuppressionInterval(0);
 }
 
 DisplayArrangementController::~DisplayArrangementController() {
-    lifetime_.reset();
+    lifetime_.end();
     stopPointerTap();
 }
 
 void DisplayArrangementController::setEnabled(bool enabled) {
     if (enabled) {
         if (!observation_) {
-            std::weak_ptr<DisplayArrangementController*> weak = lifetime_;
-            observation_ = services_.displayList->observeScreenParameters([weak] {
-                if (auto controller = weak.lock()) (*controller)->displaysDidChange();
-            });
+            observation_ = services_.displayList->observeScreenParameters(
+                lifetime_.guard([](DisplayArrangementController& controller) { controller.displaysDidChange(); }));
         }
         activate();
         return;
@@ -165,11 +163,10 @@ std::map<std::string, DisplayArrangementController::DisplayFrame> DisplayArrange
 
 void DisplayArrangementController::startPointerTap() {
     if (tap_) return;
-    std::weak_ptr<DisplayArrangementController*> weak = lifetime_;
-    tap_ = services_.pointerEventTaps->createActiveTap(pointerEventMask, [weak](platform::PointerEvent& event) {
-        // Without its controller the event passes unchanged.
-        if (auto controller = weak.lock()) (*controller)->handle(event);
-    });
+    // Without its controller the event passes unchanged.
+    tap_ = services_.pointerEventTaps->createActiveTap(
+        pointerEventMask,
+        lifetime_.guard([](DisplayArrangementController& controller, platform::PointerEvent& event) { controller.handle(event); }));
     if (!tap_) {
         EngineLog::record("Could not create the pointer event tap");
         return;

@@ -14,6 +14,7 @@
 #include "Platform/DisplayList.hpp"
 #include "Platform/Pointer.hpp"
 #include "Platform/PointerEventTaps.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/Published.hpp"
 #include "Platform/RunLoop.hpp"
 
@@ -82,7 +83,7 @@ private:
     std::optional<platform::Subscription> observation_;
     bool isArrangementInEffect_ = false;
     // Callbacks hold this weakly and do nothing once the controller is gone.
-    std::shared_ptr<DisplayArrangementController*> lifetime_;
+    platform::LifetimeToken<DisplayArrangementController> lifetime_{*this};
 };
 
 }  // namespace ovra

@@ -10,8 +10,7 @@ SystemSetupMonitor::SystemSetupMonitor(const PreferencesStore& store, SystemSetu
     : store_(store),
       environment_(std::move(environment)),
       runLoop_(runLoop),
-      checks_(SystemSetupCheck::all(environment_, store.preferences().swipeFingerCount)),
-      lifetime_(std::make_shared<SystemSetupMonitor*>(this)) {
+      checks_(SystemSetupCheck::all(environment_, store.preferences().swipeFingerCount)) {
     record();
 
     for (const auto& [domain, key] : SystemSetupCheck::observedPreferences()) {
@@ -21,36 +20,26 @@ SystemSetupMonitor::SystemSetupMonitor(const PreferencesStore& store, SystemSetu
     }
     observeNotifications(*environment_.workspace, notifications);
 
-    std::weak_ptr<SystemSetupMonitor*> weakSelf = lifetime_;
     subscription_ = store.preferencesPublisher()
                         .map([](const Preferences& preferences) { return preferences.swipeFingerCount; })
                         .removeDuplicates()
                         .dropFirst()
                         .receiveOn(runLoop)
-                        .sink([weakSelf](const std::int64_t&) {
-                            if (auto self = weakSelf.lock()) (*self)->refresh();
-                        });
+                        .sink(lifetime_.guard([](SystemSetupMonitor& self, const std::int64_t&) { self.refresh(); }));
 }
 
 SystemSetupMonitor::~SystemSetupMonitor() = default;
 
 std::function<void()> SystemSetupMonitor::scheduledRefresh() {
-    std::weak_ptr<SystemSetupMonitor*> weakSelf = lifetime_;
-    platform::RunLoop* runLoop = &runLoop_;
-    return [weakSelf, runLoop] {
-        if (weakSelf.expired()) return;
-        runLoop->post([weakSelf] {
-            if (auto self = weakSelf.lock()) (*self)->refresh();
-        });
-    };
+    // Called on another thread, this touches nothing of the monitor but its token: the refresh
+    // runs on the monitor's run loop.
+    auto refresh = lifetime_.guard([](SystemSetupMonitor& self) { self.refresh(); });
+    return lifetime_.guard([runLoop = &runLoop_, refresh](SystemSetupMonitor&) { runLoop->post(refresh); });
 }
 
 void SystemSetupMonitor::observeNotifications(platform::Workspace& workspace,
                                               platform::DistributedNotificationCenter& notifications) {
-    std::weak_ptr<SystemSetupMonitor*> weakSelf = lifetime_;
-    auto refreshNow = [weakSelf] {
-        if (auto self = weakSelf.lock()) (*self)->refresh();
-    };
+    auto refreshNow = lifetime_.guard([](SystemSetupMonitor& self) { self.refresh(); });
     auto onWorkspace = [refreshNow](const std::optional<platform::RunningApplication>&) { refreshNow(); };
     observations_.push_back(workspace.observe(platform::WorkspaceNotification::didLaunchApplication, onWorkspace));
     observations_.push_back(workspace.observe(platform::WorkspaceNotification::didTerminateApplication, onWorkspace));

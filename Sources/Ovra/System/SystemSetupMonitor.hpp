@@ -7,6 +7,7 @@
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Ovra/System/SystemSetupCheck.hpp"
 #include "Platform/DistributedNotificationCenter.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/Published.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/Workspace.hpp"
@@ -50,7 +51,7 @@ private:
     std::vector<platform::Subscription> observations_;
     platform::Subscription subscription_;
     std::string recordedSummary_;
-    std::shared_ptr<SystemSetupMonitor*> lifetime_;
+    platform::LifetimeToken<SystemSetupMonitor> lifetime_{*this};
 };
 
 }  // namespace ovra

@@ -5,10 +5,10 @@
 namespace ovra::sim {
 
 SimulatedSwipe::SimulatedSwipe(platform::RunLoop& runLoop)
-    : runLoop_(runLoop), lifetime_(std::make_shared<SimulatedSwipe*>(this)) {}
+    : runLoop_(runLoop) {}
 
 SimulatedSwipe::~SimulatedSwipe() {
-    lifetime_.reset();
+    lifetime_.end();
     for (const auto& item : pending_) item->cancel();
 }
 
@@ -24,13 +24,11 @@ std::vector<ScrollSample> SimulatedSwipe::evenly(double total, int steps, double
 
 void SimulatedSwipe::play(const std::vector<ScrollSample>& samples) {
     const double now = runLoop_.clock().monotonicTime();
-    std::weak_ptr<SimulatedSwipe*> weakSwipe = lifetime_;
     for (const auto& sample : samples) {
         double delay = sample.time - now;
         if (!(delay > 0)) delay = 0;  // also a time that is not a number
-        pending_.push_back(runLoop_.postAfter(delay, [weakSwipe, sample] {
-            if (const auto swipe = weakSwipe.lock()) (*swipe)->deliver(sample);
-        }));
+        pending_.push_back(
+            runLoop_.postAfter(delay, lifetime_.guard([sample](SimulatedSwipe& swipe) { swipe.deliver(sample); })));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra::sim {
@@ -53,7 +54,7 @@ private:
     bool isTouching_ = false;
     std::vector<std::shared_ptr<platform::Cancellable>> pending_;
     // Scheduled samples hold this weakly: none arrives after the swipe is gone.
-    std::shared_ptr<SimulatedSwipe*> lifetime_;
+    platform::LifetimeToken<SimulatedSwipe> lifetime_{*this};
 };
 
 }  // namespace ovra::sim

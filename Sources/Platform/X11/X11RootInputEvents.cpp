@@ -59,12 +59,10 @@ std::shared_ptr<void> X11RootInputEvents::subscribe(std::uint16_t eventType, Han
     const std::uint64_t identifier = nextSubscriber_++;
     subscribers_.emplace(identifier, Subscriber{eventType, std::move(handler)});
     select();
-    std::weak_ptr<int> alive = lifetime_;
-    return std::make_shared<Unsubscription>([this, alive, identifier] {
-        if (alive.expired()) return;
-        subscribers_.erase(identifier);
-        select();
-    });
+    return std::make_shared<Unsubscription>(lifetime_.guard([identifier](X11RootInputEvents& events) {
+        events.subscribers_.erase(identifier);
+        events.select();
+    }));
 }
 
 void X11RootInputEvents::select() {

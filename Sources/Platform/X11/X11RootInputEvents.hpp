@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/X11/X11Connection.hpp"
 
 namespace ovra::x11 {
@@ -49,7 +50,7 @@ private:
     std::uint64_t nextSubscriber_ = 0;
     std::uint64_t selected_ = 0;
     std::shared_ptr<void> eventToken_;
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    platform::LifetimeToken<X11RootInputEvents> lifetime_{*this};
 };
 
 }  // namespace ovra::x11

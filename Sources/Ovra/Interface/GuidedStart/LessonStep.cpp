@@ -6,8 +6,7 @@ LessonStep::LessonStep(Lesson lesson, PracticeStrip& practice, PreferencesStore&
     : lesson_(lesson),
       practice_(practice),
       runLoop_(runLoop),
-      preferences_(store.preferences()),
-      lifetime_(std::make_shared<LessonStep*>(this)) {
+      preferences_(store.preferences()) {
     subscriptions_.push_back(store.preferencesPublisher().sink([this](const Preferences& value) {
         preferences_ = value;
         changed();
@@ -42,16 +41,12 @@ void LessonStep::commandPerformed() {
     const std::optional<Command> lit = history.empty() ? std::nullopt : std::optional<Command>(history.back());
     litCommand_ = lit;
     changed();
-    std::weak_ptr<LessonStep*> page = lifetime_;
-    runLoop_.postAfter(lightDuration, [page, lit] {
-        auto alive = page.lock();
-        if (!alive) return;
-        LessonStep& step = **alive;
+    runLoop_.postAfter(lightDuration, lifetime_.guard([lit](LessonStep& step) {
         // A newer, different command keeps its own light.
         if (step.litCommand_ != lit) return;
         step.litCommand_.reset();
         step.changed();
-    });
+    }));
 }
 
 void LessonStep::changed() {

@@ -9,6 +9,7 @@
 #include "Ovra/Interface/GuidedStart/KeycapRow.hpp"
 #include "Ovra/Interface/GuidedStart/Lesson.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -54,7 +55,7 @@ private:
     Preferences preferences_;
     std::optional<Command> litCommand_;
     std::vector<platform::Subscription> subscriptions_;
-    std::shared_ptr<LessonStep*> lifetime_;
+    platform::LifetimeToken<LessonStep> lifetime_{*this};
 };
 
 }  // namespace ovra

@@ -20,7 +20,7 @@ ViewAnimation::ViewAnimation(platform::RunLoop& runLoop, EaseOutCurve curve)
 
 ViewAnimation::~ViewAnimation() {
     // A frame that is running now must not touch this any more.
-    *lifetime_ = nullptr;
+    lifetime_.end();
     if (ticks_) ticks_->cancel();
 }
 
@@ -28,11 +28,8 @@ void ViewAnimation::start() {
     start_ = runLoop_.clock().monotonicTime();
     isRunning_ = true;
     if (ticks_ && !ticks_->isCancelled()) return;
-    std::weak_ptr<ViewAnimation*> weak = lifetime_;
-    ticks_ = runLoop_.scheduleTimer(frameInterval, true, platform::TimerModes::common, [weak] {
-        const auto alive = weak.lock();
-        if (alive && *alive) (*alive)->tick();
-    });
+    ticks_ = runLoop_.scheduleTimer(frameInterval, true, platform::TimerModes::common,
+                                    lifetime_.guard([](ViewAnimation& animation) { animation.tick(); }));
 }
 
 void ViewAnimation::finish() {
@@ -59,10 +56,12 @@ void ViewAnimation::tick() {
 void ViewAnimation::end() {
     isRunning_ = false;
     if (ticks_) ticks_->cancel();
-    const auto alive = lifetime_;
+    const auto finish = lifetime_.guard([](ViewAnimation& animation) {
+        if (animation.onFinish) animation.onFinish();
+    });
     if (onFrame) onFrame();
     // The frame may have destroyed the animation's owner, and the animation with it.
-    if (*alive && onFinish) onFinish();
+    finish();
 }
 
 }  // namespace ovra

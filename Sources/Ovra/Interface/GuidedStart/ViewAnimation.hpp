@@ -5,6 +5,7 @@
 
 #include "Ovra/Interface/GuidedStart/SpringCurve.hpp"
 #include "Ovra/Interface/Interpolation.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -56,7 +57,7 @@ private:
     double start_ = 0;
     bool isRunning_ = false;
     std::shared_ptr<platform::Cancellable> ticks_;
-    std::shared_ptr<ViewAnimation*> lifetime_ = std::make_shared<ViewAnimation*>(this);
+    platform::LifetimeToken<ViewAnimation> lifetime_{*this};
 };
 
 }  // namespace ovra

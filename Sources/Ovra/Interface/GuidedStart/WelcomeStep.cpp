@@ -2,11 +2,9 @@
 
 namespace ovra {
 
-WelcomeStep::WelcomeStep(platform::RunLoop& runLoop) : lifetime_(std::make_shared<WelcomeStep*>(this)) {
-    std::weak_ptr<WelcomeStep*> page = lifetime_;
-    timer_ = runLoop.scheduleTimer(interval, true, platform::TimerModes::common, [page] {
-        if (auto alive = page.lock()) (*alive)->step();
-    });
+WelcomeStep::WelcomeStep(platform::RunLoop& runLoop) {
+    timer_ = runLoop.scheduleTimer(interval, true, platform::TimerModes::common,
+                                   lifetime_.guard([](WelcomeStep& page) { page.step(); }));
 }
 
 WelcomeStep::~WelcomeStep() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Ovra/Interface/PracticeStrip.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -28,7 +29,7 @@ private:
 
     PracticeStrip demo_{6, 0.42, 0};
     std::shared_ptr<platform::Cancellable> timer_;
-    std::shared_ptr<WelcomeStep*> lifetime_;
+    platform::LifetimeToken<WelcomeStep> lifetime_{*this};
 };
 
 }  // namespace ovra

@@ -17,7 +17,7 @@ xcb_window_t parentOf(xcb_connection_t* connection, xcb_window_t window) {
     return parent;
 }
 
-TEST(X11ClientReaderTest, ReadsManyClientsAtOnceEachWithItsOwnAnswersAndNoneForAGoneWindow) {
+TEST(X11ClientReaderTests, ReadsManyClientsAtOnceEachWithItsOwnAnswersAndNoneForAGoneWindow) {
     X11Platform x11;
     ASSERT_TRUE(x11.isReady()) << x11.failure();
     ASSERT_TRUE(x11.start());

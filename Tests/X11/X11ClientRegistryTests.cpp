@@ -56,7 +56,7 @@ private:
     std::vector<std::function<void()>> held_;
 };
 
-TEST(X11ClientRegistryTest, AClientChangedBetweenItsReadAndItsArrivalIsReadAgain) {
+TEST(X11ClientRegistryTests, AClientChangedBetweenItsReadAndItsArrivalIsReadAgain) {
     X11Platform x11;
     ASSERT_TRUE(x11.isReady()) << x11.failure();
     // Read by the platform's own registry, so that both are there before ours starts.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Platform/X11/X11HotKeyService.hpp"
 #include "X11/InputSupport/InputTestDisplay.hpp"
 
 namespace ovra::x11 {
@@ -209,6 +210,29 @@ TEST_F(X11OwnWindowsTest, TheKeyWindowGetsTheKeysWhileItIsShown) {
     EXPECT_EQ(keys[5].specialKey, OwnWindowKeyEvent::SpecialKey::leftArrow);
     EXPECT_FALSE(keys[0].specialKey);
 
+    // The window manager gives the focus to a window of its own (as openbox does when a window
+    // closes): the keys still come here.
+    ASSERT_TRUE(display.run({"xdotool", "windowfocus", "--sync", std::to_string(below)}));
+    ASSERT_TRUE(display.run({"xdotool", "key", "j"}));
+    ASSERT_TRUE(display.runUntil([&] { return keys.size() == 7; }));
+    EXPECT_EQ(keys.back().charactersIgnoringModifiers, "j");
+
+    // A hot key pressed meanwhile is the hot-key service's, not the window's.
+    X11HotKeyService hotKeys(display.connection());
+    windows->setHotKeyTest([&](xcb_keycode_t keycode, std::uint16_t state) { return hotKeys.isHotKey(keycode, state); });
+    int hotKeyPresses = 0;
+    auto subscription = hotKeys.installEventHandler(platform::HotKeyEventKind::pressed, [&](const platform::HotKeyEvent&) {
+        ++hotKeyPresses;
+        return platform::HotKeyStatus::noError;
+    });
+    ASSERT_EQ(hotKeys.registerHotKey(4, platform::CarbonModifiers::control | platform::CarbonModifiers::option, {1, 1})
+                  .status,
+              platform::HotKeyStatus::noError);
+    ASSERT_TRUE(display.run({"xdotool", "key", "ctrl+alt+h", "k"}));
+    ASSERT_TRUE(display.runUntil([&] { return keys.size() == 8; }));
+    EXPECT_EQ(hotKeyPresses, 1);
+    EXPECT_EQ(keys.back().charactersIgnoringModifiers, "k");
+
     // Ordered out, it is no longer key, and the keys go back where they went before.
     overview->orderOut();
     EXPECT_FALSE(overview->isKey());
@@ -219,8 +243,7 @@ TEST_F(X11OwnWindowsTest, TheKeyWindowGetsTheKeysWhileItIsShown) {
     std::free(focus);
     ASSERT_TRUE(display.run({"xdotool", "key", "j"}));
     display.runFor(0.2);
-    EXPECT_EQ(keys.size(), 6u);
-    (void)below;
+    EXPECT_EQ(keys.size(), 8u);
 }
 
 TEST_F(X11OwnWindowsTest, ABeaconIsOnTheActiveSpaceOnlyWhileItsDesktopIsShown) {

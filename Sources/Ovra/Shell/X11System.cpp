@@ -43,6 +43,11 @@ X11System::X11System(std::shared_ptr<x11::X11Connection> connection, const std::
     pointer_ = std::make_shared<x11::X11Pointer>(connection_, primaryDisplay);
     eventMonitors_ = std::make_shared<x11::X11EventMonitors>(connection_, primaryDisplay);
     hotKeys_ = std::make_shared<x11::X11HotKeyService>(connection_);
+    std::weak_ptr<x11::X11HotKeyService> weakHotKeys = hotKeys_;
+    ownWindows_->setHotKeyTest([weakHotKeys](xcb_keycode_t keycode, std::uint16_t state) {
+        auto hotKeys = weakHotKeys.lock();
+        return hotKeys && hotKeys->isHotKey(keycode, state);
+    });
     gestures_ = std::make_shared<x11::X11GestureEventTap>(connection_);
     pointerEventTaps_ = std::make_shared<x11::X11PointerEventTaps>(connection_, primaryDisplay);
     displayConfiguration_ = std::make_shared<x11::X11DisplayConfiguration>(connection_);

@@ -16,7 +16,8 @@ namespace {
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr std::uint32_t eventMask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
-                                    XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS;
+                                    XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS |
+                                    XCB_EVENT_MASK_FOCUS_CHANGE;
 // A pixel at least this opaque is shown where clear parts must be cut out.
 constexpr std::uint32_t shownAlpha = 0x80;
 
@@ -426,9 +427,27 @@ void X11OwnWindow::takeFocus() {
     if (reply && reply->focus != window_) previousFocus_ = reply->focus;
     std::free(reply);
     xcb_set_input_focus(connection_.raw(), XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+    grabKeyboard();
+}
+
+void X11OwnWindow::grabKeyboard() {
+    if (grabsKeyboard_) return;
+    // The focus alone is not enough: the window manager hands it to one of its windows when
+    // another closes, and the keys would go there. A grab keeps them here whoever has the
+    // focus. Owner events: while our window has the focus its keys arrive as they would anyway.
+    xcb_connection_t* raw = connection_.raw();
+    auto* reply = xcb_grab_keyboard_reply(
+        raw, xcb_grab_keyboard(raw, 1, window_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    // Another client's grab (an open menu) leaves the focus only; a focus-out tries again.
+    grabsKeyboard_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
 }
 
 void X11OwnWindow::giveFocusBack() {
+    if (grabsKeyboard_) {
+        xcb_ungrab_keyboard(connection_.raw(), XCB_CURRENT_TIME);
+        grabsKeyboard_ = false;
+    }
     auto* reply = xcb_get_input_focus_reply(connection_.raw(), xcb_get_input_focus(connection_.raw()), nullptr);
     const bool ours = reply && reply->focus == window_;
     std::free(reply);
@@ -448,6 +467,13 @@ void X11OwnWindow::handle(const xcb_generic_event_t& event) {
     switch (event.response_type & 0x7f) {
         case XCB_KEY_PRESS:
             handleKey(reinterpret_cast<const xcb_key_press_event_t&>(event));
+            return;
+        case XCB_FOCUS_OUT:
+            // Focus changes that come of grabs are none of ours.
+            if (isKey() && reinterpret_cast<const xcb_focus_out_event_t&>(event).mode == XCB_NOTIFY_MODE_NORMAL) {
+                grabKeyboard();
+                connection_.flush();
+            }
             return;
         case XCB_BUTTON_PRESS:
         case XCB_BUTTON_RELEASE: {
@@ -481,6 +507,8 @@ void X11OwnWindow::deliverMouse(platform::OwnWindowMouseEvent::Kind kind, std::i
 
 void X11OwnWindow::handleKey(const xcb_key_press_event_t& key) {
     if (!isKey() || !keyHandler_) return;
+    // While the keyboard is grabbed the hot keys come here too; they belong to the hot-key service.
+    if (context_->isHotKey(key.detail, key.state)) return;
     const X11Keymap& keymap = context_->keymap();
     const xkb_keysym_t keysym = keymap.keysymWithShiftOnly(key.detail, key.state);
     if (isModifier(keysym)) return;

@@ -55,6 +55,7 @@ private:
     void drawPixels(const platform::PixelImage& picture);
     void applyInputShape();
     void takeFocus();
+    void grabKeyboard();
     void giveFocusBack();
     void handleKey(const xcb_key_press_event_t& key);
     void deliverMouse(platform::OwnWindowMouseEvent::Kind kind, std::int16_t x, std::int16_t y);
@@ -78,6 +79,7 @@ private:
     // The desktop a beacon was put on, while the window manager has not said otherwise.
     std::uint32_t desktop_ = 0;
     xcb_window_t previousFocus_ = XCB_NONE;
+    bool grabsKeyboard_ = false;
     std::function<void(const platform::OwnWindowMouseEvent&)> mouseHandler_;
     std::function<void(const platform::OwnWindowKeyEvent&)> keyHandler_;
 };

@@ -131,6 +131,9 @@ void X11OwnWindowContext::handle(const xcb_generic_event_t& event) {
         case XCB_LEAVE_NOTIFY:
             target = reinterpret_cast<const xcb_enter_notify_event_t&>(event).event;
             break;
+        case XCB_FOCUS_OUT:
+            target = reinterpret_cast<const xcb_focus_out_event_t&>(event).event;
+            break;
         default:
             return;
     }

@@ -47,6 +47,10 @@ public:
     xcb_colormap_t argbColormap() const { return argbColormap_; }
 
     const X11Keymap& keymap() const { return keymap_; }
+    // Whether a key press is one of the hot keys, which a key window leaves to the hot-key service.
+    using HotKeyTest = std::function<bool(xcb_keycode_t keycode, std::uint16_t state)>;
+    void setHotKeyTest(HotKeyTest test) { hotKeyTest_ = std::move(test); }
+    bool isHotKey(xcb_keycode_t keycode, std::uint16_t state) const { return hotKeyTest_ && hotKeyTest_(keycode, state); }
 
     void add(X11OwnWindow& window);
     void remove(X11OwnWindow& window);
@@ -69,6 +73,7 @@ private:
     std::function<Rect()> primaryDisplay_;
     Log log_;
     X11Keymap keymap_;
+    HotKeyTest hotKeyTest_;
     xcb_visualid_t argbVisual_ = 0;
     xcb_colormap_t argbColormap_ = 0;
     bool reportedOpaque_ = false;

@@ -102,6 +102,37 @@ xcb_window_t OvraOnX11Test::activeWindow() {
     return active && !active->empty() ? (*active)[0] : xcb_window_t{XCB_WINDOW_NONE};
 }
 
+std::vector<xcb_window_t> OvraOnX11Test::windowsWith(const std::string& property, xcb_window_t parent) {
+    xcb_connection_t* connection = desktop.connection();
+    if (parent == XCB_WINDOW_NONE) parent = desktop.root();
+    std::vector<xcb_window_t> found;
+    auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
+    if (!tree) return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int index = 0; index < xcb_query_tree_children_length(tree); ++index) {
+        auto* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, children[index]), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (!viewable) continue;
+        if (desktop.cardinals(children[index], property)) found.push_back(children[index]);
+        for (xcb_window_t inner : windowsWith(property, children[index])) found.push_back(inner);
+    }
+    std::free(tree);
+    return found;
+}
+
+std::vector<std::string> OvraOnX11Test::columnTitles() {
+    std::vector<std::string> titles;
+    const auto layout = ApplicationUser::callTool(port, "get_layout");
+    if (!layout) return titles;
+    for (const auto& strip : (*layout)["displays"][0]["strips"]) {
+        if (!strip["is_shown"].get<bool>()) continue;
+        for (const auto& column : strip["columns"]) titles.push_back(column["windows"][0]["title"].get<std::string>());
+    }
+    return titles;
+}
+
 std::optional<Rect> OvraOnX11Test::rectOf(xcb_window_t window) {
     xcb_connection_t* connection = desktop.connection();
     auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);

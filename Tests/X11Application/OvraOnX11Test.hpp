@@ -55,6 +55,11 @@ protected:
     // The screen now, also written as test-output/pictures/`name`.png for people to look at.
     Screenshot screenshot(const std::string& name);
     xcb_window_t activeWindow();
+    // The titles of the shown strip's columns, left to right (the first window of each), as
+    // Ovra's MCP server tells them.
+    std::vector<std::string> columnTitles();
+    // The mapped windows below `parent` (the root: none) carrying `property`, depth first.
+    std::vector<xcb_window_t> windowsWith(const std::string& property, xcb_window_t parent = XCB_WINDOW_NONE);
     // The client window's rectangle in root coordinates.
     std::optional<Rect> rectOf(xcb_window_t window);
     // The same with the window manager's decorations around it.

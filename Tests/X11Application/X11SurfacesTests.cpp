@@ -25,6 +25,23 @@ bool isDarkened(std::uint32_t shown, std::uint32_t original, double share) {
     return shown != 0;
 }
 
+// The smallest rectangle holding every pixel of exactly this colour; none without one.
+std::optional<Rect> areaOf(const Screenshot& shot, std::uint32_t colour) {
+    int left = shot.image.width(), top = shot.image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < shot.image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(shot.image.constScanLine(y));
+        for (int x = 0; x < shot.image.width(); ++x) {
+            if ((row[x] & 0xFFFFFF) != colour) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return std::nullopt;
+    return Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
 class X11SurfacesTest : public OvraOnX11Test {
 protected:
     // A test client painted `colour`, remembered by its title.
@@ -80,27 +97,6 @@ protected:
         const bool owned = reply && reply->owner != XCB_NONE;
         std::free(reply);
         return owned;
-    }
-
-    // The mapped windows below the root carrying `property`, depth first.
-    std::vector<xcb_window_t> windowsWith(const std::string& property, xcb_window_t parent = XCB_WINDOW_NONE) {
-        xcb_connection_t* connection = desktop.connection();
-        if (parent == XCB_WINDOW_NONE) parent = desktop.root();
-        std::vector<xcb_window_t> found;
-        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
-        if (!tree) return found;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int index = 0; index < xcb_query_tree_children_length(tree); ++index) {
-            auto* attributes = xcb_get_window_attributes_reply(
-                connection, xcb_get_window_attributes(connection, children[index]), nullptr);
-            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(attributes);
-            if (!viewable) continue;
-            if (desktop.cardinals(children[index], property)) found.push_back(children[index]);
-            for (xcb_window_t inner : windowsWith(property, children[index])) found.push_back(inner);
-        }
-        std::free(tree);
-        return found;
     }
 
     // What the log says of the tray, for a failure's message.
@@ -266,6 +262,59 @@ TEST_F(X11SurfacesTest, TheOverviewKeepsTheKeyboardWhenAWindowClosesUnderIt) {
     key("Escape");
     EXPECT_TRUE(waitFor([&] { return !overviewIsShown(); }, 5)) << "Escape did not reach the overview";
     EXPECT_FALSE(focusIsOurs());
+}
+
+TEST_F(X11SurfacesTest, AColumnDraggedInTheOverviewMovesInTheStrip) {
+    const std::map<std::string, std::uint32_t> colours = {{"red", red}, {"green", green}, {"blue", blue}};
+    for (const auto& [title, colour] : colours) client(title, colour);
+    startOvra();
+    std::vector<std::string> before;
+    ASSERT_TRUE(waitFor([&] { return (before = columnTitles()).size() == 3; }));
+    command("toggle-overview");
+    ASSERT_TRUE(waitFor([&] { return overviewIsShown(); }));
+    // The thumbnails have come (each column's colour is shown, smaller than the window) and
+    // the overview has settled: two screenshots in a row are the same.
+    Screenshot shown, previous;
+    ASSERT_TRUE(waitFor([&] {
+        previous = shown;
+        shown = screenshot("x11-overview-before-drag");
+        return shown.image == previous.image && std::all_of(colours.begin(), colours.end(), [&](const auto& entry) {
+                   const auto area = areaOf(shown, entry.second);
+                   return area && area->width() > 100 && area->height() < 600;
+               });
+    }, 10));
+    const Rect first = *areaOf(shown, colours.at(before[0]));
+    const Rect last = *areaOf(shown, colours.at(before[2]));
+
+    // The first column's thumbnail is pressed, dragged past the last column and let go there.
+    const auto at = [](double value) { return std::to_string(static_cast<int>(value)); };
+    run("xdotool", {"mousemove", at(first.midX()), at(first.midY()), "mousedown", "1"});
+    for (double x = first.midX(); x < last.maxX() + 20; x += 40) {
+        run("xdotool", {"mousemove", at(x), at(first.midY())});
+    }
+    run("xdotool", {"mousemove", at(last.maxX() + 20), at(first.midY()), "mouseup", "1"});
+
+    const std::vector<std::string> expected = {before[1], before[2], before[0]};
+    EXPECT_TRUE(waitFor([&] { return columnTitles() == expected; }, 10))
+        << "the strip's order did not change; the log:\n" << [&] {
+               std::string lines;
+               for (const auto& line : user.logMessages()) lines += line + "\n";
+               return lines;
+           }();
+    pause(0.5);
+    const Screenshot dropped = screenshot("x11-overview-after-drag");
+    EXPECT_TRUE(overviewIsShown()) << "the overview stays open after a drop";
+    // The picture shows the new order too: the dragged column's thumbnail is now the last.
+    const auto draggedArea = areaOf(dropped, colours.at(before[0]));
+    const auto secondArea = areaOf(dropped, colours.at(before[1]));
+    const auto thirdArea = areaOf(dropped, colours.at(before[2]));
+    ASSERT_TRUE(draggedArea && secondArea && thirdArea);
+    EXPECT_LT(secondArea->midX(), thirdArea->midX());
+    EXPECT_LT(thirdArea->midX(), draggedArea->midX());
+    // Within a selection border.
+    EXPECT_LE(std::abs(secondArea->minX() - first.minX()), 4) << "the other columns are packed from the row's start";
+    key("Escape");
+    EXPECT_TRUE(waitFor([&] { return !overviewIsShown(); }, 5));
 }
 
 TEST_F(X11SurfacesTest, TheStatusItemLivesInTheTrayAndComesBackWithIt) {

@@ -1,5 +1,6 @@
 #include "Ovra/Shell/X11System.hpp"
 
+#include <QAbstractEventDispatcher>
 #include <chrono>
 #include <cstdlib>
 
@@ -25,6 +26,14 @@ X11System::X11System(std::shared_ptr<x11::X11Connection> connection, const std::
       clock_(std::shared_ptr<void>(), &mainRunLoop.clock()),
       connection_(std::move(connection)) {
     connection_->attach(mainRunLoop_);
+    // Events queued by replies read outside event dispatch are handed out before the main loop
+    // waits; else they wait for the next thing the server sends (a drop of a drag, say).
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        std::weak_ptr<x11::X11Connection> weakConnection = connection_;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [weakConnection] {
+            if (auto connection = weakConnection.lock()) connection->dispatchQueuedEvents();
+        });
+    }
     displayList_ = x11::X11DisplayList::make(connection_, mainRunLoop_);
     const auto primaryDisplay = displayList_->primaryRootFrame();
     clients_ = x11::X11ClientRegistry::make(connection_, mainRunLoop_, primaryDisplay);

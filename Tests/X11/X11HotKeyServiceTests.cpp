@@ -98,7 +98,8 @@ TEST_F(X11HotKeyServiceTest, AGrabAnotherClientHoldsIsTaken) {
 
     // Nothing of the refused one stays grabbed: once the other client lets go, it can be had.
     xcb_ungrab_key(other->raw(), 44, other->root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
-    other->flush();
+    // Done by the server before our grab: requests of two connections have no order otherwise.
+    std::free(xcb_get_input_focus_reply(other->raw(), xcb_get_input_focus(other->raw()), nullptr));
     EXPECT_EQ(service->registerHotKey(keyJ, controlOption, {1, 5}).status, HotKeyStatus::noError);
 }
 

@@ -151,6 +151,26 @@ TEST_F(X11OwnWindowsTest, IsTranslucentUnderACompositingManager) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(X11OwnWindowsTest, AWindowMadeWithoutACompositingManagerIsTranslucentOnceOneStarts) {
+    terminal("below", 100, 100);
+    int changes = 0;
+    windows->setOnTranslucencyChange([&] { ++changes; });
+    auto veil = windows->makeWindow(panelAt(120, 120, 60, 40));
+    veil->setContent(std::make_shared<platform::PixelImage>(4, 4, 0x80000000));
+    veil->orderFrontRegardless();
+    display.runFor(0.2);
+    EXPECT_FALSE(windows->showsTranslucency());
+    EXPECT_EQ(display.pixel(130, 130), 0u) << "without a compositing manager the veil is opaque";
+
+    ASSERT_TRUE(display.start("xcompmgr", {}));
+    ASSERT_TRUE(display.runUntil([&] { return changes == 1; }));
+    EXPECT_TRUE(windows->showsTranslucency());
+    EXPECT_TRUE(display.runUntil([&] {
+        const int red = static_cast<int>(display.pixel(130, 130) >> 16);
+        return red > 0x60 && red < 0xA0;
+    })) << std::hex << display.pixel(130, 130);
+}
+
 TEST_F(X11OwnWindowsTest, LetsClicksThroughWhileItIgnoresTheMouse) {
     const xcb_window_t below = terminal("below", 100, 100);
     auto panel = windows->makeWindow(panelAt(110, 110, 100, 60, true));
@@ -268,11 +288,14 @@ TEST_F(X11OwnWindowsTest, ABeaconIsOnTheActiveSpaceOnlyWhileItsDesktopIsShown) {
     ASSERT_TRUE(display.run({"xdotool", "set_desktop", "1"}));
     ASSERT_TRUE(display.runUntil([&] { return !beacon->isOnActiveSpace(); }));
     EXPECT_TRUE(panel->isOnActiveSpace());
-    auto* attributes = xcb_get_window_attributes_reply(
-        display.connection()->raw(), xcb_get_window_attributes(display.connection()->raw(), number), nullptr);
-    ASSERT_TRUE(attributes);
-    EXPECT_NE(attributes->map_state, XCB_MAP_STATE_VIEWABLE) << "openbox hides it with its desktop";
-    std::free(attributes);
+    // openbox tells the new desktop before it hides the old one's windows.
+    EXPECT_TRUE(display.runUntil([&] {
+        auto* attributes = xcb_get_window_attributes_reply(
+            display.connection()->raw(), xcb_get_window_attributes(display.connection()->raw(), number), nullptr);
+        const bool hidden = attributes && attributes->map_state != XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return hidden;
+    })) << "openbox hides it with its desktop";
 
     ASSERT_TRUE(display.run({"xdotool", "set_desktop", "0"}));
     EXPECT_TRUE(display.runUntil([&] { return beacon->isOnActiveSpace(); }));

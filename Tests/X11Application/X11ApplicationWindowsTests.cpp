@@ -97,8 +97,11 @@ TEST_F(X11ApplicationWindowsTest, TheGuidedStartIsAnOrdinaryWindowWhoseLessonTak
     command("focus-first");
     ASSERT_TRUE(waitFor([&] { return activeWindow() == one.window || activeWindow() == two.window; }));
     const xcb_window_t first = activeWindow();
-    run("xdotool", {"key", "ctrl+alt+l"});
-    EXPECT_TRUE(waitFor([&] { return activeWindow() != first; }, 5)) << "the engine did not get the hot key back";
+    // Pressed again while the window's closing is still on its way to Ovra.
+    EXPECT_TRUE(waitFor([&] {
+        run("xdotool", {"key", "ctrl+alt+l"});
+        return waitFor([&] { return activeWindow() != first; }, 0.5);
+    }, 5)) << "the engine did not get the hot key back";
     (void)welcome;
 }
 

@@ -204,6 +204,41 @@ TEST_F(X11SurfacesTest, OverlaysAndTheOverviewOverRealWindows) {
     EXPECT_TRUE(ApplicationUser::callTool(port, "get_layout")) << "Ovra no longer answers";
 }
 
+TEST_F(X11SurfacesTest, DimmingComesWhenACompositingManagerStartsAfterOvra) {
+    const std::map<std::string, std::uint32_t> colours = {{"red", red}, {"green", green}, {"blue", blue}};
+    std::map<std::string, xcb_window_t> windows;
+    for (const auto& [title, colour] : colours) windows[title] = client(title, colour);
+    startOvra({{"dimmingEnabled", true}, {"dimmingOpacity", 0.5}});
+    ASSERT_TRUE(waitFor([&] { return columnTitles().size() == 3; }));
+    command("focus-first");
+    pause(1);
+    // A neighbour on the screen, beside the focused window.
+    std::string neighbour;
+    for (const auto& [title, window] : windows) {
+        auto rect = rectOf(window);
+        if (window != activeWindow() && rect && rect->minX() > 0 && rect->maxX() < 1280) neighbour = title;
+    }
+    ASSERT_FALSE(neighbour.empty());
+    const Rect shown = *rectOf(windows[neighbour]);
+    EXPECT_EQ(screenshot("x11-dimming-before-the-compositor").at(shown.midX(), shown.midY()), colours.at(neighbour));
+    EXPECT_TRUE(user.waitForLog("Dimming is off: no compositing manager runs to show translucent windows"));
+
+    // The veils made meanwhile become translucent: the neighbour is dimmed, not hidden.
+    ToolProcess* compositor = desktop.start("xcompmgr");
+    ASSERT_TRUE(compositor);
+    Screenshot dimmed;
+    EXPECT_TRUE(waitFor([&] {
+        dimmed = screenshot("x11-dimming-after-the-compositor-came");
+        return isDarkened(dimmed.at(shown.midX(), shown.midY()), colours.at(neighbour), 0.7);
+    }, 5)) << std::hex << dimmed.at(shown.midX(), shown.midY());
+    EXPECT_NE(dimmed.at(shown.midX(), shown.midY()), 0u) << "a black veil";
+    const Rect focused = *rectOf(activeWindow());
+    for (const auto& [title, window] : windows) {
+        if (window != activeWindow()) continue;
+        EXPECT_EQ(dimmed.at(focused.midX(), focused.midY()), colours.at(title)) << "the focused window is dimmed";
+    }
+}
+
 TEST_F(X11SurfacesTest, TheOverviewKeepsTheKeyboardWhenAWindowClosesUnderIt) {
     std::map<std::string, Client> xterms;
     for (const std::string title : {"one", "two", "three"}) xterms[title] = startXterm(title);

@@ -1,7 +1,8 @@
 // Thumbnails on a real X server (Xvfb): reading one 800×600 window's picture through its named
 // pixmap with GetImage and with MIT-SHM, scaling it to a tile, one whole frame through the
-// capturer (a change reported by Damage until the frame is handed out), and the share of one
-// core the capturer's thread takes for 10 windows that change 60 times a second.
+// capturer (a change reported by Damage until the frame is handed out) and the share of one
+// core the capturer's thread takes for 10 windows that change 60 times a second, each with the
+// capturer's two ways of reading.
 #include <benchmark/benchmark.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -149,12 +150,16 @@ struct FrameCounter {
     }
 };
 
-// One frame: the window changes, Damage tells the capturer, it reads and scales the picture.
+// One frame: the window changes, Damage tells the capturer, it reads and scales the picture,
+// through shared memory (argument 0) or in replies (1, as from a server elsewhere).
 void BM_ThumbnailFrame800x600(benchmark::State& state) {
     Server& x = server();
     const xcb_window_t window = x.window(100, 100);
     x.sync();
-    auto capturer = x11::X11WindowCapturer::open(x.desktop.display(), nullptr);
+    using Transfer = x11::X11WindowCapturer::Transfer;
+    const Transfer transfer = state.range(0) == 0 ? Transfer::sharedMemoryWhereOffered : Transfer::reply;
+    auto capturer = x11::X11WindowCapturer::open(x.desktop.display(), nullptr, transfer);
+    state.SetLabel(capturer->usesSharedMemory() ? "MIT-SHM" : "GetImage");
     FrameCounter counter;
     // No interval between frames: the frame's own cost is measured.
     capturer->begin(1, {window, tileWidth, tileHeight, 0, counter.handler()});
@@ -169,7 +174,7 @@ void BM_ThumbnailFrame800x600(benchmark::State& state) {
     xcb_destroy_window(x.connection, window);
     x.sync();
 }
-BENCHMARK(BM_ThumbnailFrame800x600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThumbnailFrame800x600)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 double cpuSeconds(clockid_t clock) {
     timespec now{};
@@ -179,13 +184,17 @@ double cpuSeconds(clockid_t clock) {
 
 // Ten live thumbnails at the overview's rate (at most 60 frames a second each) of windows
 // that change 60 times a second: the capturer thread's share of one core, and the frames it
-// delivered a second. The X server's own work is not counted.
+// delivered a second, through shared memory (0) or replies (1). The X server's own work is
+// not counted.
 void BM_TenLiveThumbnailsCoreShare(benchmark::State& state) {
     Server& x = server();
     std::vector<xcb_window_t> windows;
     for (int index = 0; index < 10; ++index) windows.push_back(x.window(20 * index, 10 * index));
     x.sync();
-    auto capturer = x11::X11WindowCapturer::open(x.desktop.display(), nullptr);
+    using Transfer = x11::X11WindowCapturer::Transfer;
+    const Transfer transfer = state.range(0) == 0 ? Transfer::sharedMemoryWhereOffered : Transfer::reply;
+    auto capturer = x11::X11WindowCapturer::open(x.desktop.display(), nullptr, transfer);
+    state.SetLabel(capturer->usesSharedMemory() ? "MIT-SHM" : "GetImage");
     FrameCounter counter;
     for (std::size_t index = 0; index < windows.size(); ++index) {
         capturer->begin(index + 1, {windows[index], tileWidth, tileHeight, 1.0 / 60, counter.handler()});
@@ -214,6 +223,6 @@ void BM_TenLiveThumbnailsCoreShare(benchmark::State& state) {
     for (xcb_window_t window : windows) xcb_destroy_window(x.connection, window);
     x.sync();
 }
-BENCHMARK(BM_TenLiveThumbnailsCoreShare)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TenLiveThumbnailsCoreShare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Platform/X11/X11HotKeyService.hpp"
 #include "X11/InputSupport/InputTestDisplay.hpp"
 
 namespace ovra::x11 {
@@ -150,6 +151,26 @@ TEST_F(X11OwnWindowsTests, IsTranslucentUnderACompositingManager) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(X11OwnWindowsTests, AWindowMadeWithoutACompositingManagerIsTranslucentOnceOneStarts) {
+    terminal("below", 100, 100);
+    int changes = 0;
+    windows->setOnTranslucencyChange([&] { ++changes; });
+    auto veil = windows->makeWindow(panelAt(120, 120, 60, 40));
+    veil->setContent(std::make_shared<platform::PixelImage>(4, 4, 0x80000000));
+    veil->orderFrontRegardless();
+    display.runFor(0.2);
+    EXPECT_FALSE(windows->showsTranslucency());
+    EXPECT_EQ(display.pixel(130, 130), 0u) << "without a compositing manager the veil is opaque";
+
+    ASSERT_TRUE(display.start("xcompmgr", {}));
+    ASSERT_TRUE(display.runUntil([&] { return changes == 1; }));
+    EXPECT_TRUE(windows->showsTranslucency());
+    EXPECT_TRUE(display.runUntil([&] {
+        const int red = static_cast<int>(display.pixel(130, 130) >> 16);
+        return red > 0x60 && red < 0xA0;
+    })) << std::hex << display.pixel(130, 130);
+}
+
 TEST_F(X11OwnWindowsTests, LetsClicksThroughWhileItIgnoresTheMouse) {
     const xcb_window_t below = terminal("below", 100, 100);
     auto panel = windows->makeWindow(panelAt(110, 110, 100, 60, true));
@@ -209,6 +230,29 @@ TEST_F(X11OwnWindowsTests, TheKeyWindowGetsTheKeysWhileItIsShown) {
     EXPECT_EQ(keys[5].specialKey, OwnWindowKeyEvent::SpecialKey::leftArrow);
     EXPECT_FALSE(keys[0].specialKey);
 
+    // The window manager gives the focus to a window of its own (as openbox does when a window
+    // closes): the keys still come here.
+    ASSERT_TRUE(display.run({"xdotool", "windowfocus", "--sync", std::to_string(below)}));
+    ASSERT_TRUE(display.run({"xdotool", "key", "j"}));
+    ASSERT_TRUE(display.runUntil([&] { return keys.size() == 7; }));
+    EXPECT_EQ(keys.back().charactersIgnoringModifiers, "j");
+
+    // A hot key pressed meanwhile is the hot-key service's, not the window's.
+    X11HotKeyService hotKeys(display.connection());
+    windows->setHotKeyTest([&](xcb_keycode_t keycode, std::uint16_t state) { return hotKeys.isHotKey(keycode, state); });
+    int hotKeyPresses = 0;
+    auto subscription = hotKeys.installEventHandler(platform::HotKeyEventKind::pressed, [&](const platform::HotKeyEvent&) {
+        ++hotKeyPresses;
+        return platform::HotKeyStatus::noError;
+    });
+    ASSERT_EQ(hotKeys.registerHotKey(4, platform::CarbonModifiers::control | platform::CarbonModifiers::option, {1, 1})
+                  .status,
+              platform::HotKeyStatus::noError);
+    ASSERT_TRUE(display.run({"xdotool", "key", "ctrl+alt+h", "k"}));
+    ASSERT_TRUE(display.runUntil([&] { return keys.size() == 8; }));
+    EXPECT_EQ(hotKeyPresses, 1);
+    EXPECT_EQ(keys.back().charactersIgnoringModifiers, "k");
+
     // Ordered out, it is no longer key, and the keys go back where they went before.
     overview->orderOut();
     EXPECT_FALSE(overview->isKey());
@@ -219,8 +263,7 @@ TEST_F(X11OwnWindowsTests, TheKeyWindowGetsTheKeysWhileItIsShown) {
     std::free(focus);
     ASSERT_TRUE(display.run({"xdotool", "key", "j"}));
     display.runFor(0.2);
-    EXPECT_EQ(keys.size(), 6u);
-    (void)below;
+    EXPECT_EQ(keys.size(), 8u);
 }
 
 TEST_F(X11OwnWindowsTests, ABeaconIsOnTheActiveSpaceOnlyWhileItsDesktopIsShown) {

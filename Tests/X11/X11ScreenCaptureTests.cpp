@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "Platform/X11/X11WindowCapturer.hpp"
 #include "X11/Support/X11Platform.hpp"
 
 namespace ovra::test {
@@ -183,6 +184,38 @@ TEST_F(X11ScreenCaptureTests, AStreamOfAWindowThatDoesNotExistFailsToStart) {
     ASSERT_TRUE(running->outcome);
     EXPECT_EQ(*running->outcome, std::optional<std::string>("The window is not available."));
     EXPECT_EQ(running->frames->count(), 0u);
+}
+
+// Both ways of reading a picture give the covered window's own pixels: shared memory, which
+// this local server offers, and replies, which a server elsewhere leaves.
+TEST_F(X11ScreenCaptureTests, SharedMemoryAndRepliesGiveTheWindowsOwnPixels) {
+    const xcb_window_t covered = client("covered", red, 100, 100);
+    client("cover", green, 80, 80);
+    x11.turn(0.3);
+    using Transfer = x11::X11WindowCapturer::Transfer;
+    for (const auto& [transfer, shared] : {std::pair{Transfer::sharedMemoryWhereOffered, true},
+                                           std::pair{Transfer::reply, false}}) {
+        std::string error;
+        auto capturer = x11::X11WindowCapturer::open(x11.desktop.display(), &error, transfer);
+        ASSERT_TRUE(capturer) << error;
+        EXPECT_EQ(capturer->usesSharedMemory(), shared);
+        std::mutex mutex;
+        std::shared_ptr<const platform::PixelImage> last;
+        ASSERT_EQ(capturer->begin(1, {covered, 150, 100, 0, [&](std::shared_ptr<const platform::PixelImage> frame) {
+                                          std::lock_guard lock(mutex);
+                                          last = std::move(frame);
+                                      }}),
+                  std::nullopt);
+        std::uint32_t middle = 0, corner = 0;
+        x11.waitUntil(5, [&] {
+            std::lock_guard lock(mutex);
+            if (last) middle = rgb(last->pixel(75, 50)), corner = rgb(last->pixel(2, 2));
+            return middle == red;
+        });
+        EXPECT_EQ(middle, red) << shared;
+        EXPECT_EQ(corner, red) << "the covered corner is the window's own: " << shared;
+        capturer->end(1);
+    }
 }
 
 TEST_F(X11ScreenCaptureTests, ListsTheManagedWindowsByTheirClientWindow) {

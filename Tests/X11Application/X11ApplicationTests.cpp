@@ -10,10 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Foundation/Geometry.hpp"
 #include "Ovra/Shell/DesktopChoice.hpp"
-#include "Support/ApplicationUser.hpp"
-#include "X11/Support/X11Desktop.hpp"
+#include "X11Application/OvraOnX11Test.hpp"
 
 namespace ovra::test {
 namespace {
@@ -22,79 +20,20 @@ namespace {
 constexpr double outerGap = 8;
 constexpr double innerGap = 8;
 
-class X11ApplicationTests : public ::testing::Test {
+class X11ApplicationTests : public OvraOnX11Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(desktop.isReady()) << desktop.failure();
-        port = user.enableModelContextServer({{"hasCompletedGuidedStart", true}, {"animationsEnabled", false}});
-        user.environment["DISPLAY"] = desktop.display();
-        user.environment["WAYLAND_DISPLAY"] = "";
-        user.environment["XDG_SESSION_TYPE"] = "x11";
-    }
-
-    void TearDown() override {
-        if (ovra && ovra->started()) {
-            ::kill(ovra->pid(), SIGTERM);
-            ovra->finish(20);
-        }
-    }
-
-    // An xterm titled `title`, once openbox manages it: its client window.
+    // An xterm titled `title`: its client window, remembered by its title.
     xcb_window_t startXterm(const std::string& title) {
-        ToolProcess* xterm = desktop.start("xterm", {"-T", title, "-e", "cat"});
-        EXPECT_TRUE(xterm);
-        if (!xterm) return xcb_window_t{XCB_WINDOW_NONE};
-        std::optional<xcb_window_t> window;
-        X11Desktop::waitUntil(X11Desktop::deadlineAfter(15), [&] { return (window = desktop.clientOfProcess(xterm->pid())).has_value(); });
-        EXPECT_TRUE(window) << title;
-        xterms[window.value_or(xcb_window_t{XCB_WINDOW_NONE})] = xterm;
-        titled[title] = window.value_or(xcb_window_t{XCB_WINDOW_NONE});
-        return window.value_or(xcb_window_t{XCB_WINDOW_NONE});
-    }
-
-    void startOvra() {
-        ovra = ToolProcess::program(OVRA_APPLICATION, {"--desktop=x11"}, user.environment);
-        ASSERT_TRUE(ovra->started());
-        ASSERT_TRUE(user.waitForLog("Engine started")) << ovra->errors;
-    }
-
-    void run(const std::string& program, std::vector<std::string> arguments) {
-        ToolProcess* process = desktop.start(program, std::move(arguments));
-        ASSERT_TRUE(process);
-        EXPECT_EQ(process->finish(10), 0) << program << ": " << process->errors;
-    }
-
-    // The window's frame with the window manager's decorations, in root coordinates.
-    std::optional<Rect> frameOf(xcb_window_t window) {
-        xcb_connection_t* connection = desktop.connection();
-        auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-        auto* origin = xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, window, desktop.root(), 0, 0), nullptr);
-        std::optional<Rect> frame;
-        if (geometry && origin) {
-            const auto extents = desktop.cardinals(window, "_NET_FRAME_EXTENTS").value_or(std::vector<std::uint32_t>(4, 0));
-            frame = Rect(origin->dst_x - double(extents[0]), origin->dst_y - double(extents[2]),
-                         geometry->width + double(extents[0] + extents[1]), geometry->height + double(extents[2] + extents[3]));
-        }
-        std::free(geometry);
-        std::free(origin);
-        return frame;
+        const Client xterm = OvraOnX11Test::startXterm(title);
+        xterms[xterm.window] = xterm.process;
+        titled[title] = xterm.window;
+        return xterm.window;
     }
 
     static std::string describe(const std::optional<Rect>& frame) {
         if (!frame) return "(none)";
         return std::to_string(int(frame->minX())) + "," + std::to_string(int(frame->minY())) + " " +
                std::to_string(int(frame->width())) + "x" + std::to_string(int(frame->height()));
-    }
-
-    xcb_window_t activeWindow() {
-        const auto active = desktop.cardinals(desktop.root(), "_NET_ACTIVE_WINDOW");
-        return active && !active->empty() ? (*active)[0] : xcb_window_t{XCB_WINDOW_NONE};
-    }
-
-    bool waitFor(const std::function<bool()>& condition, double seconds = 15) {
-        return X11Desktop::waitUntil(X11Desktop::deadlineAfter(seconds), condition,
-                                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
     }
 
     // The windows (by the xterms' titles) of each column of the strips shown, display by display.
@@ -133,10 +72,6 @@ protected:
         return true;
     }
 
-    X11Desktop desktop{{.width = 1280, .height = 800}};
-    ApplicationUser user;
-    std::uint16_t port = 0;
-    std::unique_ptr<ToolProcess> ovra;
     std::map<xcb_window_t, ToolProcess*> xterms;
     std::map<std::string, xcb_window_t> titled;
 };

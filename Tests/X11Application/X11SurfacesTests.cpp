@@ -5,37 +5,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <QImage>
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
 #include <map>
 #include <thread>
 
-#include "Foundation/Geometry.hpp"
-#include "Support/ApplicationUser.hpp"
-#include "X11/Support/X11Desktop.hpp"
+#include "X11Application/OvraOnX11Test.hpp"
 
 namespace ovra::test {
 namespace {
 
 constexpr std::uint32_t red = 0xCC2222, green = 0x22AA44, blue = 0x2244CC, yellow = 0xDDBB11;
-
-// A screenshot of the whole screen, read with GetImage.
-struct Screenshot {
-    QImage image;
-
-    std::uint32_t at(int x, int y) const { return image.pixel(x, y) & 0xFFFFFF; }
-    // How many pixels show exactly this colour.
-    int count(std::uint32_t colour) const {
-        int found = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x) found += (row[x] & 0xFFFFFF) == colour;
-        }
-        return found;
-    }
-};
 
 int channel(std::uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
 // Each channel at most `share` of the original's, so a dimmed pixel counts and an untouched one does not.
@@ -46,82 +25,30 @@ bool isDarkened(std::uint32_t shown, std::uint32_t original, double share) {
     return shown != 0;
 }
 
-class X11SurfacesTests : public testing::Test {
+// The smallest rectangle holding every pixel of exactly this colour; none without one.
+std::optional<Rect> areaOf(const Screenshot& shot, std::uint32_t colour) {
+    int left = shot.image.width(), top = shot.image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < shot.image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(shot.image.constScanLine(y));
+        for (int x = 0; x < shot.image.width(); ++x) {
+            if ((row[x] & 0xFFFFFF) != colour) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return std::nullopt;
+    return Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
+class X11SurfacesTests : public OvraOnX11Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(desktop.isReady()) << desktop.failure();
-        user.environment["DISPLAY"] = desktop.display();
-        user.environment["WAYLAND_DISPLAY"] = "";
-        user.environment["XDG_SESSION_TYPE"] = "x11";
-    }
-
-    void TearDown() override {
-        if (ovra && ovra->started()) {
-            ::kill(ovra->pid(), SIGTERM);
-            ovra->finish(20);
-        }
-    }
-
-    void startOvra(Json settings) {
-        settings["hasCompletedGuidedStart"] = true;
-        settings["animationsEnabled"] = false;
-        port = user.enableModelContextServer(settings);
-        ovra = ToolProcess::program(OVRA_APPLICATION, {"--desktop=x11"}, user.environment);
-        ASSERT_TRUE(ovra->started());
-        ASSERT_TRUE(user.waitForLog("Engine started")) << ovra->errors;
-    }
-
-    // A test client painted `colour`, once openbox manages it.
+    // A test client painted `colour`, remembered by its title.
     xcb_window_t client(const std::string& title, std::uint32_t colour) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%06x", colour);
-        ToolProcess* process =
-            desktop.startTestClient({"--title", title, "--colour", hex, "--size", "500x400", "--position", "100,100"});
-        EXPECT_TRUE(process);
-        std::optional<xcb_window_t> window;
-        waitFor([&] { return process && (window = desktop.clientOfProcess(process->pid())).has_value(); });
-        EXPECT_TRUE(window) << title;
-        processes[title] = process;
-        return window.value_or(xcb_window_t{XCB_WINDOW_NONE});
-    }
-
-    void command(const std::string& name) { EXPECT_EQ(user.runTool(name), 0) << name; }
-
-    bool waitFor(const std::function<bool()>& condition, double seconds = 15) {
-        return X11Desktop::waitUntil(X11Desktop::deadlineAfter(seconds), condition,
-                                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-    }
-    static void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-    Screenshot screenshot(const std::string& name) {
-        xcb_connection_t* connection = desktop.connection();
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        auto* reply = xcb_get_image_reply(connection,
-                                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, desktop.root(), 0, 0,
-                                                        screen->width_in_pixels, screen->height_in_pixels, ~0u),
-                                          nullptr);
-        Screenshot shot{QImage(screen->width_in_pixels, screen->height_in_pixels, QImage::Format_RGB32)};
-        if (reply && xcb_get_image_data_length(reply) >= int(shot.image.sizeInBytes())) {
-            std::memcpy(shot.image.bits(), xcb_get_image_data(reply), shot.image.sizeInBytes());
-        }
-        std::free(reply);
-        const auto folder = std::filesystem::path(OVRA_TEST_OUTPUT_DIR) / "pictures";
-        std::filesystem::create_directories(folder);
-        shot.image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG");
-        return shot;
-    }
-
-    // The client's rectangle in root coordinates.
-    std::optional<Rect> rectOf(xcb_window_t window) {
-        xcb_connection_t* connection = desktop.connection();
-        auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-        auto* origin = xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, window, desktop.root(), 0, 0), nullptr);
-        std::optional<Rect> rect;
-        if (geometry && origin) rect = Rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        std::free(geometry);
-        std::free(origin);
-        return rect;
+        const Client started = startTestClient(title, colour);
+        processes[title] = started.process;
+        return started.window;
     }
 
     // The keyboard focus is on a window of ours: an override-redirect window, which only Ovra makes here.
@@ -137,6 +64,32 @@ protected:
         return ours;
     }
 
+    // A full-screen window of ours is shown: the overview's panel.
+    bool overviewIsShown() {
+        xcb_connection_t* connection = desktop.connection();
+        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, desktop.root()), nullptr);
+        if (!tree) return false;
+        bool shown = false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int index = 0; index < xcb_query_tree_children_length(tree) && !shown; ++index) {
+            auto* attributes = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, children[index]), nullptr);
+            const auto rect = rectOf(children[index]);
+            shown = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                    rect && rect->width() == 1280 && rect->height() == 800;
+            std::free(attributes);
+        }
+        std::free(tree);
+        return shown;
+    }
+
+    bool isManaged(xcb_window_t window) {
+        const auto clients = desktop.clients();
+        return std::find(clients.begin(), clients.end(), window) != clients.end();
+    }
+
+    void key(const std::string& keys) { run("xdotool", {"key", keys}); }
+
     bool compositorRuns() {
         xcb_connection_t* connection = desktop.connection();
         auto* reply = xcb_get_selection_owner_reply(
@@ -144,32 +97,6 @@ protected:
         const bool owned = reply && reply->owner != XCB_NONE;
         std::free(reply);
         return owned;
-    }
-
-    xcb_window_t activeWindow() {
-        const auto active = desktop.cardinals(desktop.root(), "_NET_ACTIVE_WINDOW");
-        return active && !active->empty() ? (*active)[0] : xcb_window_t{XCB_WINDOW_NONE};
-    }
-
-    // The mapped windows below the root carrying `property`, depth first.
-    std::vector<xcb_window_t> windowsWith(const std::string& property, xcb_window_t parent = XCB_WINDOW_NONE) {
-        xcb_connection_t* connection = desktop.connection();
-        if (parent == XCB_WINDOW_NONE) parent = desktop.root();
-        std::vector<xcb_window_t> found;
-        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
-        if (!tree) return found;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int index = 0; index < xcb_query_tree_children_length(tree); ++index) {
-            auto* attributes = xcb_get_window_attributes_reply(
-                connection, xcb_get_window_attributes(connection, children[index]), nullptr);
-            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(attributes);
-            if (!viewable) continue;
-            if (desktop.cardinals(children[index], property)) found.push_back(children[index]);
-            for (xcb_window_t inner : windowsWith(property, children[index])) found.push_back(inner);
-        }
-        std::free(tree);
-        return found;
     }
 
     // What the log says of the tray, for a failure's message.
@@ -181,10 +108,6 @@ protected:
         return lines;
     }
 
-    X11Desktop desktop{{.width = 1280, .height = 800}};
-    ApplicationUser user;
-    std::uint16_t port = 0;
-    std::unique_ptr<ToolProcess> ovra;
     std::map<std::string, ToolProcess*> processes;
 };
 
@@ -253,9 +176,7 @@ TEST_F(X11SurfacesTests, OverlaysAndTheOverviewOverRealWindows) {
     EXPECT_LT(overview.count(colours.at(focusedTitle)), dimmed.count(colours.at(focusedTitle)) / 2);
 
     // Escape closes it, taken by the overview's keyboard focus.
-    ToolProcess* escape = desktop.start("xdotool", {"key", "Escape"});
-    ASSERT_TRUE(escape);
-    escape->finish(5);
+    key("Escape");
     pause(1);
     const Screenshot closed = screenshot("x11-overview-closed");
     EXPECT_FALSE(focusIsOurs());
@@ -281,6 +202,154 @@ TEST_F(X11SurfacesTests, OverlaysAndTheOverviewOverRealWindows) {
     for (const auto& [title, colour] : colours) stillShown += title != "green" && gone.count(colour) > 400;
     EXPECT_GE(stillShown, 2);
     EXPECT_TRUE(ApplicationUser::callTool(port, "get_layout")) << "Ovra no longer answers";
+}
+
+TEST_F(X11SurfacesTests, DimmingComesWhenACompositingManagerStartsAfterOvra) {
+    const std::map<std::string, std::uint32_t> colours = {{"red", red}, {"green", green}, {"blue", blue}};
+    std::map<std::string, xcb_window_t> windows;
+    for (const auto& [title, colour] : colours) windows[title] = client(title, colour);
+    startOvra({{"dimmingEnabled", true}, {"dimmingOpacity", 0.5}});
+    ASSERT_TRUE(waitFor([&] { return columnTitles().size() == 3; }));
+    command("focus-first");
+    pause(1);
+    // A neighbour on the screen, beside the focused window.
+    std::string neighbour;
+    for (const auto& [title, window] : windows) {
+        auto rect = rectOf(window);
+        if (window != activeWindow() && rect && rect->minX() > 0 && rect->maxX() < 1280) neighbour = title;
+    }
+    ASSERT_FALSE(neighbour.empty());
+    const Rect shown = *rectOf(windows[neighbour]);
+    EXPECT_EQ(screenshot("x11-dimming-before-the-compositor").at(shown.midX(), shown.midY()), colours.at(neighbour));
+    EXPECT_TRUE(user.waitForLog("Dimming is off: no compositing manager runs to show translucent windows"));
+
+    // The veils made meanwhile become translucent: the neighbour is dimmed, not hidden.
+    ToolProcess* compositor = desktop.start("xcompmgr");
+    ASSERT_TRUE(compositor);
+    Screenshot dimmed;
+    EXPECT_TRUE(waitFor([&] {
+        dimmed = screenshot("x11-dimming-after-the-compositor-came");
+        return isDarkened(dimmed.at(shown.midX(), shown.midY()), colours.at(neighbour), 0.7);
+    }, 5)) << std::hex << dimmed.at(shown.midX(), shown.midY());
+    EXPECT_NE(dimmed.at(shown.midX(), shown.midY()), 0u) << "a black veil";
+    const Rect focused = *rectOf(activeWindow());
+    for (const auto& [title, window] : windows) {
+        if (window != activeWindow()) continue;
+        EXPECT_EQ(dimmed.at(focused.midX(), focused.midY()), colours.at(title)) << "the focused window is dimmed";
+    }
+}
+
+TEST_F(X11SurfacesTests, TheOverviewKeepsTheKeyboardWhenAWindowClosesUnderIt) {
+    std::map<std::string, Client> xterms;
+    for (const std::string title : {"one", "two", "three"}) xterms[title] = startXterm(title);
+    startOvra();
+    std::vector<xcb_window_t> columns;
+    ASSERT_TRUE(waitFor([&] {
+        columns.clear();
+        const auto layout = ApplicationUser::callTool(port, "get_layout");
+        if (!layout) return false;
+        for (const auto& strip : (*layout)["displays"][0]["strips"]) {
+            for (const auto& column : strip["columns"]) {
+                columns.push_back(xterms[column["windows"][0]["title"].get<std::string>()].window);
+            }
+        }
+        return columns.size() == 3;
+    }));
+    command("focus-first");
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == columns[0]; }));
+
+    command("toggle-overview");
+    ASSERT_TRUE(waitFor([&] { return overviewIsShown(); }));
+    // The active xterm is killed: openbox gives the focus to another of its windows.
+    for (auto& [title, xterm] : xterms) {
+        if (xterm.window == columns[0]) desktop.stop(xterm.process);
+    }
+    ASSERT_TRUE(waitFor([&] { return !isManaged(columns[0]); }));
+    pause(0.5);
+    screenshot("x11-overview-after-a-window-closed");
+    EXPECT_FALSE(focusIsOurs()) << "openbox no longer moves the focus when a window closes";
+
+    // The overview still takes the keys: "l" selects the next column, Return chooses it. The
+    // column chosen is the one openbox did not give the focus to.
+    const bool fellBackOnSecond = activeWindow() == columns[1];
+    if (fellBackOnSecond) {
+        run("xdotool", {"key", "l", "l", "Return"});
+    } else {
+        run("xdotool", {"key", "l", "Return"});
+    }
+    EXPECT_TRUE(waitFor([&] { return !overviewIsShown(); }, 5)) << "Return did not reach the overview";
+    const xcb_window_t chosen = fellBackOnSecond ? columns[2] : columns[1];
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == chosen; }, 5)) << "the chosen window is not active";
+
+    // Opened by its hot key: after the active window closed under it, the hot key still closes
+    // it and Escape still reaches it.
+    key("ctrl+alt+o");
+    ASSERT_TRUE(waitFor([&] { return overviewIsShown(); }));
+    for (auto& [title, xterm] : xterms) {
+        if (xterm.window == chosen) desktop.stop(xterm.process);
+    }
+    ASSERT_TRUE(waitFor([&] { return !isManaged(chosen); }));
+    pause(0.5);
+    key("ctrl+alt+o");
+    EXPECT_TRUE(waitFor([&] { return !overviewIsShown(); }, 5)) << "the hot key did not reach Ovra";
+    key("ctrl+alt+o");
+    ASSERT_TRUE(waitFor([&] { return overviewIsShown(); }));
+    key("Escape");
+    EXPECT_TRUE(waitFor([&] { return !overviewIsShown(); }, 5)) << "Escape did not reach the overview";
+    EXPECT_FALSE(focusIsOurs());
+}
+
+TEST_F(X11SurfacesTests, AColumnDraggedInTheOverviewMovesInTheStrip) {
+    const std::map<std::string, std::uint32_t> colours = {{"red", red}, {"green", green}, {"blue", blue}};
+    for (const auto& [title, colour] : colours) client(title, colour);
+    startOvra();
+    std::vector<std::string> before;
+    ASSERT_TRUE(waitFor([&] { return (before = columnTitles()).size() == 3; }));
+    command("toggle-overview");
+    ASSERT_TRUE(waitFor([&] { return overviewIsShown(); }));
+    // The thumbnails have come (each column's colour is shown, smaller than the window) and
+    // the overview has settled: two screenshots in a row are the same.
+    Screenshot shown, previous;
+    ASSERT_TRUE(waitFor([&] {
+        previous = shown;
+        shown = screenshot("x11-overview-before-drag");
+        return shown.image == previous.image && std::all_of(colours.begin(), colours.end(), [&](const auto& entry) {
+                   const auto area = areaOf(shown, entry.second);
+                   return area && area->width() > 100 && area->height() < 600;
+               });
+    }, 10));
+    const Rect first = *areaOf(shown, colours.at(before[0]));
+    const Rect last = *areaOf(shown, colours.at(before[2]));
+
+    // The first column's thumbnail is pressed, dragged past the last column and let go there.
+    const auto at = [](double value) { return std::to_string(static_cast<int>(value)); };
+    run("xdotool", {"mousemove", at(first.midX()), at(first.midY()), "mousedown", "1"});
+    for (double x = first.midX(); x < last.maxX() + 20; x += 40) {
+        run("xdotool", {"mousemove", at(x), at(first.midY())});
+    }
+    run("xdotool", {"mousemove", at(last.maxX() + 20), at(first.midY()), "mouseup", "1"});
+
+    const std::vector<std::string> expected = {before[1], before[2], before[0]};
+    EXPECT_TRUE(waitFor([&] { return columnTitles() == expected; }, 10))
+        << "the strip's order did not change; the log:\n" << [&] {
+               std::string lines;
+               for (const auto& line : user.logMessages()) lines += line + "\n";
+               return lines;
+           }();
+    pause(0.5);
+    const Screenshot dropped = screenshot("x11-overview-after-drag");
+    EXPECT_TRUE(overviewIsShown()) << "the overview stays open after a drop";
+    // The picture shows the new order too: the dragged column's thumbnail is now the last.
+    const auto draggedArea = areaOf(dropped, colours.at(before[0]));
+    const auto secondArea = areaOf(dropped, colours.at(before[1]));
+    const auto thirdArea = areaOf(dropped, colours.at(before[2]));
+    ASSERT_TRUE(draggedArea && secondArea && thirdArea);
+    EXPECT_LT(secondArea->midX(), thirdArea->midX());
+    EXPECT_LT(thirdArea->midX(), draggedArea->midX());
+    // Within a selection border.
+    EXPECT_LE(std::abs(secondArea->minX() - first.minX()), 4) << "the other columns are packed from the row's start";
+    key("Escape");
+    EXPECT_TRUE(waitFor([&] { return !overviewIsShown(); }, 5));
 }
 
 TEST_F(X11SurfacesTests, TheStatusItemLivesInTheTrayAndComesBackWithIt) {

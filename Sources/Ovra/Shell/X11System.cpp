@@ -1,5 +1,6 @@
 #include "Ovra/Shell/X11System.hpp"
 
+#include <QAbstractEventDispatcher>
 #include <chrono>
 #include <cstdlib>
 
@@ -25,6 +26,14 @@ X11System::X11System(std::shared_ptr<x11::X11Connection> connection, const std::
       clock_(std::shared_ptr<void>(), &mainRunLoop.clock()),
       connection_(std::move(connection)) {
     connection_->attach(mainRunLoop_);
+    // Events queued by replies read outside event dispatch are handed out before the main loop
+    // waits; else they wait for the next thing the server sends (a drop of a drag, say).
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        std::weak_ptr<x11::X11Connection> weakConnection = connection_;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [weakConnection] {
+            if (auto connection = weakConnection.lock()) connection->dispatchQueuedEvents();
+        });
+    }
     displayList_ = x11::X11DisplayList::make(connection_, mainRunLoop_);
     const auto primaryDisplay = displayList_->primaryRootFrame();
     clients_ = x11::X11ClientRegistry::make(connection_, mainRunLoop_, primaryDisplay);
@@ -43,6 +52,11 @@ X11System::X11System(std::shared_ptr<x11::X11Connection> connection, const std::
     pointer_ = std::make_shared<x11::X11Pointer>(connection_, primaryDisplay);
     eventMonitors_ = std::make_shared<x11::X11EventMonitors>(connection_, primaryDisplay);
     hotKeys_ = std::make_shared<x11::X11HotKeyService>(connection_);
+    std::weak_ptr<x11::X11HotKeyService> weakHotKeys = hotKeys_;
+    ownWindows_->setHotKeyTest([weakHotKeys](xcb_keycode_t keycode, std::uint16_t state) {
+        auto hotKeys = weakHotKeys.lock();
+        return hotKeys && hotKeys->isHotKey(keycode, state);
+    });
     gestures_ = std::make_shared<x11::X11GestureEventTap>(connection_);
     pointerEventTaps_ = std::make_shared<x11::X11PointerEventTaps>(connection_, primaryDisplay);
     displayConfiguration_ = std::make_shared<x11::X11DisplayConfiguration>(connection_);

@@ -96,22 +96,35 @@ void X11Connection::dispatchSoon() {
     runLoop_->post([weakSelf] {
         if (auto self = weakSelf.lock()) {
             self->drainPosted_->store(false);
-            self->dispatchQueuedEvents();
+            self->onReadable();
         }
     });
 }
 
 void X11Connection::onReadable() {
     // xcb_poll_for_event reads the socket once and then hands out what was queued.
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-        for (std::size_t index = 0; index < handlers_.size(); ++index) {
-            if (auto slot = handlers_[index].lock()) slot->handler(*event);
-        }
-        // A destroyed window's selection went with it (and its id may come back for another).
-        if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY)
-            eventMasks_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
-        std::free(event);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) handOut(event);
+    afterHandingOut();
+}
+
+void X11Connection::dispatchQueuedEvents() {
+    xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_);
+    if (!event) return;
+    for (; event; event = xcb_poll_for_queued_event(connection_)) handOut(event);
+    afterHandingOut();
+}
+
+void X11Connection::handOut(xcb_generic_event_t* event) {
+    for (std::size_t index = 0; index < handlers_.size(); ++index) {
+        if (auto slot = handlers_[index].lock()) slot->handler(*event);
     }
+    // A destroyed window's selection went with it (and its id may come back for another).
+    if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY)
+        eventMasks_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+    std::free(event);
+}
+
+void X11Connection::afterHandingOut() {
     std::erase_if(handlers_, [](const std::weak_ptr<HandlerSlot>& slot) { return slot.expired(); });
     if (hasError() && !lostReported_) {
         lostReported_ = true;
@@ -120,6 +133,5 @@ void X11Connection::onReadable() {
     }
 }
 
-void X11Connection::dispatchQueuedEvents() { onReadable(); }
 
 }  // namespace ovra::x11

@@ -64,11 +64,17 @@ public:
     // A reply read on another thread can leave events in XCB's queue without waking the main
     // run loop: call this after such a read (any thread) and they are handed out soon.
     void dispatchSoon();
+    // Hands out the events already in XCB's queue, without reading the socket. A reply read on
+    // the main thread outside event dispatch (a timer's, a command's) queues the events that
+    // came before it, and the socket no longer says they are there: the main loop calls this
+    // before it waits. Main thread only.
+    void dispatchQueuedEvents();
 
 private:
     X11Connection(xcb_connection_t* connection, int screenNumber);
-    void dispatchQueuedEvents();
     void onReadable();
+    void handOut(xcb_generic_event_t* event);
+    void afterHandingOut();
 
     xcb_connection_t* connection_ = nullptr;
     const xcb_screen_t* screen_ = nullptr;

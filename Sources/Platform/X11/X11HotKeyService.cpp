@@ -153,8 +153,9 @@ const X11HotKeyService::Registration* X11HotKeyService::registration(xcb_keycode
 void X11HotKeyService::handle(const xcb_generic_event_t& event) {
     const std::uint8_t type = event.response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return;
+    // Passive grabs report to the root; while a window of ours grabs the keyboard (the
+    // overview) its presses report to that window, and a hot key among them is still one.
     const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
-    if (key.event != connection_->root()) return;
     if (type == XCB_KEY_PRESS) {
         const Registration* found = registration(key.detail, key.state);
         if (!found) return;

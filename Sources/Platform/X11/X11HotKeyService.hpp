@@ -28,6 +28,9 @@ public:
                                                 platform::HotKeyID identity) override;
     std::int32_t unregisterHotKey(const std::shared_ptr<platform::HotKeyReference>& reference) override;
 
+    // Whether a key press with this state is one of the hot keys registered now.
+    bool isHotKey(xcb_keycode_t keycode, std::uint16_t state) const { return registration(keycode, state) != nullptr; }
+
     // The core modifier bits of Carbon modifiers: Control, Mod1 (Alt), Shift and Mod4 (Super).
     static std::uint16_t coreModifiers(std::uint32_t carbonModifiers);
 

@@ -16,7 +16,8 @@ namespace {
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr std::uint32_t eventMask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
-                                    XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS;
+                                    XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS |
+                                    XCB_EVENT_MASK_FOCUS_CHANGE;
 // A pixel at least this opaque is shown where clear parts must be cut out.
 constexpr std::uint32_t shownAlpha = 0x80;
 
@@ -132,9 +133,13 @@ X11OwnWindow::~X11OwnWindow() { close(); }
 
 void X11OwnWindow::create(const platform::OwnWindowConfiguration& configuration) {
     xcb_connection_t* raw = connection_.raw();
-    // A beacon shows nothing, so it never needs translucency.
-    compositing_ = joinsAllSpaces_ && context_->isCompositing();
-    depth_ = compositing_ ? 32 : connection_.screen().root_depth;
+    // A beacon shows nothing, so it never needs translucency. A panel has the 32-bit visual
+    // whenever the screen has one, also while no compositing manager runs: one may start later,
+    // and an X window cannot change its visual.
+    argb_ = joinsAllSpaces_ && context_->argbVisual() != 0;
+    // Asked afresh, so the log says why nothing is translucent.
+    if (joinsAllSpaces_) context_->isCompositing();
+    depth_ = argb_ ? 32 : connection_.screen().root_depth;
     window_ = xcb_generate_id(raw);
     const Rect root = context_->rootRect(configuration.frame);
     const PixelSize size = pixelSize(root);
@@ -145,13 +150,13 @@ void X11OwnWindow::create(const platform::OwnWindowConfiguration& configuration)
     values.override_redirect = joinsAllSpaces_ ? 1 : 0;
     values.event_mask = eventMask;
     std::uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
-    if (compositing_) {
+    if (argb_) {
         values.colormap = context_->argbColormap();
         mask |= XCB_CW_COLORMAP;
     }
     xcb_create_window_aux(raw, depth_, window_, connection_.root(), coordinate(root.minX()), coordinate(root.minY()),
                           size.width, size.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          compositing_ ? context_->argbVisual() : connection_.screen().root_visual, mask, &values);
+                          argb_ ? context_->argbVisual() : connection_.screen().root_visual, mask, &values);
     const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
     xcb_change_property(raw, XCB_PROP_MODE_REPLACE, window_, connection_.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
                         &pid);
@@ -301,7 +306,8 @@ void X11OwnWindow::setFrame(const Rect& frame) {
 
 void X11OwnWindow::setAlpha(double alpha) {
     alpha_ = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
-    if (closed_ || !compositing_) return;
+    // Kept without a compositing manager too, for the one that comes.
+    if (closed_ || !argb_) return;
     // Compositing managers read the opacity of a top-level window from this property.
     const xcb_atom_t opacity = connection_.atom("_NET_WM_WINDOW_OPACITY");
     if (alpha_ >= 1) {
@@ -325,20 +331,22 @@ void X11OwnWindow::render() {
     const bool hasContent = content_ && !content_->isEmpty() && joinsAllSpaces_;
     platform::PixelImage picture = hasContent ? scaled(*content_, size) : platform::PixelImage(size.width, size.height);
     if (hasContent) drawPixels(picture);
-    if (compositing_ && !context_->hasLostCompositor()) {
+    if (argb_ && context_->showsTranslucency()) {
         if (!hasContent) {
             const std::uint32_t clear = 0;
             xcb_change_window_attributes(connection_.raw(), window_, XCB_CW_BACK_PIXEL, &clear);
             xcb_clear_area(connection_.raw(), 0, window_, 0, 0, 0, 0);
         }
+        // The whole window again, where it was cut while no compositing manager ran.
+        xcb_shape_mask(connection_.raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window_, 0, 0, XCB_NONE);
         return;
     }
     // Without a compositor nothing shows through a window: what is clear is cut away.
     setShape(connection_.raw(), XCB_SHAPE_SK_BOUNDING, window_, shownRectangles(picture));
 }
 
-void X11OwnWindow::showWithoutCompositor() {
-    if (!closed_ && compositing_) render();
+void X11OwnWindow::compositingDidChange() {
+    if (!closed_ && argb_) render();
 }
 
 void X11OwnWindow::drawPixels(const platform::PixelImage& picture) {
@@ -426,9 +434,27 @@ void X11OwnWindow::takeFocus() {
     if (reply && reply->focus != window_) previousFocus_ = reply->focus;
     std::free(reply);
     xcb_set_input_focus(connection_.raw(), XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+    grabKeyboard();
+}
+
+void X11OwnWindow::grabKeyboard() {
+    if (grabsKeyboard_) return;
+    // The focus alone is not enough: the window manager hands it to one of its windows when
+    // another closes, and the keys would go there. A grab keeps them here whoever has the
+    // focus. Owner events: while our window has the focus its keys arrive as they would anyway.
+    xcb_connection_t* raw = connection_.raw();
+    auto* reply = xcb_grab_keyboard_reply(
+        raw, xcb_grab_keyboard(raw, 1, window_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    // Another client's grab (an open menu) leaves the focus only; a focus-out tries again.
+    grabsKeyboard_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
 }
 
 void X11OwnWindow::giveFocusBack() {
+    if (grabsKeyboard_) {
+        xcb_ungrab_keyboard(connection_.raw(), XCB_CURRENT_TIME);
+        grabsKeyboard_ = false;
+    }
     auto* reply = xcb_get_input_focus_reply(connection_.raw(), xcb_get_input_focus(connection_.raw()), nullptr);
     const bool ours = reply && reply->focus == window_;
     std::free(reply);
@@ -448,6 +474,13 @@ void X11OwnWindow::handle(const xcb_generic_event_t& event) {
     switch (event.response_type & 0x7f) {
         case XCB_KEY_PRESS:
             handleKey(reinterpret_cast<const xcb_key_press_event_t&>(event));
+            return;
+        case XCB_FOCUS_OUT:
+            // Focus changes that come of grabs are none of ours.
+            if (isKey() && reinterpret_cast<const xcb_focus_out_event_t&>(event).mode == XCB_NOTIFY_MODE_NORMAL) {
+                grabKeyboard();
+                connection_.flush();
+            }
             return;
         case XCB_BUTTON_PRESS:
         case XCB_BUTTON_RELEASE: {
@@ -481,6 +514,8 @@ void X11OwnWindow::deliverMouse(platform::OwnWindowMouseEvent::Kind kind, std::i
 
 void X11OwnWindow::handleKey(const xcb_key_press_event_t& key) {
     if (!isKey() || !keyHandler_) return;
+    // While the keyboard is grabbed the hot keys come here too; they belong to the hot-key service.
+    if (context_->isHotKey(key.detail, key.state)) return;
     const X11Keymap& keymap = context_->keymap();
     const xkb_keysym_t keysym = keymap.keysymWithShiftOnly(key.detail, key.state);
     if (isModifier(keysym)) return;

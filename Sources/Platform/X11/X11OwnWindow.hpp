@@ -41,8 +41,9 @@ public:
     // Another window became the key window.
     void resignKey();
     void raiseToTop();
-    // The compositing manager went: a translucent window now shows its opaque parts only.
-    void showWithoutCompositor();
+    // A compositing manager came or went: a translucent window shows its opaque parts only
+    // while none runs, and all of itself again when one does.
+    void compositingDidChange();
     // An event for this window, from the context.
     void handle(const xcb_generic_event_t& event);
 
@@ -55,6 +56,7 @@ private:
     void drawPixels(const platform::PixelImage& picture);
     void applyInputShape();
     void takeFocus();
+    void grabKeyboard();
     void giveFocusBack();
     void handleKey(const xcb_key_press_event_t& key);
     void deliverMouse(platform::OwnWindowMouseEvent::Kind kind, std::int16_t x, std::int16_t y);
@@ -64,7 +66,8 @@ private:
     X11Connection& connection_;
     xcb_window_t window_ = XCB_NONE;
     std::uint8_t depth_ = 0;
-    bool compositing_ = false;
+    // Made with the 32-bit visual, so translucent where a compositing manager runs.
+    bool argb_ = false;
     bool joinsAllSpaces_ = true;
     std::int64_t level_ = 0;
     Rect frame_;
@@ -78,6 +81,7 @@ private:
     // The desktop a beacon was put on, while the window manager has not said otherwise.
     std::uint32_t desktop_ = 0;
     xcb_window_t previousFocus_ = XCB_NONE;
+    bool grabsKeyboard_ = false;
     std::function<void(const platform::OwnWindowMouseEvent&)> mouseHandler_;
     std::function<void(const platform::OwnWindowKeyEvent&)> keyHandler_;
 };

@@ -1,5 +1,7 @@
 #include "Platform/X11/X11OwnWindowContext.hpp"
 
+#include <xcb/xfixes.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -16,6 +18,8 @@ X11OwnWindowContext::X11OwnWindowContext(std::shared_ptr<X11Connection> connecti
       log_(std::move(log)),
       keymap_(connection_) {
     findArgbVisual();
+    watchCompositorSelection();
+    askForCompositor();
     eventToken_ = connection_->addEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
 }
 
@@ -46,7 +50,34 @@ void X11OwnWindowContext::findArgbVisual() {
     xcb_create_colormap(connection_->raw(), XCB_COLORMAP_ALLOC_NONE, argbColormap_, connection_->root(), argbVisual_);
 }
 
+void X11OwnWindowContext::watchCompositorSelection() {
+    xcb_connection_t* raw = connection_->raw();
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(raw, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present) return;
+    std::free(xcb_xfixes_query_version_reply(raw, xcb_xfixes_query_version(raw, 1, 0), nullptr));
+    const xcb_atom_t selection = connection_->atom("_NET_WM_CM_S" + std::to_string(connection_->screenNumber()));
+    xcb_xfixes_select_selection_input(raw, connection_->root(), selection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    selectionNotifyEvent_ = static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+}
+
 bool X11OwnWindowContext::isCompositing() {
+    const bool compositing = askForCompositor();
+    if (!compositing && !reportedOpaque_) {
+        reportedOpaque_ = true;
+        const std::string name = "_NET_WM_CM_S" + std::to_string(connection_->screenNumber());
+        if (log_) {
+            log_(compositorRuns_ ? "Overlays are opaque: the screen has no 32-bit visual for translucent windows"
+                                 : "Overlays are opaque: no compositing manager owns " + name +
+                                       ", so clear parts are cut out and translucency is not shown");
+        }
+    }
+    return compositing;
+}
+
+bool X11OwnWindowContext::askForCompositor() {
     const std::string name = "_NET_WM_CM_S" + std::to_string(connection_->screenNumber());
     auto* reply = xcb_get_selection_owner_reply(
         connection_->raw(), xcb_get_selection_owner(connection_->raw(), connection_->atom(name)), nullptr);
@@ -55,19 +86,10 @@ bool X11OwnWindowContext::isCompositing() {
         // The owner's window goes with the compositing manager.
         compositorWindow_ = reply->owner;
         connection_->addEventMask(compositorWindow_, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-        lostCompositor_ = false;
     }
     std::free(reply);
-    const bool compositing = owned && argbVisual_;
-    if (!compositing && !reportedOpaque_) {
-        reportedOpaque_ = true;
-        if (log_) {
-            log_(owned ? "Overlays are opaque: the screen has no 32-bit visual for translucent windows"
-                       : "Overlays are opaque: no compositing manager owns " + name +
-                             ", so clear parts are cut out and translucency is not shown");
-        }
-    }
-    return compositing;
+    compositorRuns_ = owned;
+    return showsTranslucency();
 }
 
 void X11OwnWindowContext::add(X11OwnWindow& window) { windows_[window.windowNumber()] = &window; }
@@ -100,14 +122,27 @@ std::optional<xcb_window_t> X11OwnWindowContext::topLevelWindow(xcb_window_t win
     return std::nullopt;
 }
 
+void X11OwnWindowContext::compositorDidCome(xcb_window_t owner) {
+    if (compositorRuns_ && owner == compositorWindow_) return;
+    compositorWindow_ = owner;
+    connection_->addEventMask(compositorWindow_, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    compositorRuns_ = true;
+    compositingDidChange();
+}
+
 void X11OwnWindowContext::compositorDidGo() {
+    if (!compositorRuns_) return;
     compositorWindow_ = XCB_WINDOW_NONE;
-    lostCompositor_ = true;
+    compositorRuns_ = false;
     reportedOpaque_ = false;
-    for (const auto& [number, window] : windows_) window->showWithoutCompositor();
+    compositingDidChange();
+}
+
+void X11OwnWindowContext::compositingDidChange() {
+    for (const auto& [number, window] : windows_) window->compositingDidChange();
     connection_->flush();
-    if (onCompositorLoss_) {
-        auto handler = onCompositorLoss_;
+    if (onCompositingChange_) {
+        auto handler = onCompositingChange_;
         handler();
     }
 }
@@ -120,6 +155,11 @@ void X11OwnWindowContext::handle(const xcb_generic_event_t& event) {
         reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == compositorWindow_) {
         return compositorDidGo();
     }
+    if (selectionNotifyEvent_ && type == selectionNotifyEvent_) {
+        const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+        if (notify.selection != connection_->atom("_NET_WM_CM_S" + std::to_string(connection_->screenNumber()))) return;
+        return notify.owner != XCB_NONE ? compositorDidCome(notify.owner) : compositorDidGo();
+    }
     switch (type) {
         case XCB_KEY_PRESS:
         case XCB_BUTTON_PRESS:
@@ -130,6 +170,9 @@ void X11OwnWindowContext::handle(const xcb_generic_event_t& event) {
         case XCB_ENTER_NOTIFY:
         case XCB_LEAVE_NOTIFY:
             target = reinterpret_cast<const xcb_enter_notify_event_t&>(event).event;
+            break;
+        case XCB_FOCUS_OUT:
+            target = reinterpret_cast<const xcb_focus_out_event_t&>(event).event;
             break;
         default:
             return;

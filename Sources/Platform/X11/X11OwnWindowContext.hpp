@@ -35,18 +35,22 @@ public:
     Rect rootRect(const Rect& screenRect) const;
 
     // Translucent windows need a compositing manager; without one the windows are opaque and
-    // their clear pixels are cut out of their shape. Asked afresh for every new window.
+    // their clear pixels are cut out of their shape. Asked of the server afresh; the log hears
+    // once why the windows are opaque.
     bool isCompositing();
-    // Whether the compositing manager seen by `isCompositing` has gone since: the translucent
-    // windows made while it ran then show only their opaque parts.
-    bool hasLostCompositor() const { return lostCompositor_; }
-    // Called when that compositing manager goes, after every window showed what it now can.
-    void setOnCompositorLoss(std::function<void()> handler) { onCompositorLoss_ = std::move(handler); }
+    // The same as last seen, without asking: kept up to date as compositing managers come and go.
+    bool showsTranslucency() const { return compositorRuns_ && argbVisual_; }
+    // Called when a compositing manager comes or goes, after every window showed what it now can.
+    void setOnCompositingChange(std::function<void()> handler) { onCompositingChange_ = std::move(handler); }
     // The 32-bit visual and its colormap; 0 when the screen has none.
     xcb_visualid_t argbVisual() const { return argbVisual_; }
     xcb_colormap_t argbColormap() const { return argbColormap_; }
 
     const X11Keymap& keymap() const { return keymap_; }
+    // Whether a key press is one of the hot keys, which a key window leaves to the hot-key service.
+    using HotKeyTest = std::function<bool(xcb_keycode_t keycode, std::uint16_t state)>;
+    void setHotKeyTest(HotKeyTest test) { hotKeyTest_ = std::move(test); }
+    bool isHotKey(xcb_keycode_t keycode, std::uint16_t state) const { return hotKeyTest_ && hotKeyTest_(keycode, state); }
 
     void add(X11OwnWindow& window);
     void remove(X11OwnWindow& window);
@@ -62,20 +66,28 @@ public:
 
 private:
     void findArgbVisual();
+    void watchCompositorSelection();
+    // Asks the server whether a compositing manager runs and keeps the answer.
+    bool askForCompositor();
     void handle(const xcb_generic_event_t& event);
+    void compositorDidCome(xcb_window_t owner);
     void compositorDidGo();
+    void compositingDidChange();
 
     std::shared_ptr<X11Connection> connection_;
     std::function<Rect()> primaryDisplay_;
     Log log_;
     X11Keymap keymap_;
+    HotKeyTest hotKeyTest_;
     xcb_visualid_t argbVisual_ = 0;
     xcb_colormap_t argbColormap_ = 0;
     bool reportedOpaque_ = false;
     // The compositing manager's selection window, watched for its destruction.
     xcb_window_t compositorWindow_ = XCB_WINDOW_NONE;
-    bool lostCompositor_ = false;
-    std::function<void()> onCompositorLoss_;
+    bool compositorRuns_ = false;
+    // XFixes tells when the selection gets a new owner; 0 without the extension.
+    std::uint8_t selectionNotifyEvent_ = 0;
+    std::function<void()> onCompositingChange_;
     std::map<xcb_window_t, X11OwnWindow*> windows_;
     X11OwnWindow* keyWindow_ = nullptr;
     std::shared_ptr<void> eventToken_;

@@ -19,10 +19,13 @@ public:
                   X11OwnWindowContext::Log log = {});
 
     std::unique_ptr<platform::OwnWindow> makeWindow(const platform::OwnWindowConfiguration& configuration) override;
-    bool showsTranslucency() override { return context_->isCompositing(); }
+    bool showsTranslucency() override { return context_->showsTranslucency(); }
     void setOnTranslucencyChange(std::function<void()> handler) override {
-        context_->setOnCompositorLoss(std::move(handler));
+        context_->setOnCompositingChange(std::move(handler));
     }
+    // A key window grabs the keyboard, so the hot keys reach it too: this tells them apart,
+    // and the window leaves them to the hot-key service.
+    void setHotKeyTest(X11OwnWindowContext::HotKeyTest test) { context_->setHotKeyTest(std::move(test)); }
 
 private:
     std::shared_ptr<X11OwnWindowContext> context_;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 #include <xcb/composite.h>
 
@@ -29,7 +31,8 @@ bool hasExtension(xcb_connection_t* connection, xcb_extension_t* extension) {
 
 }  // namespace
 
-std::unique_ptr<X11WindowCapturer> X11WindowCapturer::open(const std::string& displayName, std::string* error) {
+std::unique_ptr<X11WindowCapturer> X11WindowCapturer::open(const std::string& displayName, std::string* error,
+                                                           Transfer transfer) {
     auto fail = [error](std::string why) -> std::unique_ptr<X11WindowCapturer> {
         if (error) *error = std::move(why);
         return nullptr;
@@ -57,11 +60,19 @@ std::unique_ptr<X11WindowCapturer> X11WindowCapturer::open(const std::string& di
         xcb_disconnect(connection);
         return fail("No pipe for the capture thread.");
     }
-    return std::unique_ptr<X11WindowCapturer>(new X11WindowCapturer(connection, pipeEnds[0], pipeEnds[1]));
+    return std::unique_ptr<X11WindowCapturer>(new X11WindowCapturer(connection, pipeEnds[0], pipeEnds[1], transfer));
 }
 
-X11WindowCapturer::X11WindowCapturer(xcb_connection_t* connection, int wakeRead, int wakeWrite)
-    : connection_(connection), wakeRead_(wakeRead), wakeWrite_(wakeWrite), thread_([this] { run(); }) {}
+X11WindowCapturer::X11WindowCapturer(xcb_connection_t* connection, int wakeRead, int wakeWrite, Transfer transfer)
+    : connection_(connection), wakeRead_(wakeRead), wakeWrite_(wakeWrite) {
+    // A server on another machine offers the extension too, but cannot attach our memory: the
+    // attachment is tried here, before any picture depends on it.
+    if (transfer == Transfer::sharedMemoryWhereOffered && hasExtension(connection_, &xcb_shm_id)) {
+        std::free(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr));
+        holdSegment(static_cast<std::size_t>(800) * 600 * 4);
+    }
+    thread_ = std::thread([this] { run(); });
+}
 
 X11WindowCapturer::~X11WindowCapturer() {
     {
@@ -70,6 +81,7 @@ X11WindowCapturer::~X11WindowCapturer() {
     }
     wake();
     thread_.join();
+    releaseSegment();
     // Closing the connection ends its redirections and damage objects on the server.
     xcb_disconnect(connection_);
     ::close(wakeRead_);
@@ -195,6 +207,57 @@ int X11WindowCapturer::captureDueWindows() {
     return timeout;
 }
 
+bool X11WindowCapturer::holdSegment(std::size_t bytes) {
+    if (segment_.attached && segment_.size >= bytes) return true;
+    releaseSegment();
+    const int identifier = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (identifier < 0) return false;
+    void* memory = ::shmat(identifier, nullptr, 0);
+    const xcb_shm_seg_t attached = xcb_generate_id(connection_);
+    xcb_generic_error_t* error = nullptr;
+    if (memory != reinterpret_cast<void*>(-1)) {
+        error = xcb_request_check(connection_,
+                                  xcb_shm_attach_checked(connection_, attached, static_cast<std::uint32_t>(identifier), 0));
+    }
+    // Marked for removal at once: it goes when both sides have let go, also if we crash.
+    ::shmctl(identifier, IPC_RMID, nullptr);
+    if (memory == reinterpret_cast<void*>(-1)) return false;
+    if (error) {
+        std::free(error);
+        ::shmdt(memory);
+        return false;
+    }
+    segment_ = {attached, memory, bytes};
+    return true;
+}
+
+void X11WindowCapturer::releaseSegment() {
+    if (!segment_.attached) return;
+    xcb_shm_detach(connection_, segment_.attached);
+    xcb_flush(connection_);
+    ::shmdt(segment_.memory);
+    segment_ = {};
+}
+
+std::uint32_t* X11WindowCapturer::readPixels(xcb_pixmap_t pixmap, std::uint16_t width, std::uint16_t height,
+                                                   std::shared_ptr<void>& keeper) {
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    // Grown only while shared memory works; a segment that cannot be had leaves the replies.
+    if (segment_.attached && holdSegment(bytes)) {
+        Freed<xcb_shm_get_image_reply_t> reply{xcb_shm_get_image_reply(
+            connection_,
+            xcb_shm_get_image(connection_, pixmap, 0, 0, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                              segment_.attached, 0),
+            nullptr)};
+        return reply && reply->size >= bytes ? static_cast<std::uint32_t*>(segment_.memory) : nullptr;
+    }
+    auto* image = xcb_get_image_reply(
+        connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, width, height, ~0u), nullptr);
+    keeper.reset(image, std::free);
+    if (!image || static_cast<std::size_t>(xcb_get_image_data_length(image)) < bytes) return nullptr;
+    return reinterpret_cast<std::uint32_t*>(xcb_get_image_data(image));
+}
+
 std::shared_ptr<const platform::PixelImage> X11WindowCapturer::read(const Capture& capture) {
     const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
     // Named afresh each frame: a window's pixmap is replaced when it is resized or mapped again.
@@ -207,14 +270,9 @@ std::shared_ptr<const platform::PixelImage> X11WindowCapturer::read(const Captur
     Freed<xcb_get_geometry_reply_t> geometry{
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, pixmap), nullptr)};
     if (geometry && (geometry->depth == 24 || geometry->depth == 32) && geometry->width > 0 && geometry->height > 0) {
-        Freed<xcb_get_image_reply_t> image{xcb_get_image_reply(
-            connection_,
-            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, geometry->width, geometry->height,
-                          ~0u),
-            nullptr)};
+        std::shared_ptr<void> keeper;
         const std::size_t pixels = static_cast<std::size_t>(geometry->width) * geometry->height;
-        if (image && static_cast<std::size_t>(xcb_get_image_data_length(image.reply)) >= pixels * 4) {
-            auto* data = reinterpret_cast<std::uint32_t*>(xcb_get_image_data(image.reply));
+        if (std::uint32_t* data = readPixels(pixmap, geometry->width, geometry->height, keeper)) {
             // A window without alpha leaves the top byte undefined: it is opaque.
             if (geometry->depth == 24) {
                 for (std::size_t i = 0; i < pixels; ++i) data[i] |= 0xFF000000u;

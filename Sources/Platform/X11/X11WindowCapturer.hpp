@@ -1,6 +1,7 @@
 #pragma once
 
 #include <xcb/damage.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -21,7 +22,10 @@ namespace ovra::x11 {
 // them never holds up the main run loop. Each captured window is redirected (automatically:
 // the server still shows it) so that its picture is its own even where it is covered or off
 // the screen; Damage says when it changed, and a changed window is read again (its pixmap
-// named, then GetImage), no sooner than its interval allows, scaled to the size asked for.
+// named, then read), no sooner than its interval allows, scaled to the size asked for. The
+// picture comes through shared memory (MIT-SHM, some eight times faster for 800×600) where
+// the server offers it and can reach our memory, else in the reply (GetImage), as from a
+// server on another machine.
 class X11WindowCapturer {
 public:
     using FrameHandler = std::function<void(std::shared_ptr<const platform::PixelImage> frame)>;
@@ -36,9 +40,12 @@ public:
         FrameHandler onFrame;
     };
 
+    enum class Transfer { sharedMemoryWhereOffered, reply };
+
     // None, with the reason in `error`, when the server does not answer or lacks the
     // Composite or Damage extension.
-    static std::unique_ptr<X11WindowCapturer> open(const std::string& displayName, std::string* error);
+    static std::unique_ptr<X11WindowCapturer> open(const std::string& displayName, std::string* error,
+                                                   Transfer transfer = Transfer::sharedMemoryWhereOffered);
     ~X11WindowCapturer();
     X11WindowCapturer(const X11WindowCapturer&) = delete;
     X11WindowCapturer& operator=(const X11WindowCapturer&) = delete;
@@ -52,6 +59,8 @@ public:
 
     // Windows redirected by us now, for tests.
     std::size_t redirectedWindowCount() const;
+    // Whether pictures come through shared memory.
+    bool usesSharedMemory() const { return segment_.attached != 0; }
 
 private:
     struct Running {
@@ -61,7 +70,20 @@ private:
         std::chrono::steady_clock::time_point lastFrame{};
     };
 
-    X11WindowCapturer(xcb_connection_t* connection, int wakeRead, int wakeWrite);
+    // One shared memory segment, attached on the server, grown when a picture needs more.
+    struct Segment {
+        xcb_shm_seg_t attached = 0;
+        void* memory = nullptr;
+        std::size_t size = 0;
+    };
+
+    X11WindowCapturer(xcb_connection_t* connection, int wakeRead, int wakeWrite, Transfer transfer);
+    // A segment of at least `bytes`, attached; false (and none) when the server cannot attach one.
+    bool holdSegment(std::size_t bytes);
+    void releaseSegment();
+    // The pixmap's pixels through the segment or in a reply; null when it cannot be read.
+    std::uint32_t* readPixels(xcb_pixmap_t pixmap, std::uint16_t width, std::uint16_t height,
+                                    std::shared_ptr<void>& keeper);
     void run();
     void wake();
     // True when a captured window changed.
@@ -80,6 +102,8 @@ private:
     std::map<std::uint64_t, Running> captures_;
     std::map<xcb_window_t, int> redirects_;
     bool stopping_ = false;
+    // Used on the capture thread only, once it runs.
+    Segment segment_;
     std::thread thread_;
 };
 

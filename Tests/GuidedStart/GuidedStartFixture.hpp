@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Ovra/Interface/GuidedStart/GuidedStartEnvironment.hpp"
-#include "Ovra/Interface/PracticeStrip.hpp"
+#include "Ovra/ViewModels/GuidedStart/GuidedStartEnvironment.hpp"
+#include "Ovra/ViewModels/PracticeStrip.hpp"
 #include "Platform/DistributedNotificationCenter.hpp"
 #include "Support/RecordedEngineLog.hpp"
 #include "Support/TemporaryDirectory.hpp"

@@ -1,4 +1,4 @@
-#include "Ovra/Interface/Settings/ModelContextServerPane.hpp"
+#include "Ovra/ViewModels/Settings/ModelContextServerPane.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Ovra/Interface/Settings/ShortcutRecordingHost.hpp"
+#include "Ovra/ViewModels/Settings/ShortcutRecordingHost.hpp"
 #include "Ovra/System/CommandLineTool.hpp"
 #include "Ovra/System/LoginItem.hpp"
 #include "Platform/LoginAgentService.hpp"

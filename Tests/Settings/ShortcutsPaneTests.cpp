@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Ovra/Input/DefaultBindings.hpp"
-#include "Ovra/Interface/Settings/ShortcutsPane.hpp"
+#include "Ovra/ViewModels/Settings/ShortcutsPane.hpp"
 #include "Platform/UserDefaults.hpp"
 #include "Settings/SettingsFixture.hpp"
 

@@ -1,4 +1,4 @@
-#include "Ovra/Interface/StatusMenu.hpp"
+#include "Ovra/ViewModels/StatusMenu.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Ovra/Interface/GuidedStart/SystemSetupActions.hpp"
+#include "Ovra/ViewModels/GuidedStart/SystemSetupActions.hpp"
 
 #include <gtest/gtest.h>
 

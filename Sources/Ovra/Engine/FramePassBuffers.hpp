@@ -9,8 +9,8 @@
 #include "LayoutEngine/WindowPlacement.hpp"
 #include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/System/Display.hpp"
-#include "Ovra/Interface/MinimapPresentation.hpp"
-#include "Ovra/Interface/OverlayPresentation.hpp"
+#include "Ovra/Engine/Presentation/MinimapPresentation.hpp"
+#include "Ovra/Engine/Presentation/OverlayPresentation.hpp"
 
 namespace ovra {
 

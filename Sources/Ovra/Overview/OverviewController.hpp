@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "Ovra/Interface/AnimatedValue.hpp"
+#include "Ovra/ViewModels/AnimatedValue.hpp"
 #include "Ovra/Interface/ApplicationIcons.hpp"
 #include "Ovra/Interface/OverlayPanel.hpp"
-#include "Ovra/Overview/OverviewPresentation.hpp"
+#include "Ovra/Engine/Presentation/OverviewPresentation.hpp"
 #include "Ovra/Overview/OverviewView.hpp"
-#include "Ovra/Overview/WindowThumbnailStream.hpp"
+#include "Ovra/ViewModels/Overview/WindowThumbnailStream.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/ScreenCapture.hpp"
 #include "Ovra/Engine/OverviewControlling.hpp"

@@ -1,0 +1,68 @@
+#include "Ovra/ViewModels/GuidedStart/ViewAnimation.hpp"
+
+#include <algorithm>
+
+namespace ovra {
+
+double EaseOutCurve::progress(double elapsed) const {
+    if (duration <= 0 || elapsed >= duration) return 1;
+    const double t = std::max(0.0, elapsed / duration);
+    return 1 - (1 - t) * (1 - t) * (1 - t);
+}
+
+ViewAnimation::ViewAnimation(platform::RunLoop& runLoop, SpringCurve spring)
+    : runLoop_(runLoop), curve_([spring](double elapsed) { return spring.progress(elapsed); }),
+      duration_(spring.settlingTime()) {}
+
+ViewAnimation::ViewAnimation(platform::RunLoop& runLoop, EaseOutCurve curve)
+    : runLoop_(runLoop), curve_([curve](double elapsed) { return curve.progress(elapsed); }),
+      duration_(curve.settlingTime()) {}
+
+ViewAnimation::~ViewAnimation() {
+    // A frame that is running now must not touch this any more.
+    *lifetime_ = nullptr;
+    if (ticks_) ticks_->cancel();
+}
+
+void ViewAnimation::start() {
+    start_ = runLoop_.clock().monotonicTime();
+    isRunning_ = true;
+    if (ticks_ && !ticks_->isCancelled()) return;
+    std::weak_ptr<ViewAnimation*> weak = lifetime_;
+    ticks_ = runLoop_.scheduleTimer(frameInterval, true, platform::TimerModes::common, [weak] {
+        const auto alive = weak.lock();
+        if (alive && *alive) (*alive)->tick();
+    });
+}
+
+void ViewAnimation::finish() {
+    if (isRunning_) end();
+}
+
+double ViewAnimation::progress() const {
+    if (!isRunning_) return 1;
+    const double elapsed = runLoop_.clock().monotonicTime() - start_;
+    if (elapsed >= duration_) return 1;
+    return curve_(elapsed);
+}
+
+double ViewAnimation::clampedProgress() const { return std::clamp(progress(), 0.0, 1.0); }
+
+void ViewAnimation::tick() {
+    if (runLoop_.clock().monotonicTime() - start_ >= duration_) {
+        end();
+        return;
+    }
+    if (onFrame) onFrame();
+}
+
+void ViewAnimation::end() {
+    isRunning_ = false;
+    if (ticks_) ticks_->cancel();
+    const auto alive = lifetime_;
+    if (onFrame) onFrame();
+    // The frame may have destroyed the animation's owner, and the animation with it.
+    if (*alive && onFinish) onFinish();
+}
+
+}  // namespace ovra

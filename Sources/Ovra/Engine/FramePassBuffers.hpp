@@ -8,7 +8,7 @@
 #include "LayoutEngine/TabBarPlacement.hpp"
 #include "LayoutEngine/WindowPlacement.hpp"
 #include "Ovra/Engine/StripKey.hpp"
-#include "Ovra/System/Display.hpp"
+#include "Ovra/WindowSystem/Display.hpp"
 #include "Ovra/Engine/Presentation/MinimapPresentation.hpp"
 #include "Ovra/Engine/Presentation/OverlayPresentation.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/System/EngineLog.hpp"
-#include "Ovra/System/WindowNumberResolver.hpp"
+#include "Ovra/WindowSystem/WindowNumberResolver.hpp"
 
 namespace ovra {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 #include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 
 namespace ovra {
 

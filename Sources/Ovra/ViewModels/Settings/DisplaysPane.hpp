@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Ovra/ViewModels/Settings/FormControls.hpp"
-#include "Ovra/System/Display.hpp"
+#include "Ovra/WindowSystem/Display.hpp"
 #include "Platform/DisplayList.hpp"
 
 namespace ovra {

@@ -1,6 +1,6 @@
-#include "Ovra/System/SpaceBeacons.hpp"
+#include "Ovra/WindowSystem/SpaceBeacons.hpp"
 
-#include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "Ovra/System/WindowServer.hpp"
+#include "Ovra/WindowSystem/WindowServer.hpp"
 
 #include <utility>
 

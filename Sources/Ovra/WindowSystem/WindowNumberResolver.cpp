@@ -1,4 +1,4 @@
-#include "Ovra/System/WindowNumberResolver.hpp"
+#include "Ovra/WindowSystem/WindowNumberResolver.hpp"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "Ovra/System/Display.hpp"
+#include "Ovra/WindowSystem/Display.hpp"
 
-#include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 
 namespace ovra {
 

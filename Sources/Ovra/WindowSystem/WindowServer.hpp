@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "Ovra/System/WindowServerWindow.hpp"
+#include "Ovra/WindowSystem/WindowServerWindow.hpp"
 #include "Platform/Clock.hpp"
 #include "Platform/WindowList.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Ovra/System/Display.hpp"
+#include "Ovra/WindowSystem/Display.hpp"
 #include "Platform/DisplayList.hpp"
 #include "Platform/OwnWindows.hpp"
 

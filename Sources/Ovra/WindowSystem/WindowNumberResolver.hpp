@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Foundation/Geometry.hpp"
-#include "Ovra/System/WindowServerWindow.hpp"
+#include "Ovra/WindowSystem/WindowServerWindow.hpp"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 
 #include <cmath>
 

@@ -26,7 +26,7 @@
 #include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/Clock.hpp"
 #include "Platform/PollRunLoop.hpp"
 #include "Platform/SerialQueue.hpp"
@@ -102,20 +102,20 @@ public:
     BatchServer() {
         char pattern[] = "/tmp/ovra-batch-bench-XXXXXX";
         directory_ = mkdtemp(pattern) ? pattern : "/tmp";
-        EngineLog::replaceShared(std::make_shared<EngineLog>(directory_ / "engine.log", platform::SystemClock::shared(),
-                                                             std::make_unique<platform::ThreadSerialQueue>()));
+        log_ = std::make_shared<platform::EngineLog>(directory_ / "engine.log", platform::SystemClock::shared(),
+                                                     std::make_unique<platform::ThreadSerialQueue>());
         std::promise<std::uint16_t> bound;
         auto port = bound.get_future();
         thread_ = std::thread([this, &bound] {
             sim::DesktopOptions options;
             options.wait = [](double) {};
             sim::Desktop desktop(loop_, options);
-            PreferencesStore store(platform::UserDefaults::open("ovra-batch-bench", directory_));
+            PreferencesStore store(platform::UserDefaults::open("ovra-batch-bench", directory_), log_);
             WindowManagerEngine engine(store, simulatedEngineServices(desktop, loop_, platform::SystemClock::shared(),
-                                                                      ApplicationRequestQueues::threadQueues()));
+                                                                      ApplicationRequestQueues::threadQueues(), log_));
             EngineModelContext adapter(engine);
             ModelContextTools tools(adapter, store);
-            ModelContextServer endpoint(loop_, tools);
+            ModelContextServer endpoint(loop_, tools, log_);
             endpoint.applyConfiguration(true, 0);
             bound.set_value(endpoint.state().port);
             auto last = Clock::now();
@@ -149,6 +149,7 @@ public:
 
 private:
     std::filesystem::path directory_;
+    std::shared_ptr<platform::EngineLog> log_;
     platform::PollRunLoop loop_;
     std::thread thread_;
     std::uint16_t port_ = 0;

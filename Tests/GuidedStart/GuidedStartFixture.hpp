@@ -61,10 +61,10 @@ struct GuidedStartFixture {
 
     RecordedEngineLog log;
     SimulatedMac mac;
-    TemporaryPreferencesStore store;
+    TemporaryPreferencesStore store{log};
     TemporaryDirectory notificationDirectory;
     platform::DistributedNotificationCenter notifications{mac.loop, notificationDirectory.path()};
-    SystemSetupMonitor monitor{*store, mac.environment(), notifications, mac.loop};
+    SystemSetupMonitor monitor{*store, mac.environment(), notifications, mac.loop, log};
     RecordingPracticeHost host;
     RecordingSetupActions actions;
 };

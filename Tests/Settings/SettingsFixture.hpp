@@ -57,12 +57,12 @@ struct SettingsFixture {
 
     RecordedEngineLog log;
     TemporaryDirectory directory;
-    TemporaryPreferencesStore store;
+    TemporaryPreferencesStore store{log};
     platform::ManualRunLoop loop;
     sim::Desktop desktop{loop, sim::DesktopOptions{[](double) {}}};
     sim::SimulatedSoftwareUpdater updater{std::weak_ptr<const platform::UpdaterDelegate>()};
     std::shared_ptr<FakeLoginAgentService> loginService = std::make_shared<FakeLoginAgentService>();
-    LoginItem loginItem{loginService};
+    LoginItem loginItem{loginService, log};
     std::filesystem::path bundle = directory.path() / "Ovra.app";
     CommandLineTool commandLineTool{bundle, directory.path() / "bin" / "ovra"};
     RecordingHost recordingHost;

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "Ovra/System/EngineLog.hpp"
-
 namespace ovra {
 namespace {
 
@@ -16,10 +14,11 @@ bool representable(double value) {
 
 GestureEventTapMonitor::GestureEventTapMonitor(std::shared_ptr<SwipeTracker> tracker,
                                                std::shared_ptr<platform::EventTaps> taps,
-                                               platform::RunLoop& mainRunLoop)
+                                               platform::RunLoop& mainRunLoop, std::shared_ptr<platform::LogSink> log)
     : tracker_(std::move(tracker)),
       taps_(std::move(taps)),
       runLoop_(mainRunLoop),
+      log_(std::move(log)),
       lifetime_(std::make_shared<GestureEventTapMonitor*>(this)) {}
 
 GestureEventTapMonitor::~GestureEventTapMonitor() {
@@ -34,7 +33,7 @@ bool GestureEventTapMonitor::start() {
         if (auto self = weakSelf.lock()) (*self)->handle(event);
     });
     if (!tap) {
-        EngineLog::record("Could not create the gesture event tap");
+        log_->append("Could not create the gesture event tap");
         return false;
     }
     tap_ = std::move(tap);

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "Ovra/WindowSystem/CoordinateSpace.hpp"
-#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 
@@ -64,7 +63,7 @@ bool OverlayCoordinator::canDim(const Preferences& preferences) {
     // An opaque veil would hide the windows it should only darken.
     if (!reportedDimmingOff_) {
         reportedDimmingOff_ = true;
-        EngineLog::record("Dimming is off: no compositing manager runs to show translucent windows");
+        services_.log->append("Dimming is off: no compositing manager runs to show translucent windows");
     }
     return false;
 }

@@ -9,7 +9,6 @@
 #include "Foundation/DecodingError.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Ovra/ModelContextProtocol/HTTPRequestParser.hpp"
-#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 namespace {
@@ -94,9 +93,10 @@ const std::string& ModelContextServer::encodingFailure() {
     return bytes;
 }
 
-ModelContextServer::ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools, std::optional<std::string> version,
+ModelContextServer::ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools,
+                                       std::shared_ptr<platform::LogSink> log, std::optional<std::string> version,
                                        std::shared_ptr<platform::SerialQueue> parseQueue)
-    : runLoop_(runLoop), tools_(tools), version_(std::move(version)), parseQueue_(std::move(parseQueue)) {
+    : runLoop_(runLoop), tools_(tools), log_(std::move(log)), version_(std::move(version)), parseQueue_(std::move(parseQueue)) {
     std::weak_ptr<int> alive = lifetime_;
     server_ = std::make_unique<LocalHTTPServer>(runLoop, [this, alive](const HTTPRequest& request, Reply reply) {
         if (alive.expired()) {
@@ -122,7 +122,7 @@ void ModelContextServer::announce(const LocalHTTPServer::State& state) const {
     } else {
         return;
     }
-    EngineLog::record(line);
+    log_->append(line);
     // Whoever started Ovra from a terminal sees it too, before a client talks to whatever
     // holds the port.
     std::fprintf(stderr, "Ovra: %s\n", line.c_str());

@@ -146,7 +146,8 @@ void OverviewController::startCapturing(const std::vector<OverviewView::TileLayo
                 services_.screenCapture, *layout.tile.windowNumber, pixels, services_.thumbnailQueue,
                 services_.runLoop, [this, alive, window](std::shared_ptr<const platform::PixelImage> surface) {
                     if (!alive.expired()) view_.display(std::move(surface), window);
-                }));
+                },
+                services_.log));
         }
         streams_ = std::move(streams);
     });

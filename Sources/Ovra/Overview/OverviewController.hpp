@@ -10,6 +10,7 @@
 #include "Ovra/Engine/Presentation/OverviewPresentation.hpp"
 #include "Ovra/Overview/OverviewView.hpp"
 #include "Ovra/ViewModels/Overview/WindowThumbnailStream.hpp"
+#include "Platform/LogSink.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/ScreenCapture.hpp"
 #include "Ovra/Engine/OverviewControlling.hpp"
@@ -31,6 +32,8 @@ public:
         platform::ScreenCapture& screenCapture;
         // Where thumbnail samples arrive; the shared thumbnail queue when none.
         std::shared_ptr<platform::SerialQueue> thumbnailQueue;
+        // Where a thumbnail that cannot be captured is reported.
+        std::shared_ptr<platform::LogSink> log;
     };
 
     static constexpr std::int64_t level = 101;

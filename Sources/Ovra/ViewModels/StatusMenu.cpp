@@ -2,7 +2,6 @@
 
 #include "Ovra/Input/CommandGroup.hpp"
 #include "Ovra/Input/KeyboardLayout.hpp"
-#include "Ovra/System/EngineLog.hpp"
 #include "Platform/DefaultApplication.hpp"
 
 namespace ovra {
@@ -21,7 +20,8 @@ MenuItem plainItem(std::string title, std::string keyEquivalent, std::function<v
 
 }  // namespace
 
-StatusMenu::StatusMenu(StatusMenuHost& host, FileOpener openFile) : host_(host), openFile_(std::move(openFile)) {
+StatusMenu::StatusMenu(StatusMenuHost& host, std::filesystem::path engineLogFile, FileOpener openFile)
+    : host_(host), engineLogFile_(std::move(engineLogFile)), openFile_(std::move(openFile)) {
     if (!openFile_) {
         openFile_ = [](const std::filesystem::path& file) { platform::DefaultApplication::open(file.string()); };
     }
@@ -125,7 +125,7 @@ void StatusMenu::showGuidedStart() { host_.showGuidedStart(); }
 
 void StatusMenu::openEngineLog() {
     // The file may not exist yet; the opener's own failure is not reported.
-    openFile_(EngineLog::shared()->fileURL());
+    openFile_(engineLogFile_);
 }
 
 void StatusMenu::checkForUpdates() { host_.checkForUpdates(); }

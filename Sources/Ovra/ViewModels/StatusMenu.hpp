@@ -24,9 +24,9 @@ public:
     // Opens a file with its default application.
     using FileOpener = std::function<void(const std::filesystem::path&)>;
 
-    // The host must outlive the menu. `openFile` opens the engine log; none means with the
-    // desktop's default application.
-    explicit StatusMenu(StatusMenuHost& host, FileOpener openFile = nullptr);
+    // The host must outlive the menu. `openFile` opens the engine log at `engineLogFile`; none
+    // means with the desktop's default application.
+    StatusMenu(StatusMenuHost& host, std::filesystem::path engineLogFile, FileOpener openFile = nullptr);
     StatusMenu(const StatusMenu&) = delete;
     StatusMenu& operator=(const StatusMenu&) = delete;
 
@@ -55,6 +55,7 @@ private:
     std::function<void(const MenuItem&)> action(void (StatusMenu::*method)());
 
     StatusMenuHost& host_;
+    std::filesystem::path engineLogFile_;
     FileOpener openFile_;
     Menu menu_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

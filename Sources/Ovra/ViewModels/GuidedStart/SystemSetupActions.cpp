@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "Ovra/System/EngineLog.hpp"
 #include "Platform/DefaultApplication.hpp"
 
 namespace ovra {
@@ -11,23 +10,26 @@ namespace ovra {
 SystemSetupActions::SystemSetupActions(std::shared_ptr<platform::Accessibility> accessibility,
                                        std::shared_ptr<const platform::ScreenCaptureAccess> screenCapture,
                                        std::shared_ptr<const platform::Workspace> workspace,
-                                       ApplicationTerminator terminate, AddressOpener openAddress)
+                                       ApplicationTerminator terminate, std::shared_ptr<platform::LogSink> log,
+                                       AddressOpener openAddress)
     : accessibility_(std::move(accessibility)),
       screenCapture_(std::move(screenCapture)),
       workspace_(std::move(workspace)),
       terminate_(std::move(terminate)),
       openAddress_(std::move(openAddress)) {
-    if (!openAddress_) openAddress_ = openWithDefaultApplication;
+    if (!openAddress_) {
+        openAddress_ = [log = std::move(log)](const std::string& address) { openWithDefaultApplication(address, log); };
+    }
 }
 
-void SystemSetupActions::openWithDefaultApplication(const std::string& address) {
+void SystemSetupActions::openWithDefaultApplication(const std::string& address, std::shared_ptr<platform::LogSink> log) {
     // The checks' addresses name the settings of another system, which nothing here may open:
     // the log says which one was not, as the button itself cannot.
-    platform::DefaultApplication::open(address, [address](int status) {
+    platform::DefaultApplication::open(address, [address, log = std::move(log)](int status) {
         if (status == 0) return;
-        EngineLog::record("Could not open " + address + ": " +
-                          (status < 0 ? std::string("the desktop's opener could not be started")
-                                      : "the desktop's opener ended with status " + std::to_string(status)));
+        log->append("Could not open " + address + ": " +
+                    (status < 0 ? std::string("the desktop's opener could not be started")
+                                : "the desktop's opener ended with status " + std::to_string(status)));
     });
 }
 

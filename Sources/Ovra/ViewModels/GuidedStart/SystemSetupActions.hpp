@@ -8,6 +8,7 @@
 
 #include "Ovra/ViewModels/GuidedStart/SetupActions.hpp"
 #include "Platform/Accessibility.hpp"
+#include "Platform/LogSink.hpp"
 #include "Platform/ScreenCaptureAccess.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -25,7 +26,7 @@ public:
     SystemSetupActions(std::shared_ptr<platform::Accessibility> accessibility,
                        std::shared_ptr<const platform::ScreenCaptureAccess> screenCapture,
                        std::shared_ptr<const platform::Workspace> workspace, ApplicationTerminator terminate,
-                       AddressOpener openAddress = nullptr);
+                       std::shared_ptr<platform::LogSink> log, AddressOpener openAddress = nullptr);
 
     void promptForAccessibility() override;
     bool requestScreenCapture() override;
@@ -34,7 +35,7 @@ public:
 
     // The opener when none is given: the desktop's default application. An address it could
     // not open is logged, from the opener's own thread.
-    static void openWithDefaultApplication(const std::string& address);
+    static void openWithDefaultApplication(const std::string& address, std::shared_ptr<platform::LogSink> log);
 
 private:
     std::shared_ptr<platform::Accessibility> accessibility_;

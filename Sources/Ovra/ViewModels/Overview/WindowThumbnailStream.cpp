@@ -4,8 +4,6 @@
 #include <mutex>
 #include <string>
 
-#include "Ovra/System/EngineLog.hpp"
-
 namespace ovra {
 
 namespace {
@@ -44,14 +42,15 @@ WindowThumbnailStream::WindowThumbnailStream(platform::RunLoop& mainRunLoop, Fra
 
 std::shared_ptr<WindowThumbnailStream> WindowThumbnailStream::make(
     platform::ScreenCapture& capture, std::uint32_t windowNumber, Size pixelSize,
-    std::shared_ptr<platform::SerialQueue> sampleQueue, platform::RunLoop& mainRunLoop, FrameHandler onFrame) {
+    std::shared_ptr<platform::SerialQueue> sampleQueue, platform::RunLoop& mainRunLoop, FrameHandler onFrame,
+    std::shared_ptr<platform::LogSink> log) {
     auto thumbnail = std::make_shared<WindowThumbnailStream>(mainRunLoop, std::move(onFrame));
     thumbnail->stream_ = capture.makeStream({windowNumber}, configuration(pixelSize));
     if (!thumbnail->stream_) return thumbnail;
     // Without the output the stream produces nothing and its tile keeps the icon.
     thumbnail->stream_->addStreamOutput(thumbnail, platform::StreamOutputType::screen, std::move(sampleQueue));
-    thumbnail->stream_->startCapture([](const std::optional<std::string>& error) {
-        if (error) EngineLog::record("Could not capture a window: " + *error);
+    thumbnail->stream_->startCapture([log = std::move(log)](const std::optional<std::string>& error) {
+        if (error) log->append("Could not capture a window: " + *error);
     });
     return thumbnail;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Foundation/Geometry.hpp"
+#include "Platform/LogSink.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/ScreenCapture.hpp"
 #include "Platform/SerialQueue.hpp"
@@ -18,11 +19,13 @@ public:
     using FrameHandler = std::function<void(std::shared_ptr<const platform::PixelImage> surface)>;
 
     // Builds and starts the stream of `windowNumber`. `sampleQueue` receives the samples,
-    // `mainRunLoop` (which outlives every frame in flight) the frames.
+    // `mainRunLoop` (which outlives every frame in flight) the frames; a stream that cannot start
+    // is logged to `log`.
     static std::shared_ptr<WindowThumbnailStream> make(platform::ScreenCapture& capture, std::uint32_t windowNumber,
                                                        Size pixelSize,
                                                        std::shared_ptr<platform::SerialQueue> sampleQueue,
-                                                       platform::RunLoop& mainRunLoop, FrameHandler onFrame);
+                                                       platform::RunLoop& mainRunLoop, FrameHandler onFrame,
+                                                       std::shared_ptr<platform::LogSink> log);
 
     // The serial queue every stream delivers its samples on, created on first use.
     static std::shared_ptr<platform::SerialQueue> sharedQueue();

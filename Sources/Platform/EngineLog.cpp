@@ -1,4 +1,4 @@
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,10 +17,11 @@
 
 #include "Platform/Paths.hpp"
 
-namespace ovra {
+namespace ovra::platform {
 namespace {
 
 std::mutex sharedMutex;
+// The log drained at exit.
 std::shared_ptr<EngineLog>& sharedSlot() {
     static std::shared_ptr<EngineLog> slot;
     return slot;
@@ -78,10 +79,10 @@ void writeLine(const std::filesystem::path& fileURL, const std::string& line) {
 
 }  // namespace
 
-EngineLog::EngineLog(std::filesystem::path fileURL, std::shared_ptr<const platform::Clock> clock,
-                     std::unique_ptr<platform::SerialQueue> queue)
+EngineLog::EngineLog(std::filesystem::path fileURL, std::shared_ptr<const Clock> clock,
+                     std::unique_ptr<SerialQueue> queue)
     : fileURL_(std::move(fileURL)), clock_(std::move(clock)), queue_(std::move(queue)) {
-    platform::Paths::createPrivateDirectories(fileURL_.parent_path());
+    Paths::createPrivateDirectories(fileURL_.parent_path());
 }
 
 std::string EngineLog::timestamp(double wallTime) {
@@ -107,30 +108,19 @@ void EngineLog::append(std::string_view message) {
 }
 
 std::filesystem::path EngineLog::defaultFileURL() {
-    return platform::Paths::logsDirectory() / "Ovra" / "engine.log";
+    return Paths::logsDirectory() / "Ovra" / "engine.log";
 }
 
-std::shared_ptr<EngineLog> EngineLog::shared() {
-    std::lock_guard lock(sharedMutex);
-    auto& slot = sharedSlot();
-    drainAtExitOnce();
-    if (!slot) {
-        slot = std::make_shared<EngineLog>(
-            defaultFileURL(), platform::SystemClock::shared(),
-            std::make_unique<platform::ThreadSerialQueue>("com.tolvanix.Ovra.engine-log"));
-    }
-    return slot;
+std::shared_ptr<EngineLog> EngineLog::makeDefault() {
+    return std::make_shared<EngineLog>(defaultFileURL(), SystemClock::shared(),
+                                       std::make_unique<ThreadSerialQueue>("com.tolvanix.Ovra.engine-log"));
 }
 
-std::shared_ptr<EngineLog> EngineLog::replaceShared(std::shared_ptr<EngineLog> log) {
+void EngineLog::drainWhenTheProcessExits(std::shared_ptr<EngineLog> log) {
     std::lock_guard lock(sharedMutex);
     drainAtExitOnce();
-    auto previous = std::move(sharedSlot());
     sharedSlot() = std::move(log);
-    return previous;
 }
-
-void EngineLog::record(std::string_view message) { shared()->append(message); }
 
 bool EngineLog::drain(double seconds) {
     struct Marker {
@@ -154,4 +144,4 @@ bool EngineLog::drain(double seconds) {
     return marker->reached.wait_for(lock, timeout, [&] { return marker->done; });
 }
 
-}  // namespace ovra
+}  // namespace ovra::platform

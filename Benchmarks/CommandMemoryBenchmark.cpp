@@ -26,7 +26,7 @@
 #include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextTools.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/DistributedNotificationCenter.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Paths.hpp"
@@ -76,11 +76,11 @@ public:
     CommandScene() {
         char pattern[] = "/tmp/ovra-command-memory-XXXXXX";
         directory_ = mkdtemp(pattern) ? pattern : "/tmp";
-        EngineLog::replaceShared(std::make_shared<EngineLog>(directory_ / "engine.log", clock_, std::make_unique<InlineQueue>()));
+        log_ = std::make_shared<platform::EngineLog>(directory_ / "engine.log", clock_, std::make_unique<InlineQueue>());
         notifications_ = directory_ / "notifications";
         platform::Paths::ensurePrivateDirectory(notifications_);
         center_ = std::make_unique<platform::DistributedNotificationCenter>(loop_, notifications_);
-        store_ = std::make_unique<PreferencesStore>(platform::UserDefaults::open("com.tolvanix.Ovra", directory_));
+        store_ = std::make_unique<PreferencesStore>(platform::UserDefaults::open("com.tolvanix.Ovra", directory_), log_);
 
         desktop_.addDisplay({"Built-in Display", Rect(0, 0, 1512, 982), std::nullopt});
         std::vector<std::int32_t> applications;
@@ -98,7 +98,7 @@ public:
         }
         EngineServices services = simulatedEngineServices(desktop_, loop_, clock_, [this](const std::string&) {
             return std::make_shared<LoopQueue>(loop_);
-        });
+        }, log_);
         engine_ = std::make_unique<WindowManagerEngine>(*store_, std::move(services));
         engine_->layoutArchiveFile = directory_ / "layout.json";
         modelContext_ = std::make_unique<EngineModelContext>(*engine_);
@@ -164,6 +164,7 @@ private:
                               return options;
                           }()};
     std::unique_ptr<platform::DistributedNotificationCenter> center_;
+    std::shared_ptr<platform::EngineLog> log_;
     std::unique_ptr<PreferencesStore> store_;
     std::unique_ptr<WindowManagerEngine> engine_;
     std::unique_ptr<EngineModelContext> modelContext_;

@@ -13,7 +13,7 @@
 #include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "Ovra/Preferences/ApplicationWidthMemory.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/SerialQueue.hpp"
 #include "Platform/Simulated/Desktop.hpp"
@@ -34,14 +34,11 @@ const std::filesystem::path& scratchFolder() {
     return folder;
 }
 
-void useScratchLog() {
-    static const bool replaced = [] {
-        EngineLog::replaceShared(std::make_shared<EngineLog>(scratchFolder() / "engine.log",
-                                                             platform::SystemClock::shared(),
-                                                             std::make_unique<platform::ManualSerialQueue>()));
-        return true;
-    }();
-    (void)replaced;
+// The engine's log, in the scratch folder; its lines are never written.
+std::shared_ptr<platform::LogSink> scratchLog() {
+    static const auto log = std::make_shared<platform::EngineLog>(
+        scratchFolder() / "engine.log", platform::SystemClock::shared(), std::make_unique<platform::ManualSerialQueue>());
+    return log;
 }
 
 // A desktop of `windows` ordinary windows, ten to an application, on one 1440 × 900 display,
@@ -67,7 +64,7 @@ struct Scene {
         engine = std::make_unique<WindowManagerEngine>(
             store, simulatedEngineServices(desktop, mainLoop, clock, [](const std::string&) {
                 return std::make_shared<platform::ManualSerialQueue>();
-            }));
+            }, scratchLog()));
         // The layout archive stays in the scratch folder too.
         engine->layoutArchiveFile = scratchFolder() / "layout.json";
     }
@@ -82,13 +79,12 @@ struct Scene {
     platform::ManualRunLoop mainLoop{clock};
     sim::Desktop desktop{mainLoop, options()};
     std::shared_ptr<platform::UserDefaults> defaults = platform::UserDefaults::open("com.tolvanix.Ovra", scratchFolder());
-    PreferencesStore store{defaults};
+    PreferencesStore store{defaults, scratchLog()};
     std::unique_ptr<WindowManagerEngine> engine;
 };
 
 // Admitting every window of a desktop at start: one window-server list for all of them.
 void start(benchmark::State& state) {
-    useScratchLog();
     const int windows = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -117,7 +113,6 @@ double residentMegabytes() {
 // The resident memory of the process with an engine managing 1,000 windows (the simulated
 // desktop included), and how much of it the scene and the engine added.
 void residentMemoryOfOneThousandWindows(benchmark::State& state) {
-    useScratchLog();
     for (auto _ : state) {
         malloc_trim(0);
         const double before = residentMegabytes();

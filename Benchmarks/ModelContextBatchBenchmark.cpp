@@ -17,7 +17,7 @@
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/Clock.hpp"
 #include "Platform/PollRunLoop.hpp"
 #include "Platform/SerialQueue.hpp"
@@ -70,14 +70,14 @@ public:
     BatchServer()
         : server_([this](platform::PollRunLoop& loop, const std::filesystem::path& folder,
                          const LoopbackModelContextServer::Serve& serve) {
-              EngineLog::replaceShared(std::make_shared<EngineLog>(folder / "engine.log", platform::SystemClock::shared(),
-                                                                   std::make_unique<platform::ThreadSerialQueue>()));
+              const auto log = std::make_shared<platform::EngineLog>(folder / "engine.log", platform::SystemClock::shared(),
+                                                                     std::make_unique<platform::ThreadSerialQueue>());
               sim::DesktopOptions options;
               options.wait = [](double) {};
               sim::Desktop desktop(loop, options);
-              PreferencesStore store(platform::UserDefaults::open("ovra-batch-bench", folder));
+              PreferencesStore store(platform::UserDefaults::open("ovra-batch-bench", folder), log);
               WindowManagerEngine engine(store, simulatedEngineServices(desktop, loop, platform::SystemClock::shared(),
-                                                                        ApplicationRequestQueues::threadQueues()));
+                                                                        ApplicationRequestQueues::threadQueues(), log));
               EngineModelContext adapter(engine);
               ModelContextTools tools(adapter, store);
               auto last = Clock::now();
@@ -86,7 +86,7 @@ public:
                   if (measuring_) longestGap_ = std::max(longestGap_.load(), seconds(now - last));
                   last = now;
               });
-              serve(tools);
+              serve(tools, log);
               beat->cancel();
           }) {}
     std::uint16_t port() const { return server_.port(); }

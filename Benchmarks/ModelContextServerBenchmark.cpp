@@ -26,8 +26,9 @@
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
-#include "Ovra/System/EngineLog.hpp"
+#include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Platform/Clock.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/PollRunLoop.hpp"
 #include "Platform/SerialQueue.hpp"
 #include "Platform/Simulated/Desktop.hpp"
@@ -48,7 +49,11 @@ constexpr int warmUpRequests = 200;
 class SimulatedScene {
 public:
     SimulatedScene(platform::PollRunLoop& loop, const std::filesystem::path& directory)
-        : desktop_(loop, options()), store_(platform::UserDefaults::open("ovra-bench", directory)) {
+        : desktop_(loop, options()),
+          // The engine's log, in the benchmark's own folder; its lines are never written.
+          log_(std::make_shared<platform::EngineLog>(directory / "engine.log", platform::SystemClock::shared(),
+                                                     std::make_unique<platform::ManualSerialQueue>())),
+          store_(platform::UserDefaults::open("ovra-bench", directory), log_) {
         desktop_.addDisplay({"Built-in Retina Display", Rect(0, 0, 1512, 982), std::nullopt});
         std::vector<std::int32_t> applications;
         for (int index = 0; index < 7; ++index) {
@@ -65,7 +70,7 @@ public:
         }
         EngineServices services =
             simulatedEngineServices(desktop_, loop, platform::SystemClock::shared(),
-                                    [&loop](const std::string&) { return std::make_shared<LoopQueue>(loop); });
+                                    [&loop](const std::string&) { return std::make_shared<LoopQueue>(loop); }, log_);
         engine_ = std::make_unique<WindowManagerEngine>(store_, std::move(services));
         engine_->layoutArchiveFile = directory / "layout.json";
         adapter_ = std::make_unique<EngineModelContext>(*engine_);
@@ -81,6 +86,7 @@ public:
 
     ModelContextEngine& engine() { return *adapter_; }
     PreferencesStore& store() { return store_; }
+    const std::shared_ptr<platform::EngineLog>& log() const { return log_; }
     std::size_t managedCount() const { return engine_->windows("").size(); }
 
 private:
@@ -91,6 +97,7 @@ private:
     }
 
     sim::Desktop desktop_;
+    std::shared_ptr<platform::EngineLog> log_;
     PreferencesStore store_;
     std::unique_ptr<WindowManagerEngine> engine_;
     std::unique_ptr<EngineModelContext> adapter_;
@@ -103,7 +110,7 @@ LoopbackModelContextServer::Scene managedScene() {
     return [](platform::PollRunLoop& loop, const std::filesystem::path& folder, const LoopbackModelContextServer::Serve& serve) {
         SimulatedScene scene(loop, folder);
         ModelContextTools tools(scene.engine(), scene.store());
-        serve(tools);
+        serve(tools, scene.log());
     };
 }
 
@@ -272,16 +279,9 @@ void printComparison() {
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
-    // The engine's log goes to a folder of the benchmark's own, not the user's logs.
-    const auto logs = ovra::benchmarks::temporaryFolder("ovra-mcp-bench");
-    ovra::EngineLog::replaceShared(std::make_shared<ovra::EngineLog>(logs / "engine.log", ovra::platform::SystemClock::shared(),
-                                                                     std::make_unique<ovra::platform::ManualSerialQueue>()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ovra::printComparison();
-    ovra::EngineLog::replaceShared(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(logs, ignored);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Support/OffscreenGuiApplication.hpp"
+#include "Support/DiscardedLog.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ void BM_OverlayHandOverWhileScrolling(benchmark::State& state) {
     auto ownWindows = desktop.ownWindows();
     auto displays = desktop.displayList();
     auto workspace = desktop.workspace();
-    OverlayCoordinator overlays({*ownWindows, *displays, *workspace, loop});
+    OverlayCoordinator overlays({*ownWindows, *displays, *workspace, loop, discardedLog()});
     Preferences preferences;
     preferences.focusBorderEnabled = true;
     preferences.dimmingEnabled = true;

@@ -15,6 +15,7 @@
 #include "Platform/X11/X11OwnWindows.hpp"
 #include "Support/BenchmarkX11Desktop.hpp"
 #include "Support/OffscreenGuiApplication.hpp"
+#include "Support/DiscardedLog.hpp"
 
 namespace {
 
@@ -82,7 +83,7 @@ void BM_OverlaysFollowingAScrollOf10Xterms(benchmark::State& state) {
     x11::X11OwnWindows ownWindows(connection, [] { return Rect(0, 0, 1280, 800); });
     auto displays = stand.displayList();
     auto workspace = stand.workspace();
-    OverlayCoordinator overlays({ownWindows, *displays, *workspace, loop});
+    OverlayCoordinator overlays({ownWindows, *displays, *workspace, loop, discardedLog()});
     Preferences preferences;
     preferences.focusBorderEnabled = true;
     preferences.dimmingEnabled = true;

@@ -13,6 +13,7 @@
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/UserDefaults.hpp"
+#include "Support/DiscardedLog.hpp"
 
 namespace {
 
@@ -31,9 +32,10 @@ struct Harness {
     std::string directory = temporaryDirectory();
     ovra::platform::ManualRunLoop loop;
     ovra::test::ScriptedEngine engine;
-    ovra::PreferencesStore store{ovra::platform::UserDefaults::open("ovra-fuzz", directory)};
+    std::shared_ptr<ovra::platform::LogSink> log = ovra::test::discardedLog();
+    ovra::PreferencesStore store{ovra::platform::UserDefaults::open("ovra-fuzz", directory), log};
     ovra::ModelContextTools tools{engine, store};
-    ovra::ModelContextServer endpoint{loop, tools};
+    ovra::ModelContextServer endpoint{loop, tools, log};
 };
 
 }  // namespace

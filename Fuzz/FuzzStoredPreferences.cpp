@@ -8,30 +8,32 @@
 #include "Foundation/JsonReader.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 
 namespace {
 
 // Log lines go nowhere: the folder does not exist, and failed writes are ignored.
-std::shared_ptr<ovra::platform::ManualSerialQueue> logQueue;
+ovra::platform::ManualSerialQueue* logQueue = nullptr;
 
-void installQuietLog() {
-    if (logQueue) return;
-    auto queue = std::make_unique<ovra::platform::ManualSerialQueue>();
-    logQueue = std::shared_ptr<ovra::platform::ManualSerialQueue>(queue.get(), [](auto*) {});
-    ovra::EngineLog::replaceShared(std::make_shared<ovra::EngineLog>(
-        "/nonexistent/ovra-fuzz/engine.log", ovra::platform::SystemClock::shared(), std::move(queue)));
+ovra::platform::EngineLog& quietLog() {
+    static const auto log = [] {
+        auto queue = std::make_unique<ovra::platform::ManualSerialQueue>();
+        logQueue = queue.get();
+        return std::make_shared<ovra::platform::EngineLog>("/nonexistent/ovra-fuzz/engine.log",
+                                                           ovra::platform::SystemClock::shared(), std::move(queue));
+    }();
+    return *log;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    installQuietLog();
+    auto& log = quietLog();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto preferences = ovra::PreferencesStore::preferencesFrom(text);
+    const auto preferences = ovra::PreferencesStore::preferencesFrom(text, log);
     logQueue->runAll();
     const auto written = ovra::writeJson(preferences.toJson());
-    const auto again = ovra::PreferencesStore::preferencesFrom(written);
+    const auto again = ovra::PreferencesStore::preferencesFrom(written, log);
     logQueue->runAll();
     if (!(again == preferences)) std::abort();
     return 0;

@@ -13,7 +13,7 @@
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/Engine/SimulatedEngineServices.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/Clock.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/SerialQueue.hpp"
@@ -43,10 +43,10 @@ public:
     explicit EngineBenchmarkScene(int windowCount) {
         char pattern[] = "/tmp/ovra-bench-XXXXXX";
         if (mkdtemp(pattern)) directory_ = pattern;
-        EngineLog::replaceShared(std::make_shared<EngineLog>(directory_ / "engine.log", clock_,
-                                                             std::make_unique<platform::ManualSerialQueue>()));
+        log_ = std::make_shared<platform::EngineLog>(directory_ / "engine.log", clock_,
+                                                     std::make_unique<platform::ManualSerialQueue>());
         defaults_ = platform::UserDefaults::open("com.tolvanix.Ovra", directory_);
-        store_ = std::make_unique<PreferencesStore>(defaults_);
+        store_ = std::make_unique<PreferencesStore>(defaults_, log_);
         desktop_.addDisplay({"Built-in Display", Rect(0, 0, 1440, 900), std::nullopt});
         desktop_.addDisplay({"External Display", Rect(1440, 0, 1920, 1080), std::nullopt});
         std::vector<std::int32_t> processes;
@@ -66,7 +66,7 @@ public:
             auto queue = std::make_shared<platform::ManualSerialQueue>();
             queues_.push_back(queue);
             return queue;
-        });
+        }, log_);
         engine_ = std::make_unique<WindowManagerEngine>(*store_, std::move(services));
         engine_->useOverlays(std::make_unique<DiscardingOverlays>());
         engine_->layoutArchiveFile = directory_ / "layout.json";
@@ -108,6 +108,7 @@ private:
                               return options;
                           }()};
     std::shared_ptr<platform::UserDefaults> defaults_;
+    std::shared_ptr<platform::EngineLog> log_;
     std::unique_ptr<PreferencesStore> store_;
     std::vector<std::shared_ptr<platform::ManualSerialQueue>> queues_;
     std::unique_ptr<WindowManagerEngine> engine_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <future>
 #include <string>
 #include <system_error>
@@ -17,6 +18,7 @@
 
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextTools.hpp"
+#include "Platform/LogSink.hpp"
 #include "Platform/PollRunLoop.hpp"
 
 namespace ovra::benchmarks {
@@ -29,11 +31,11 @@ inline std::filesystem::path temporaryFolder(const std::string& name) {
 
 // Ovra's MCP server on a thread and run loop of its own, as the application's main thread runs
 // it, listening on a loopback port. `scene` runs on that thread: it builds the engine and the
-// tools over it on the loop, in `folder`, then calls `serve(tools)`, which answers on the port
-// until the server goes.
+// tools over it on the loop, in `folder`, then calls `serve(tools, log)`, which answers on the
+// port until the server goes.
 class LoopbackModelContextServer {
 public:
-    using Serve = std::function<void(ModelContextTools& tools)>;
+    using Serve = std::function<void(ModelContextTools& tools, std::shared_ptr<platform::LogSink> log)>;
     using Scene = std::function<void(platform::PollRunLoop& loop, const std::filesystem::path& folder, const Serve& serve)>;
 
     explicit LoopbackModelContextServer(Scene scene) : folder_(temporaryFolder("ovra-mcp-bench")) {
@@ -41,8 +43,8 @@ public:
         auto port = bound.get_future();
         thread_ = std::thread([this, &bound, scene = std::move(scene)] {
             bool served = false;
-            scene(loop_, folder_, [this, &bound, &served](ModelContextTools& tools) {
-                ModelContextServer endpoint(loop_, tools);
+            scene(loop_, folder_, [this, &bound, &served](ModelContextTools& tools, std::shared_ptr<platform::LogSink> log) {
+                ModelContextServer endpoint(loop_, tools, std::move(log));
                 endpoint.applyConfiguration(true, 0);
                 served = true;
                 bound.set_value(endpoint.state().port);

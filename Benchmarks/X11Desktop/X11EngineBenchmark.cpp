@@ -20,7 +20,7 @@
 #include "Ovra/Interface/OverlayCoordinator.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Ovra/Shell/X11System.hpp"
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/DistributedNotificationCenter.hpp"
 #include "Platform/PollRunLoop.hpp"
 #include "Platform/SerialQueue.hpp"
@@ -56,11 +56,16 @@ const std::filesystem::path& scratchFolder() {
         for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
             setenv(variable, made.c_str(), 1);
         }
-        EngineLog::replaceShared(std::make_shared<EngineLog>(made / "engine.log", platform::SystemClock::shared(),
-                                                             std::make_unique<platform::ManualSerialQueue>()));
         return made;
     }();
     return folder;
+}
+
+// The engine's log, in the run's folder.
+const std::shared_ptr<platform::EngineLog>& scratchLog() {
+    static const auto log = std::make_shared<platform::EngineLog>(
+        scratchFolder() / "engine.log", platform::SystemClock::shared(), std::make_unique<platform::ManualSerialQueue>());
+    return log;
 }
 
 // A desktop of its own with `count` xterms managed by openbox.
@@ -88,7 +93,7 @@ struct InProcessOvra {
     // The system and its first read of the window manager's clients.
     bool open(const std::string& display) {
         std::string error;
-        system = X11System::open(display, loop, notifications, &error);
+        system = X11System::open(display, loop, notifications, scratchLog(), &error);
         if (!system) {
             std::printf("cannot open the X11 system: %s\n", error.c_str());
             return false;
@@ -100,13 +105,13 @@ struct InProcessOvra {
 
     void makeEngine(const std::string& archiveName, Overlays overlays = Overlays::shown) {
         const auto services = system->services();
-        store = std::make_unique<PreferencesStore>(services.defaults);
+        store = std::make_unique<PreferencesStore>(services.defaults, scratchLog());
         engine = std::make_unique<WindowManagerEngine>(*store, services.engine);
         // Without them, the engine only records what it would show.
         if (overlays == Overlays::shown) {
             engine->useOverlays(std::make_unique<OverlayCoordinator>(
                 OverlayCoordinator::Services{*services.engine.ownWindows, *services.engine.displayList,
-                                             *services.engine.workspace, services.engine.mainRunLoop}));
+                                             *services.engine.workspace, services.engine.mainRunLoop, scratchLog()}));
         }
         engine->layoutArchiveFile = scratchFolder() / archiveName;
     }

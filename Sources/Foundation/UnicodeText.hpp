@@ -28,6 +28,10 @@ bool isWhitespaceOrNewline(char32_t c);
 // White space within a line: the tab and the Unicode space separators.
 bool isSpaceOrTab(char32_t c);
 
+// A character of the Unicode number categories: decimal digits of every script, letter
+// numbers such as Roman numerals, and other numbers such as superscripts and fractions.
+bool isNumber(char32_t c);
+
 // The text without the characters at both ends that `isTrimmed` holds for. Bytes that are not
 // valid UTF-8 are never trimmed.
 std::string_view trimming(std::string_view text, bool (*isTrimmed)(char32_t));

@@ -9,7 +9,7 @@ void ApplicationController::applySwipeMonitorRule() {
     if (isTrusted() && swipeTracker->fingerCount >= 1) {
         if (!swipeMonitor_) {
             swipeMonitor_ = std::make_unique<GestureEventTapMonitor>(swipeTracker, services.eventTaps,
-                                                                     services.engine.mainRunLoop);
+                                                                     services.engine.mainRunLoop, services.engine.log);
         }
         swipeMonitor_->start();
     } else if (swipeMonitor_) {

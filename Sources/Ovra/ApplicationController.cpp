@@ -6,7 +6,6 @@
 #include "CommandInterface/CommandChannel.hpp"
 #include "Ovra/Interface/OverlayCoordinator.hpp"
 #include "Ovra/Overview/OverviewController.hpp"
-#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 
@@ -18,10 +17,10 @@ ApplicationController::ApplicationController(ApplicationServices services_, std:
     : services(std::move(services_)),
       // The store loads the remembered widths and the stored settings, then adds the built-in
       // bindings of commands that have none.
-      store(services.defaults),
+      store(services.defaults, services.engine.log),
       swipeTracker(std::make_shared<SwipeTracker>(services.engine.clock)),
       displayArrangement({services.engine.mainRunLoop, services.displayConfiguration, services.engine.displayList,
-                          services.pointerEventTaps, services.engine.pointer}) {
+                          services.pointerEventTaps, services.engine.pointer, services.engine.log}) {
     auto& accessibility = *services.engine.accessibility;
     hasAccessibilityPermission_.set(isTrusted());
 
@@ -31,27 +30,28 @@ ApplicationController::ApplicationController(ApplicationServices services_, std:
     engine_ = std::make_unique<WindowManagerEngine>(store, services.engine);
     engine_->useOverlays(std::make_unique<OverlayCoordinator>(
         OverlayCoordinator::Services{*services.engine.ownWindows, *services.engine.displayList,
-                                     *services.engine.workspace, services.engine.mainRunLoop}));
+                                     *services.engine.workspace, services.engine.mainRunLoop, services.engine.log}));
     if (services.windowCapture) {
         engine_->useOverview(std::make_unique<OverviewController>(OverviewController::Services{
             *services.engine.ownWindows, *services.engine.displayList, *services.engine.workspace,
-            services.engine.mainRunLoop, *services.windowCapture, nullptr}));
+            services.engine.mainRunLoop, *services.windowCapture, nullptr, services.engine.log}));
     }
     setupMonitor_ = std::make_unique<SystemSetupMonitor>(
         store,
         SystemSetupCheck::Environment{services.engine.accessibility, services.screenCapture, services.preferenceDomains,
                                       services.engine.workspace},
-        services.notifications, services.engine.mainRunLoop);
+        services.notifications, services.engine.mainRunLoop, services.engine.log);
     modelContextEngine_ = std::make_unique<EngineModelContext>(*engine_);
     modelContextTools_ = std::make_unique<ModelContextTools>(*modelContextEngine_, store);
     modelContextServer_ = std::make_unique<ModelContextServer>(services.engine.mainRunLoop, *modelContextTools_,
-                                                               std::move(version));
+                                                               services.engine.log, std::move(version));
     updateChannelDelegate_ = std::make_shared<UpdateChannelDelegate>(store);
     updater_ = services.makeUpdater(updateChannelDelegate_);
     hotkeys_ = std::make_unique<HotkeyCenter>(services.hotKeys,
                                               lifetime_.guard([](ApplicationController& self, Command command) {
                                                   self.handleHotkey(command);
-                                              }));
+                                              }),
+                                              services.engine.log);
 
     engine_->onRunningStateChange = lifetime_.guard([](ApplicationController& self) { self.runningStateDidChange(); });
     swipeTracker->onScroll = lifetime_.guard(
@@ -182,7 +182,7 @@ void ApplicationController::checkAccessibilityPermission() {
     const bool trusted = isTrusted();
     if (trusted == *hasAccessibilityPermission_) return;
     hasAccessibilityPermission_.set(trusted);
-    EngineLog::record(trusted ? "Accessibility permission granted" : "Accessibility permission revoked");
+    services.engine.log->append(trusted ? "Accessibility permission granted" : "Accessibility permission revoked");
     if (trusted) {
         if (permissionTimer_) permissionTimer_->cancel();
         permissionTimer_.reset();

@@ -14,7 +14,7 @@
 #include "Ovra/Input/GestureEventTapMonitor.hpp"
 #include "Ovra/Input/HotkeyCenter.hpp"
 #include "Ovra/Input/SwipeTracker.hpp"
-#include "Ovra/Interface/PracticeStrip.hpp"
+#include "Ovra/ViewModels/PracticeStrip.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextTools.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"

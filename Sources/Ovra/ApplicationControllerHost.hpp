@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "Ovra/ApplicationController.hpp"
-#include "Ovra/Interface/GuidedStart/PracticeStripHost.hpp"
-#include "Ovra/Interface/Settings/ShortcutRecordingHost.hpp"
+#include "Ovra/ViewModels/GuidedStart/PracticeStripHost.hpp"
+#include "Ovra/ViewModels/Settings/ShortcutRecordingHost.hpp"
 
 namespace ovra {
 

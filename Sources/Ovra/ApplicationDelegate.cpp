@@ -6,7 +6,6 @@
 
 #include "CommandInterface/CommandChannel.hpp"
 #include "Foundation/JsonWriter.hpp"
-#include "Ovra/System/EngineLog.hpp"
 #include "Platform/FileContents.hpp"
 #include "Platform/XdgAutostartEntry.hpp"
 
@@ -31,7 +30,7 @@ ApplicationDelegate::ApplicationDelegate(ApplicationServices services, Applicati
     : hooks_(std::move(hooks)),
       bundleLocation_(hooks_.bundleLocation ? *hooks_.bundleLocation : runningBundle()),
       controller_(std::make_unique<ApplicationController>(std::move(services), bundleShortVersion(bundleLocation_))),
-      loginItem_(hooks_.loginAgent ? hooks_.loginAgent : autostartEntry(bundleLocation_)),
+      loginItem_(hooks_.loginAgent ? hooks_.loginAgent : autostartEntry(bundleLocation_), controller_->services.engine.log),
       commandLineTool_(bundleLocation_, hooks_.commandLinkLocation) {}
 
 ApplicationDelegate::~ApplicationDelegate() = default;
@@ -65,7 +64,7 @@ void ApplicationDelegate::applicationWillTerminate() {
     engine.stop();
     // The last frame writes should reach the other applications before the process ends.
     engine.applicationRequests.waitUntilSent(terminationDrainTimeout);
-    // The engine log drains itself (at most 2 s) when the process exits.
+    // The engine log is drained (at most 2 s) when the process exits.
 }
 
 void ApplicationDelegate::terminate() {
@@ -80,7 +79,7 @@ void ApplicationDelegate::open(const std::vector<std::string>& urls) {
         const auto command = CommandChannel::commandFromURL(url);
         if (!command) {
             // Quoted, so that an address from outside cannot write a line of its own.
-            EngineLog::record("Ignored the address " + writeJson(Json(url)) + ": it names no command");
+            controller_->services.engine.log->append("Ignored the address " + writeJson(Json(url)) + ": it names no command");
             continue;
         }
         // Also during a lesson: URL commands always act on the real windows.
@@ -131,7 +130,8 @@ WindowPresenter& ApplicationDelegate::windows() {
     auto& controller = *controller_;
     auto& system = controller.services;
     setupActions_ = std::make_unique<SystemSetupActions>(system.engine.accessibility, system.screenCapture,
-                                                         system.engine.workspace, hooks_.terminateApplication);
+                                                         system.engine.workspace, hooks_.terminateApplication,
+                                                         system.engine.log);
     controllerHost_ = std::make_unique<ApplicationControllerHost>(controller);
     windows_ = std::make_unique<WindowPresenter>(
         SettingsEnvironment{controller.store, controller.updater(), loginItem_, commandLineTool_,
@@ -146,7 +146,7 @@ WindowPresenter& ApplicationDelegate::windows() {
 StatusMenu& ApplicationDelegate::statusMenu() {
     // The status menu opens the windows through the presenter, so it comes first.
     windows();
-    if (!statusMenu_) statusMenu_ = std::make_unique<StatusMenu>(*this, hooks_.openFile);
+    if (!statusMenu_) statusMenu_ = std::make_unique<StatusMenu>(*this, hooks_.engineLogFile, hooks_.openFile);
     return *statusMenu_;
 }
 

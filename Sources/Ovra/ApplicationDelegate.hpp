@@ -9,13 +9,14 @@
 
 #include "Ovra/ApplicationController.hpp"
 #include "Ovra/ApplicationControllerHost.hpp"
-#include "Ovra/Interface/GuidedStart/SystemSetupActions.hpp"
-#include "Ovra/Interface/Menu.hpp"
-#include "Ovra/Interface/StatusMenu.hpp"
-#include "Ovra/Interface/StatusMenuHost.hpp"
+#include "Ovra/ViewModels/GuidedStart/SystemSetupActions.hpp"
+#include "Ovra/ViewModels/Menu.hpp"
+#include "Ovra/ViewModels/StatusMenu.hpp"
+#include "Ovra/ViewModels/StatusMenuHost.hpp"
 #include "Ovra/Interface/WindowPresenter.hpp"
 #include "Ovra/System/CommandLineTool.hpp"
 #include "Ovra/System/LoginItem.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/LoginAgentService.hpp"
 #include "Platform/TerminationSignalSource.hpp"
 
@@ -28,6 +29,8 @@ struct ApplicationHooks {
     std::function<void()> quit;
     // Opens the engine log for the status menu; none uses the desktop's default application.
     StatusMenu::FileOpener openFile;
+    // The file the engine log writes to, which the status menu opens.
+    std::filesystem::path engineLogFile = platform::EngineLog::defaultFileURL();
     // The application bundle (Ovra.app); none means the bundle the running program is in.
     std::optional<std::filesystem::path> bundleLocation;
     // Where the command-line tool is linked.

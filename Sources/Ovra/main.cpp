@@ -21,9 +21,9 @@
 #include "Ovra/Shell/SimulatedSystem.hpp"
 #include "Ovra/Shell/StatusTrayIcon.hpp"
 #include "Ovra/Shell/X11System.hpp"
-#include "Ovra/System/EngineLog.hpp"
 #include "Ovra/System/UrlSchemeRegistration.hpp"
 #include "Platform/DistributedNotificationCenter.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/RunningApplicationLock.hpp"
 
 namespace {
@@ -85,7 +85,11 @@ int main(int argc, char** argv) {
     const auto choice = DesktopChoice::choose(options.desktop, options.headless,
                                               DesktopChoice::Environment::ofProcess(), DesktopChoice::probeX11);
     std::fprintf(stderr, "%s.\n", choice.reason.c_str());
-    EngineLog::record(choice.reason);
+    // The application's log, handed to everything that reports; its last lines are written
+    // however the process ends.
+    const auto log = platform::EngineLog::makeDefault();
+    platform::EngineLog::drainWhenTheProcessExits(log);
+    log->append(choice.reason);
     // Headless, the overlay panels are still drawn (offscreen): the desktop is driven through
     // `ovra` and MCP. Widgets either way: the settings window and the guided start are built
     // offscreen too. On X11 our own windows go to the same server.
@@ -104,13 +108,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<X11System> x11;
     if (choice.kind == DesktopKind::x11) {
         std::string error;
-        if (!(x11 = X11System::open("", runLoop, notifications, &error))) {
+        if (!(x11 = X11System::open("", runLoop, notifications, log, &error))) {
             std::fprintf(stderr, "Ovra: %s\n", error.c_str());
             return 1;
         }
         x11->waitUntilClientsAreRead(2.0, [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20); });
     } else {
-        simulated = std::make_unique<SimulatedSystem>(runLoop, notifications);
+        simulated = std::make_unique<SimulatedSystem>(runLoop, notifications, log);
         DemoScene::open(simulated->desktop());
     }
 
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
 
     ApplicationHooks hooks;
     hooks.quit = [&runLoop] { runLoop.stop(); };
+    hooks.engineLogFile = log->fileURL();
     if (simulated) {
         hooks.terminateApplication = [&simulated](std::int32_t processIdentifier) {
             simulated->desktop().terminateApplication(processIdentifier);
@@ -127,10 +132,10 @@ int main(int argc, char** argv) {
     }
     ApplicationDelegate delegate(simulated ? simulated->services() : x11->services(), std::move(hooks));
     int status = 0;
-    std::function<void()> quitAfterLostServer = [&delegate, &status] {
+    std::function<void()> quitAfterLostServer = [&delegate, &status, log] {
         const std::string message = "The connection to the X server was lost; Ovra quits";
         std::fprintf(stderr, "Ovra: %s.\n", message.c_str());
-        EngineLog::record(message);
+        log->append(message);
         status = 1;
         delegate.terminate();
     };
@@ -167,7 +172,7 @@ int main(int argc, char** argv) {
                 delegate.statusMenu().menuNeedsUpdate();
                 return delegate.statusMenu().menu();
             },
-            [&x11] { return x11->hasSystemTray(); }, [](const std::string& line) { EngineLog::record(line); });
+            [&x11] { return x11->hasSystemTray(); }, [log](const std::string& line) { log->append(line); });
     }
     runLoop.run();
     trayIcon.reset();

@@ -91,7 +91,7 @@ TEST_F(ApplicationDelegateTests, CompletedGuidedStartStaysClosedWithThePermissio
     {
         Preferences preferences;
         preferences.hasCompletedGuidedStart = true;
-        PreferencesStore(defaults).setPreferences(preferences);
+        PreferencesStore(defaults, log).setPreferences(preferences);
     }
     finishLaunching();
     EXPECT_EQ(delegate().windows().guidedStartWindow(), nullptr);

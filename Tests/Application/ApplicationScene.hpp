@@ -47,7 +47,8 @@ public:
             desktop, mainLoop, clock, [this](const std::string&) -> std::shared_ptr<platform::SerialQueue> {
                 if (runsRequestsAtOnce) return std::make_shared<ImmediateRequestQueue>();
                 return std::make_shared<RunLoopRequestQueue>(mainLoop);
-            });
+            },
+            log);
         return ApplicationServices{engine,
                                    defaults,
                                    hotKeys,

@@ -47,7 +47,7 @@ protected:
     void completeGuidedStart() {
         Preferences preferences;
         preferences.hasCompletedGuidedStart = true;
-        PreferencesStore(defaults).setPreferences(preferences);
+        PreferencesStore(defaults, log).setPreferences(preferences);
     }
 
     const MenuItem& statusMenuItem(const std::string& title) {

@@ -35,7 +35,7 @@ protected:
         if (!controller_) {
             controller_ = std::make_unique<DisplayArrangementController>(DisplayArrangementController::Services{
                 loop, desktop.displayConfiguration(), desktop.displayList(), desktop.pointerEventTaps(),
-                desktop.pointer()});
+                desktop.pointer(), log});
         }
         return *controller_;
     }

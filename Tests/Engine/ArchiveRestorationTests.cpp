@@ -180,7 +180,7 @@ TEST_F(ArchiveRestorationTests, TheArchiveIsWrittenOnceAfterABurstOfLayoutPasses
     std::filesystem::remove(file);
     engine().stop();
     ASSERT_TRUE(std::filesystem::exists(file));
-    const auto archived = LayoutArchive::read(file, ColumnWidth::proportion(0.5));
+    const auto archived = LayoutArchive::read(file, ColumnWidth::proportion(0.5), *log);
     ASSERT_EQ(archived.strips.size(), 1u);
     EXPECT_EQ(archived.strips[0].columns.size(), 3u);
     EXPECT_EQ(archived.strips[0].columns[0].windows[0].windowNumber, notes);
@@ -213,7 +213,7 @@ TEST_F(ArchiveRestorationTests, AWindowMovedToAnotherDisplayComesBackOnItAfterAR
     advance(1.5);
     const Columns expected{{notes}, {drafts}, {shell}, {musicPlayer}};
     ASSERT_EQ(columns(engine().activeStripKey(builtIn)), expected);
-    const auto archived = LayoutArchive::read(engine().layoutArchiveFile, ColumnWidth::proportion(0.5));
+    const auto archived = LayoutArchive::read(engine().layoutArchiveFile, ColumnWidth::proportion(0.5), *log);
     ASSERT_EQ(archived.strips.size(), 2u);
 
     // Quit as at the termination signal, and start a new engine on the same desktop.

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Ovra/Engine/RecordingOverlayCoordinator.hpp"
-#include "Ovra/Interface/MinimapPresentation.hpp"
-#include "Ovra/Interface/TabBarPresentation.hpp"
-#include "Ovra/Interface/WindowOutline.hpp"
-#include "Ovra/Overview/OverviewPresentation.hpp"
+#include "Ovra/Engine/Presentation/MinimapPresentation.hpp"
+#include "Ovra/Engine/Presentation/TabBarPresentation.hpp"
+#include "Ovra/Engine/Presentation/WindowOutline.hpp"
+#include "Ovra/Engine/Presentation/OverviewPresentation.hpp"
 
 namespace ovra {
 namespace {

@@ -9,13 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Support/Fifo.hpp"
 
 namespace ovra {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::EngineLog;
 
 class EngineLogTests : public ::testing::Test {
 protected:
@@ -150,16 +151,6 @@ TEST_F(EngineLogTests, LinesFromSeveralThreadsAppearWholeInTheOrderOfTheirCalls)
         expected += "2027-01-15T08:00:00Z line " + std::to_string(line) + "\n";
     }
     EXPECT_EQ(contents(), expected);
-}
-
-TEST_F(EngineLogTests, RecordWritesToTheSharedLog) {
-    auto queue = std::make_unique<platform::ManualSerialQueue>();
-    auto* steps = queue.get();
-    auto previous = EngineLog::replaceShared(std::make_shared<EngineLog>(fileURL, clock, std::move(queue)));
-    EngineLog::record("from anywhere");
-    steps->runAll();
-    EngineLog::replaceShared(previous);
-    EXPECT_EQ(contents(), "2027-01-15T08:00:00Z from anywhere\n");
 }
 
 TEST(EngineLogLocationTests, TheDefaultFileIsInTheUsersLogFolder) {

@@ -51,6 +51,15 @@ TEST(UnicodeTextTests, TrimsWhiteSpaceAndLineBreaksAtBothEnds) {
     EXPECT_EQ(trimmingWhitespaceAndNewlines(""), "");
 }
 
+TEST(UnicodeTextTests, NumbersAreTheDigitsLetterNumbersAndOtherNumbersOfEveryScript) {
+    for (const char32_t number : {U'0', U'9', U'\u0660', U'\u00B2', U'\u00BD', U'\u2160', U'\U0001D7FF', U'\U0001FBF9'}) {
+        EXPECT_TRUE(isNumber(number)) << std::hex << static_cast<unsigned>(number);
+    }
+    for (const char32_t other : {U'/', U':', U'.', U'a', U'\u00B4', U'\U0001FBFA', char32_t{0x110000}}) {
+        EXPECT_FALSE(isNumber(other)) << std::hex << static_cast<unsigned>(other);
+    }
+}
+
 TEST(UnicodeTextTests, EncodesScalarsOnly) {
     EXPECT_EQ(utf8(0xF702), "\xef\x9c\x82");
     EXPECT_EQ(utf8(0x1F600), "\xf0\x9f\x98\x80");

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Ovra/Interface/GuidedStart/GuidedStartEnvironment.hpp"
-#include "Ovra/Interface/PracticeStrip.hpp"
+#include "Ovra/ViewModels/GuidedStart/GuidedStartEnvironment.hpp"
+#include "Ovra/ViewModels/PracticeStrip.hpp"
 #include "Platform/DistributedNotificationCenter.hpp"
 #include "Support/RecordedEngineLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
@@ -61,10 +61,10 @@ struct GuidedStartFixture {
 
     RecordedEngineLog log;
     SimulatedMac mac;
-    TemporaryPreferencesStore store;
+    TemporaryPreferencesStore store{log};
     TemporaryDirectory notificationDirectory;
     platform::DistributedNotificationCenter notifications{mac.loop, notificationDirectory.path()};
-    SystemSetupMonitor monitor{*store, mac.environment(), notifications, mac.loop};
+    SystemSetupMonitor monitor{*store, mac.environment(), notifications, mac.loop, log};
     RecordingPracticeHost host;
     RecordingSetupActions actions;
 };

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "GuidedStart/GuidedStartFixture.hpp"
-#include "Ovra/Interface/GuidedStart/FinishStep.hpp"
-#include "Ovra/Interface/GuidedStart/KeycapRow.hpp"
-#include "Ovra/Interface/GuidedStart/LessonStep.hpp"
-#include "Ovra/Interface/GuidedStart/SetupStep.hpp"
-#include "Ovra/Interface/GuidedStart/WelcomeStep.hpp"
+#include "Ovra/ViewModels/GuidedStart/FinishStep.hpp"
+#include "Ovra/ViewModels/GuidedStart/KeycapRow.hpp"
+#include "Ovra/ViewModels/GuidedStart/LessonStep.hpp"
+#include "Ovra/ViewModels/GuidedStart/SetupStep.hpp"
+#include "Ovra/ViewModels/GuidedStart/WelcomeStep.hpp"
 
 namespace ovra {
 namespace {

@@ -1,4 +1,4 @@
-#include "Ovra/Interface/GuidedStart/GuidedStartView.hpp"
+#include "Ovra/ViewModels/GuidedStart/GuidedStartView.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Ovra/Interface/Settings/MacSetupPane.hpp"
+#include "Ovra/ViewModels/Settings/MacSetupPane.hpp"
 
 #include <gtest/gtest.h>
 

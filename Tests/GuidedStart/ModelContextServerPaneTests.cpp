@@ -1,4 +1,4 @@
-#include "Ovra/Interface/Settings/ModelContextServerPane.hpp"
+#include "Ovra/ViewModels/Settings/ModelContextServerPane.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST_F(ModelContextServerPaneTests, TheToggleWritesTheSettingAndTheStatusFollows
 
 TEST_F(ModelContextServerPaneTests, APortInUseShowsTheServersMessageInRed) {
     ModelContextServerPane pane(*store, server, commandLineTool);
-    ModelContextServer first(mac.loop, tools, "1.0");
+    ModelContextServer first(mac.loop, tools, log, "1.0");
     first.applyConfiguration(true, 0);
     ASSERT_EQ(first.state().kind, LocalHTTPServer::State::Kind::listening);
     server.applyConfiguration(true, first.state().port);

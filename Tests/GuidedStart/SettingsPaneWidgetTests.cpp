@@ -79,7 +79,7 @@ TEST_F(SettingsPaneWidgetTests, ThePortFieldStoresTheClampedPortAndRefusesOtherT
 }
 
 TEST_F(SettingsPaneWidgetTests, APortInUseShowsTheFailureInRed) {
-    ModelContextServer first(mac.loop, tools, "1.0");
+    ModelContextServer first(mac.loop, tools, log, "1.0");
     first.applyConfiguration(true, 0);
     auto widget = serverPane();
     server.applyConfiguration(true, first.state().port);

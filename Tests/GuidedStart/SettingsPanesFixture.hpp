@@ -16,7 +16,7 @@ struct SettingsPanesFixture : GuidedStartFixture {
     TemporaryDirectory bundleDirectory;
     ScriptedEngine engine;
     ModelContextTools tools{engine, *store};
-    ModelContextServer server{mac.loop, tools, "1.0"};
+    ModelContextServer server{mac.loop, tools, log, "1.0"};
     CommandLineTool commandLineTool{bundleDirectory.path() / "Ovra.app", bundleDirectory.path() / "bin" / "ovra"};
 };
 

@@ -32,7 +32,7 @@ protected:
     std::shared_ptr<sim::SimulatedTrackpad> trackpad = std::make_shared<sim::SimulatedTrackpad>();
     std::shared_ptr<SwipeTracker> tracker = std::make_shared<SwipeTracker>(clock);
     std::unique_ptr<GestureEventTapMonitor> monitor =
-        std::make_unique<GestureEventTapMonitor>(tracker, trackpad, loop);
+        std::make_unique<GestureEventTapMonitor>(tracker, trackpad, loop, log);
     std::vector<double> deltas;
     int ends = 0;
 };

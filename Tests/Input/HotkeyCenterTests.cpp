@@ -27,7 +27,7 @@ constexpr std::uint32_t carbonControlOption = CarbonModifiers::control | CarbonM
 class HotkeyCenterTests : public ::testing::Test {
 protected:
     std::unique_ptr<HotkeyCenter> makeCenter() {
-        return std::make_unique<HotkeyCenter>(service, [this](Command command) { pressed.push_back(command); });
+        return std::make_unique<HotkeyCenter>(service, [this](Command command) { pressed.push_back(command); }, log);
     }
 
     std::vector<std::uint32_t> registeredKeys() const {

@@ -20,6 +20,7 @@
 #include "Foundation/JsonReader.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Ovra/Engine/LayoutArchive.hpp"
+#include "Support/DiscardedLog.hpp"
 #include "Support/Fifo.hpp"
 #include "Support/RecordedEngineLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
@@ -294,7 +295,7 @@ TEST(LayoutArchiveTests, AnArchiveThatCannotBeEncodedLeavesThePreviousFile) {
 TEST(LayoutArchiveTests, AMissingFileReadsAsEmptyWithoutAWord) {
     RecordedEngineLog log;
     TemporaryDirectory directory;
-    EXPECT_EQ(LayoutArchive::read(directory.path() / "layout.json", defaultWidth), LayoutArchive());
+    EXPECT_EQ(LayoutArchive::read(directory.path() / "layout.json", defaultWidth, *log), LayoutArchive());
     EXPECT_TRUE(log.messages().empty());
 }
 
@@ -319,7 +320,7 @@ TEST(LayoutArchiveTests, AFileThatCannotBeReadIsSetAsideOnceAndLogged) {
         const auto file = directory.path() / "layout.json";
         write(file, entry.text);
 
-        EXPECT_EQ(LayoutArchive::read(file, defaultWidth), LayoutArchive());
+        EXPECT_EQ(LayoutArchive::read(file, defaultWidth, *log), LayoutArchive());
         EXPECT_FALSE(std::filesystem::exists(file));
         EXPECT_EQ(contents(directory.path() / "layout.json.unreadable"), entry.text);
         const auto messages = log.messages();
@@ -328,7 +329,7 @@ TEST(LayoutArchiveTests, AFileThatCannotBeReadIsSetAsideOnceAndLogged) {
         EXPECT_NE(messages[0].find("set aside as layout.json.unreadable"), std::string::npos) << messages[0];
 
         // The next start finds no file, says nothing more and keeps what was set aside.
-        EXPECT_EQ(LayoutArchive::read(file, defaultWidth), LayoutArchive());
+        EXPECT_EQ(LayoutArchive::read(file, defaultWidth, *log), LayoutArchive());
         EXPECT_EQ(log.messages().size(), 1u);
         EXPECT_TRUE(std::filesystem::exists(directory.path() / "layout.json.unreadable"));
     }
@@ -347,7 +348,7 @@ TEST(LayoutArchiveTests, ReadingRemovesTheTemporaryFilesOfKilledSaves) {
     ASSERT_GE(inUse, 0);
     ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
 
-    EXPECT_EQ(LayoutArchive::read(file, defaultWidth), LayoutArchive());
+    EXPECT_EQ(LayoutArchive::read(file, defaultWidth, *test::discardedLog()), LayoutArchive());
     ::close(inUse);
     EXPECT_FALSE(std::filesystem::exists(directory.path() / ".layout.json.Ab3xYz"));
     EXPECT_FALSE(std::filesystem::exists(directory.path() / ".layout.json.000000"));
@@ -364,7 +365,7 @@ TEST(LayoutArchiveTests, ACopySetAsideBeforeIsNeverReplaced) {
     write(directory.path() / "layout.json.unreadable", "first");
     write(file, "second");
 
-    EXPECT_EQ(LayoutArchive::read(file, defaultWidth), LayoutArchive());
+    EXPECT_EQ(LayoutArchive::read(file, defaultWidth, *log), LayoutArchive());
     EXPECT_EQ(contents(directory.path() / "layout.json.unreadable"), "first");
     EXPECT_EQ(log.messages(), std::vector<std::string>{"The layout archive could not be read (The text is not "
                                                        "valid JSON.); an earlier copy is kept as layout.json."
@@ -381,7 +382,7 @@ TEST(LayoutArchiveTests, AFifoInPlaceOfTheFileIsSetAsideAtOnce) {
     ASSERT_TRUE(fifo.created());
 
     LayoutArchive archive({ArchivedStrip{{"D", 1, 0}, std::nullopt, {}}});
-    EXPECT_TRUE(fifo.returnsWithin(5, [&] { archive = LayoutArchive::read(fifo.path(), defaultWidth); }));
+    EXPECT_TRUE(fifo.returnsWithin(5, [&] { archive = LayoutArchive::read(fifo.path(), defaultWidth, *log); }));
     EXPECT_EQ(archive, LayoutArchive());
     EXPECT_EQ(std::filesystem::status(directory.path() / "layout.json.unreadable").type(),
               std::filesystem::file_type::fifo);

@@ -16,12 +16,12 @@
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/ModelContextProtocol/EngineModelContext.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextServer.hpp"
-#include "Ovra/System/EngineLog.hpp"
 #include "Platform/Clock.hpp"
 #include "Platform/PollRunLoop.hpp"
 #include "Platform/SerialQueue.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/UserDefaults.hpp"
+#include "Support/DiscardedLog.hpp"
 
 namespace {
 
@@ -38,9 +38,10 @@ private:
     platform::RunLoop& loop_;
 };
 
-int serve(platform::PollRunLoop& loop, ModelContextEngine& engine, PreferencesStore& store) {
+int serve(platform::PollRunLoop& loop, ModelContextEngine& engine, PreferencesStore& store,
+          std::shared_ptr<platform::LogSink> log) {
     ModelContextTools tools(engine, store);
-    ModelContextServer endpoint(loop, tools, "0.1-test");
+    ModelContextServer endpoint(loop, tools, std::move(log), "0.1-test");
     endpoint.applyConfiguration(true, 0);
     if (endpoint.state().kind != LocalHTTPServer::State::Kind::listening) {
         std::fprintf(stderr, "The server did not start: %s\n", endpoint.state().message.c_str());
@@ -61,8 +62,9 @@ int serveScriptedEngine(const std::filesystem::path& directory) {
     platform::PollRunLoop loop;
     test::ScriptedEngine engine;
     engine.settlesOn = &loop;
-    PreferencesStore store(platform::UserDefaults::open("ovra-test-host", directory));
-    return serve(loop, engine, store);
+    const auto log = test::discardedLog();
+    PreferencesStore store(platform::UserDefaults::open("ovra-test-host", directory), log);
+    return serve(loop, engine, store, log);
 }
 
 // Safari with one window, Terminal with two and Music with one, each in a column of its own.
@@ -70,8 +72,7 @@ int serveRealEngine(const std::filesystem::path& directory) {
     platform::PollRunLoop loop;
     // The loop's own clock.
     const std::shared_ptr<const platform::Clock> clock = platform::SystemClock::shared();
-    auto logQueue = std::make_unique<platform::ManualSerialQueue>();
-    const auto previousLog = EngineLog::replaceShared(std::make_shared<EngineLog>(directory / "engine.log", clock, std::move(logQueue)));
+    const auto log = test::discardedLog();
     int exitStatus = 0;
     {
         sim::DesktopOptions options;
@@ -93,9 +94,9 @@ int serveRealEngine(const std::filesystem::path& directory) {
         open(terminal, "make \"all\" / test", 180);
         open(music, "Music", 220);
 
-        PreferencesStore store(platform::UserDefaults::open("com.tolvanix.Ovra", directory));
+        PreferencesStore store(platform::UserDefaults::open("com.tolvanix.Ovra", directory), log);
         EngineServices services = simulatedEngineServices(
-            desktop, loop, clock, [&loop](const std::string&) { return std::make_shared<MainLoopQueue>(loop); });
+            desktop, loop, clock, [&loop](const std::string&) { return std::make_shared<MainLoopQueue>(loop); }, log);
         WindowManagerEngine engine(store, std::move(services));
         engine.layoutArchiveFile = directory / "layout.json";
         engine.start();
@@ -104,10 +105,9 @@ int serveRealEngine(const std::filesystem::path& directory) {
             exitStatus = 1;
         } else {
             EngineModelContext adapter(engine);
-            exitStatus = serve(loop, adapter, store);
+            exitStatus = serve(loop, adapter, store, log);
         }
     }
-    EngineLog::replaceShared(previousLog);
     return exitStatus;
 }
 

@@ -255,7 +255,7 @@ TEST_F(EngineModelContextTests, GetLayoutIsAnsweredWithExactlyTheseBytes) {
     engine().layout(LayoutAnimation::immediate);
     advance(2);
 
-    ModelContextServer endpoint(mainLoop, tools);
+    ModelContextServer endpoint(mainLoop, tools, log);
     const auto body = [&](const std::string& arguments) {
         std::optional<HTTPResponse> response;
         endpoint.respond(HTTPRequest{"POST", "/mcp", {{"host", "127.0.0.1"}, {"content-type", "application/json"}},

@@ -52,7 +52,8 @@ protected:
 
     platform::ManualRunLoop loop;
     std::shared_ptr<platform::ManualSerialQueue> parseQueue = std::make_shared<platform::ManualSerialQueue>();
-    ModelContextServer endpoint{loop, tools, "1.4", parseQueue};
+    test::RecordedEngineLog log;
+    ModelContextServer endpoint{loop, tools, log, "1.4", parseQueue};
 };
 
 TEST_F(ModelContextServerTests, HttpChecksInOrder) {
@@ -284,7 +285,7 @@ TEST_F(ModelContextServerTests, StructuredContentIsOnlyEverAnObject) {
         Json layoutDocument(const std::optional<StripKeys>&, bool) override { return Json::array({1, 2}); }
     } arrays;
     ModelContextTools arrayTools(arrays, store);
-    ModelContextServer other(loop, arrayTools);
+    ModelContextServer other(loop, arrayTools, log);
     std::optional<HTTPResponse> response;
     other.respond(post(R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "get_layout"}})"),
                   [&](HTTPResponse given) { response = std::move(given); });
@@ -321,12 +322,11 @@ TEST_F(ModelContextServerTests, ConfigurationStartsAndStopsTheServer) {
 // Whoever started Ovra learns where it listens, or why it cannot, before a relay talks to
 // whatever holds the port.
 TEST_F(ModelContextServerTests, EveryStartSaysWhereItListensOrWhyItCannot) {
-    test::RecordedEngineLog log;
     testing::internal::CaptureStderr();
     endpoint.applyConfiguration(true, 0);
     ASSERT_EQ(endpoint.state().kind, LocalHTTPServer::State::Kind::listening);
     const auto port = std::to_string(endpoint.state().port);
-    ModelContextServer second(loop, tools);
+    ModelContextServer second(loop, tools, log);
     second.applyConfiguration(true, endpoint.state().port);
     ASSERT_EQ(second.state().kind, LocalHTTPServer::State::Kind::failed);
     const auto written = testing::internal::GetCapturedStderr();

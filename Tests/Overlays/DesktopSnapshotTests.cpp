@@ -2,6 +2,7 @@
 #include "Ovra/Overview/OverviewController.hpp"
 #include "Platform/SerialQueue.hpp"
 #include "Platform/Simulated/SimulatedScreenCapture.hpp"
+#include "Support/DiscardedLog.hpp"
 
 namespace ovra {
 namespace {
@@ -113,7 +114,8 @@ TEST_F(DesktopSnapshotTests, OverlaysOverTheStrip) {
 TEST_F(DesktopSnapshotTests, OverviewOverTheDesktop) {
     overlays.present(pass(), preferences);
     auto thumbnails = std::make_shared<platform::ManualSerialQueue>();
-    OverviewController overview{{*ownWindows, *displays, *workspace, loop, *desktop.screenCapture(), thumbnails}};
+    OverviewController overview{
+        {*ownWindows, *displays, *workspace, loop, *desktop.screenCapture(), thumbnails, test::discardedLog()}};
     overview.show(overviewOfTheStrip());
     loop.advance(0.1);
     picture("overview-opening");

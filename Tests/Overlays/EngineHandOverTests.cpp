@@ -24,7 +24,7 @@ protected:
         right = open(editor, "right", Rect(300, 150, 600, 500));
         desktop.focusWindow(right);
         auto coordinator = std::make_unique<OverlayCoordinator>(
-            OverlayCoordinator::Services{*ownWindows, *displays, *workspace, mainLoop});
+            OverlayCoordinator::Services{*ownWindows, *displays, *workspace, mainLoop, log});
         overlays = coordinator.get();
         engine().useOverlays(std::move(coordinator));
     }

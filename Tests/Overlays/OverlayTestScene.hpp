@@ -12,6 +12,7 @@
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/Simulated/View/DesktopPainter.hpp"
+#include "Support/DiscardedLog.hpp"
 #include "Support/GuiApplication.hpp"
 
 namespace ovra::test {
@@ -67,7 +68,7 @@ protected:
     std::shared_ptr<platform::DisplayList> displays = desktop.displayList();
     std::shared_ptr<platform::Workspace> workspace = desktop.workspace();
     OverlayPanel::Services panelServices{*ownWindows, *displays};
-    OverlayCoordinator::Services services{*ownWindows, *displays, *workspace, loop};
+    OverlayCoordinator::Services services{*ownWindows, *displays, *workspace, loop, discardedLog()};
 };
 
 }  // namespace ovra::test

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <future>
 #include <thread>
 
 #include "Ovra/Overview/OverviewController.hpp"
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/Simulated/SimulatedScreenCapture.hpp"
 #include "Platform/Simulated/View/DesktopPainter.hpp"
+#include "Support/DiscardedLog.hpp"
 #include "Support/GuiApplication.hpp"
+#include "Support/RecordedEngineLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
 namespace ovra {
@@ -168,7 +168,8 @@ protected:
     std::shared_ptr<platform::Workspace> workspace = desktop.workspace();
     std::shared_ptr<sim::SimulatedScreenCapture> capture = desktop.screenCapture();
     std::shared_ptr<platform::ManualSerialQueue> thumbnails = std::make_shared<platform::ManualSerialQueue>();
-    OverviewController overview{{*ownWindows, *displays, *workspace, loop, *capture, thumbnails}};
+    test::RecordedEngineLog log{clock};
+    OverviewController overview{{*ownWindows, *displays, *workspace, loop, *capture, thumbnails, log}};
     std::vector<WindowIdentifier> selections;
     int numberAtSelection = -1;
     std::vector<std::pair<WindowIdentifier, int>> moves;
@@ -336,21 +337,12 @@ TEST_F(OverviewControllerTests, FailedContentRequestLeavesTheIcons) {
 }
 
 TEST_F(OverviewControllerTests, StreamThatCannotStartLogsOnceAndKeepsItsIcon) {
-    test::TemporaryDirectory folder;
-    const auto file = folder.path() / "engine.log";
-    auto queue = std::make_unique<platform::ManualSerialQueue>();
-    auto* logQueue = queue.get();
-    auto previous = EngineLog::replaceShared(std::make_shared<EngineLog>(file, clock, std::move(queue)));
     capture->setStartFailure(second, std::string("The window is gone."));
     overview.show(presentation());
     pumpFrames();
-    logQueue->runAll();
-    EngineLog::replaceShared(previous);
 
-    std::ifstream input(file);
-    std::stringstream contents;
-    contents << input.rdbuf();
-    EXPECT_EQ(contents.str(), EngineLog::timestamp(clock->wallTime()) + " Could not capture a window: The window is gone.\n");
+    EXPECT_EQ(log.contents(),
+              platform::EngineLog::timestamp(clock->wallTime()) + " Could not capture a window: The window is gone.\n");
     EXPECT_FALSE(overview.view().tileView(WindowIdentifier(2))->isIconHidden());
     EXPECT_TRUE(overview.view().tileView(WindowIdentifier(1))->isIconHidden());
 }
@@ -408,7 +400,8 @@ TEST(WindowThumbnailStreamThreadTests, FramesArriveOnTheMainRunLoop) {
                                               [&](std::shared_ptr<const platform::PixelImage> surface) {
                                                   EXPECT_EQ(surface->width, 200);
                                                   threads.push_back(std::this_thread::get_id());
-                                              });
+                                              },
+                                              test::discardedLog());
     loop.runUntilIdle();  // the stream starts and hands its first frame to the worker
     stream->stop();
     // Jobs run in order: once this one ran, the sample before it was handled on the worker.

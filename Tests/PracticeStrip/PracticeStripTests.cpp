@@ -1,4 +1,4 @@
-#include "Ovra/Interface/PracticeStrip.hpp"
+#include "Ovra/ViewModels/PracticeStrip.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Ovra/Interface/PracticeWindow.hpp"
+#include "Ovra/ViewModels/PracticeWindow.hpp"
 
 namespace ovra {
 namespace {

@@ -15,12 +15,12 @@ constexpr std::uint64_t CO = ModifierFlags::control | ModifierFlags::option;
 
 class PreferencesStoreTests : public SettingsFixture {
 protected:
-    std::unique_ptr<PreferencesStore> launch() { return std::make_unique<PreferencesStore>(defaults); }
+    std::unique_ptr<PreferencesStore> launch() { return std::make_unique<PreferencesStore>(defaults, log); }
 
     // The settings as a fresh reader finds them on disk.
     Preferences storedPreferences() const {
         const auto data = reopened()->data("preferences");
-        return data ? PreferencesStore::preferencesFrom(data->bytes) : Preferences();
+        return data ? PreferencesStore::preferencesFrom(data->bytes, *log) : Preferences();
     }
 
     // What a start with nothing stored gives.
@@ -59,7 +59,7 @@ TEST_F(PreferencesStoreTests, AnUnreadableSettingKeepsItsDefaultAndIsLogged) {
 
 TEST_F(PreferencesStoreTests, LogLinesComeInAscendingKeyOrder) {
     const auto loaded = PreferencesStore::preferencesFrom(
-        R"({"outerGap": null, "swipeFingerCount": 4, "dimmingOpacity": [0.5], "centeringMode": "always"})");
+        R"({"outerGap": null, "swipeFingerCount": 4, "dimmingOpacity": [0.5], "centeringMode": "always"})", *log);
     EXPECT_EQ(loaded.swipeFingerCount, 4);
     EXPECT_EQ(loaded.centeringMode, CenteringMode::always);
     EXPECT_EQ(loaded.outerGap, 8.0);
@@ -84,7 +84,7 @@ TEST_F(PreferencesStoreTests, EachKindOfDamageFallsBackForItsKeyOnly) {
     };
     for (const auto& [key, value] : damaged) {
         const auto loaded =
-            PreferencesStore::preferencesFrom(storedRecord(Json{{key, value}, {"hasCompletedGuidedStart", true}}));
+            PreferencesStore::preferencesFrom(storedRecord(Json{{key, value}, {"hasCompletedGuidedStart", true}}), *log);
         Preferences expected;
         expected.hasCompletedGuidedStart = true;
         EXPECT_EQ(loaded, expected) << key;
@@ -95,7 +95,7 @@ TEST_F(PreferencesStoreTests, EachKindOfDamageFallsBackForItsKeyOnly) {
 
 TEST_F(PreferencesStoreTests, DataThatIsNoJsonObjectGivesTheDefaultsSilently) {
     for (const char* text : {"[1, 2]", "not json", "", "null", "\"text\"", "{\"innerGap\": 1,}"}) {
-        EXPECT_EQ(PreferencesStore::preferencesFrom(text), Preferences()) << text;
+        EXPECT_EQ(PreferencesStore::preferencesFrom(text, *log), Preferences()) << text;
     }
     // Nothing stored, or a value that is not data.
     EXPECT_EQ(launch()->preferences(), firstStart());
@@ -147,7 +147,7 @@ TEST_F(PreferencesStoreTests, UnknownAndMissingKeysAreSilentAndUnknownOnesAreDro
     ASSERT_TRUE(saved.value);
     EXPECT_FALSE(saved.value->contains("retiredSetting"));
     EXPECT_EQ(saved.value->size(), 27u);
-    EXPECT_EQ(PreferencesStore::preferencesFrom(stored("preferences")), changed);
+    EXPECT_EQ(PreferencesStore::preferencesFrom(stored("preferences"), *log), changed);
     EXPECT_TRUE(loggedMessages().empty());
 }
 

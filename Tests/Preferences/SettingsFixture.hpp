@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/KeyboardLayout.hpp"
 #include "Platform/UserDefaults.hpp"
 
@@ -31,14 +31,13 @@ protected:
 
         auto queue = std::make_unique<platform::ManualSerialQueue>();
         logQueue = queue.get();
-        previousLog = EngineLog::replaceShared(std::make_shared<EngineLog>(
-            directory / "Ovra" / "engine.log", std::make_shared<platform::VirtualClock>(), std::move(queue)));
+        log = std::make_shared<platform::EngineLog>(directory / "Ovra" / "engine.log",
+                                                    std::make_shared<platform::VirtualClock>(), std::move(queue));
         previousLayout = platform::KeyboardLayout::current();
         platform::KeyboardLayout::setCurrent(platform::KeyboardLayout::unitedStates());
     }
 
     void TearDown() override {
-        EngineLog::replaceShared(previousLog);
         platform::KeyboardLayout::setCurrent(previousLayout);
     }
 
@@ -76,11 +75,12 @@ protected:
 
     std::filesystem::path directory;
     std::shared_ptr<platform::UserDefaults> defaults;
+    // What the store logs goes here, on a queue the messages run.
+    std::shared_ptr<platform::EngineLog> log;
     platform::ManualSerialQueue* logQueue = nullptr;
 
 private:
     mutable int reopenings = 0;
-    std::shared_ptr<EngineLog> previousLog;
     std::shared_ptr<const platform::KeyboardLayout> previousLayout;
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Ovra/Interface/Settings/AppearancePane.hpp"
+#include "Ovra/ViewModels/Settings/AppearancePane.hpp"
 #include "Settings/SettingsFixture.hpp"
 
 namespace ovra {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Ovra/Interface/Settings/DisplaysPane.hpp"
+#include "Ovra/ViewModels/Settings/DisplaysPane.hpp"
 #include "Settings/SettingsFixture.hpp"
 
 namespace ovra {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Ovra/Interface/Settings/GeneralPane.hpp"
+#include "Ovra/ViewModels/Settings/GeneralPane.hpp"
 #include "Settings/SettingsFixture.hpp"
 
 namespace ovra {

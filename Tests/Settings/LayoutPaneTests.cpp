@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Ovra/Interface/Settings/LayoutPane.hpp"
-#include "Ovra/Interface/Settings/WidthPresets.hpp"
+#include <QChar>
+
+#include "Foundation/UnicodeText.hpp"
+#include "Ovra/ViewModels/Settings/LayoutPane.hpp"
+#include "Ovra/ViewModels/Settings/WidthPresets.hpp"
 #include "Settings/SettingsFixture.hpp"
 
 namespace ovra {
@@ -51,6 +54,14 @@ TEST(WidthPresetsTests, TextAndLabelsShowWholePercentagesThatKeepTheirValue) {
     EXPECT_EQ(WidthPresets::text(WidthPresets::parse("29, 57, 58")), "29, 57, 58");
     EXPECT_EQ(WidthPresets::label(0.57), "57 %");
     EXPECT_EQ(WidthPresets::label(std::numeric_limits<double>::infinity()), "– %");
+}
+
+// The preset field splits its text at whatever is not a number, as the text fields' own
+// classification has it; the view model's table must agree with Qt's on every code point.
+TEST(WidthPresetsTests, NumbersAreTheCharactersQtTakesForNumbers) {
+    for (char32_t character = 0; character <= 0x10FFFF; ++character) {
+        ASSERT_EQ(isNumber(character), QChar::isNumber(character)) << std::hex << static_cast<unsigned>(character);
+    }
 }
 
 class LayoutPaneTests : public ::testing::Test, protected test::SettingsFixture {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Ovra/Interface/GuidedStart/OvraPalette.hpp"
+#include "Ovra/ViewModels/GuidedStart/OvraPalette.hpp"
 
 namespace ovra {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Ovra/Interface/Settings/RulesPane.hpp"
+#include "Ovra/ViewModels/Settings/RulesPane.hpp"
 #include "Settings/SettingsFixture.hpp"
 
 namespace ovra {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Ovra/Interface/Settings/ShortcutRecordingHost.hpp"
+#include "Ovra/ViewModels/Settings/ShortcutRecordingHost.hpp"
 #include "Ovra/System/CommandLineTool.hpp"
 #include "Ovra/System/LoginItem.hpp"
 #include "Platform/LoginAgentService.hpp"
@@ -57,12 +57,12 @@ struct SettingsFixture {
 
     RecordedEngineLog log;
     TemporaryDirectory directory;
-    TemporaryPreferencesStore store;
+    TemporaryPreferencesStore store{log};
     platform::ManualRunLoop loop;
     sim::Desktop desktop{loop, sim::DesktopOptions{[](double) {}}};
     sim::SimulatedSoftwareUpdater updater{std::weak_ptr<const platform::UpdaterDelegate>()};
     std::shared_ptr<FakeLoginAgentService> loginService = std::make_shared<FakeLoginAgentService>();
-    LoginItem loginItem{loginService};
+    LoginItem loginItem{loginService, log};
     std::filesystem::path bundle = directory.path() / "Ovra.app";
     CommandLineTool commandLineTool{bundle, directory.path() / "bin" / "ovra"};
     RecordingHost recordingHost;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Ovra/Interface/Settings/SettingsView.hpp"
+#include "Ovra/ViewModels/Settings/SettingsView.hpp"
 
 namespace ovra {
 namespace {

@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 
-#include "Ovra/Interface/Settings/GeneralPane.hpp"
+#include "Ovra/ViewModels/Settings/GeneralPane.hpp"
 #include "Ovra/Interface/Settings/LayoutPaneWidget.hpp"
 #include "Ovra/Interface/Settings/SettingsWindow.hpp"
 #include "Ovra/Interface/Settings/ShortcutsPaneWidget.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Ovra/Input/DefaultBindings.hpp"
-#include "Ovra/Interface/Settings/ShortcutsPane.hpp"
+#include "Ovra/ViewModels/Settings/ShortcutsPane.hpp"
 #include "Platform/UserDefaults.hpp"
 #include "Settings/SettingsFixture.hpp"
 
@@ -132,14 +132,14 @@ TEST_F(ShortcutsPaneTests, RemovingTheLastCombinationStaysRemovedAfterARestart) 
     test::TemporaryDirectory folder;
     auto defaults = platform::UserDefaults::open("com.tolvanix.Ovra", folder.path());
     {
-        PreferencesStore first(defaults);
+        PreferencesStore first(defaults, test::discardedLog());
         ShortcutsPane shortcuts(first, recordingHost);
         const KeyCombination combination = shortcuts.combinations(Command::focusLeft).at(0);
         shortcuts.setCombinations(Command::focusLeft, {combination, combination});
         shortcuts.removeCombination(Command::focusLeft, combination);
         EXPECT_EQ(first.preferences().bindings.at("focus-left"), std::vector<KeyCombination>{});
     }
-    PreferencesStore second(defaults);
+    PreferencesStore second(defaults, test::discardedLog());
     EXPECT_EQ(second.preferences().bindings.at("focus-left"), std::vector<KeyCombination>{});
 }
 

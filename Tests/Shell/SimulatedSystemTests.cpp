@@ -3,6 +3,7 @@
 #include "Ovra/Shell/SimulatedSystem.hpp"
 #include "Platform/DistributedNotificationCenter.hpp"
 #include "Platform/ManualRunLoop.hpp"
+#include "Support/DiscardedLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
 namespace ovra {
@@ -14,7 +15,7 @@ TEST(SimulatedSystemTests, TheApplicationsDesktopKeepsNoRecordOfTheRequestsItSer
     platform::ManualRunLoop loop;
     test::TemporaryDirectory folder;
     platform::DistributedNotificationCenter notifications(loop, folder.path());
-    SimulatedSystem system(loop, notifications);
+    SimulatedSystem system(loop, notifications, test::discardedLog());
     auto& desktop = system.desktop();
     desktop.addDisplay({"Display", Rect(0, 0, 1440, 900), std::nullopt});
     const auto application = desktop.launchApplication({"com.example.editor", "Editor", platform::ActivationPolicy::regular});

@@ -1,4 +1,4 @@
-#include "Ovra/Interface/StatusMenu.hpp"
+#include "Ovra/ViewModels/StatusMenu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Ovra/Input/DefaultBindings.hpp"
-#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 namespace {
@@ -89,7 +88,8 @@ class StatusMenuTests : public ::testing::Test {
 protected:
     FakeHost host;
     std::vector<std::filesystem::path> opened;
-    StatusMenu statusMenu{host, [this](const std::filesystem::path& file) { opened.push_back(file); }};
+    const std::filesystem::path engineLog = "/state/Ovra/engine.log";
+    StatusMenu statusMenu{host, engineLog, [this](const std::filesystem::path& file) { opened.push_back(file); }};
 
     const Menu& open() {
         statusMenu.menuNeedsUpdate();
@@ -295,14 +295,14 @@ TEST_F(StatusMenuTests, TheFixedItemsAskTheirServices) {
         EXPECT_TRUE(itemTitled(menu, title).activate()) << title;
     }
     EXPECT_EQ(host.calls, (std::vector<std::string>{"settings", "guided start", "check for updates", "terminate"}));
-    EXPECT_EQ(opened, std::vector<std::filesystem::path>{EngineLog::shared()->fileURL()});
+    EXPECT_EQ(opened, std::vector<std::filesystem::path>{engineLog});
 }
 
 TEST_F(StatusMenuTests, ItemsOutlivingTheMenuDoNothing) {
     host.running = true;
     std::vector<MenuItem> kept;
     {
-        StatusMenu gone(host, [this](const std::filesystem::path& file) { opened.push_back(file); });
+        StatusMenu gone(host, engineLog, [this](const std::filesystem::path& file) { opened.push_back(file); });
         gone.menuNeedsUpdate();
         kept = gone.menu().items;
     }

@@ -19,7 +19,7 @@
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/Preferences/ApplicationWidthMemory.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/Clock.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/SerialQueue.hpp"
@@ -81,9 +81,8 @@ public:
         defaults = platform::UserDefaults::open("com.tolvanix.Ovra", directory.path());
         auto logQueue = std::make_unique<platform::ManualSerialQueue>();
         logQueue_ = logQueue.get();
-        previousLog_ = EngineLog::replaceShared(
-            std::make_shared<EngineLog>(directory.path() / "engine.log", clock, std::move(logQueue)));
-        store = std::make_unique<PreferencesStore>(defaults);
+        log = std::make_shared<platform::EngineLog>(directory.path() / "engine.log", clock, std::move(logQueue));
+        store = std::make_unique<PreferencesStore>(defaults, log);
         display = desktop.addDisplay({"Built-in Display", Rect(0, 0, 1440, 900), std::nullopt});
     }
 
@@ -95,14 +94,13 @@ public:
             EXPECT_EQ(engine_->violatedInvariants(), std::vector<std::string>{});
         }
         engine_.reset();
-        EngineLog::replaceShared(previousLog_);
     }
 
     // The engine, made on first use, so a test may change the settings and the scene first.
     WindowManagerEngine& engine() {
         if (!engine_) {
             EngineServices services = simulatedEngineServices(
-                desktop, mainLoop, clock, [this](const std::string& label) { return makeQueue(label); });
+                desktop, mainLoop, clock, [this](const std::string& label) { return makeQueue(label); }, log);
             engine_ = std::make_unique<WindowManagerEngine>(*store, std::move(services));
             // Each scene keeps its layout archive to itself.
             engine_->layoutArchiveFile = directory.path() / "Ovra" / "layout.json";
@@ -315,6 +313,8 @@ public:
     platform::ManualRunLoop mainLoop{clock};
     sim::Desktop desktop{mainLoop, desktopOptions(clock)};
     std::shared_ptr<platform::UserDefaults> defaults;
+    // The scene's engine log, on a queue that `logMessages` runs.
+    std::shared_ptr<platform::EngineLog> log;
     std::unique_ptr<PreferencesStore> store;
     std::uint32_t display = 0;
 
@@ -327,7 +327,6 @@ private:
     }
 
     platform::ManualSerialQueue* logQueue_ = nullptr;
-    std::shared_ptr<EngineLog> previousLog_;
     std::map<std::int32_t, std::shared_ptr<RunLoopRequestQueue>> queues_;
     std::unique_ptr<WindowManagerEngine> engine_;
 };

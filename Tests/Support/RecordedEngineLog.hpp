@@ -2,30 +2,40 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Ovra/System/EngineLog.hpp"
 #include "Platform/Clock.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Platform/SerialQueue.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
 namespace ovra::test {
 
-// Points the shared engine log into a temporary folder for as long as it lives, on a queue
-// the test runs, and puts the previous log back afterwards.
+// An engine log in a temporary folder, on a queue the test runs, to hand to what the test
+// builds; it reads back what was logged. Lines are stamped with `clock`.
 class RecordedEngineLog {
 public:
-    RecordedEngineLog() {
+    explicit RecordedEngineLog(std::shared_ptr<const platform::Clock> clock = std::make_shared<platform::VirtualClock>()) {
         auto queue = std::make_unique<platform::ManualSerialQueue>();
         queue_ = queue.get();
-        previous_ = EngineLog::replaceShared(std::make_shared<EngineLog>(
-            directory_.path() / "engine.log", std::make_shared<platform::VirtualClock>(), std::move(queue)));
+        log_ = std::make_shared<platform::EngineLog>(directory_.path() / "engine.log", std::move(clock), std::move(queue));
     }
-    ~RecordedEngineLog() { EngineLog::replaceShared(previous_); }
     RecordedEngineLog(const RecordedEngineLog&) = delete;
     RecordedEngineLog& operator=(const RecordedEngineLog&) = delete;
+
+    std::shared_ptr<platform::EngineLog> sink() const { return log_; }
+    operator std::shared_ptr<platform::LogSink>() const { return log_; }
+    platform::EngineLog& operator*() const { return *log_; }
+
+    // The file as written so far, time stamps and all.
+    std::string contents() {
+        queue_->runAll();
+        std::ifstream file(directory_.path() / "engine.log");
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
 
     // Every message logged so far, without its time stamp.
     std::vector<std::string> messages() {
@@ -42,7 +52,7 @@ public:
 private:
     TemporaryDirectory directory_;
     platform::ManualSerialQueue* queue_ = nullptr;
-    std::shared_ptr<EngineLog> previous_;
+    std::shared_ptr<platform::EngineLog> log_;
 };
 
 }  // namespace ovra::test

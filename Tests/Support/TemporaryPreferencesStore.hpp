@@ -3,16 +3,17 @@
 #include <memory>
 
 #include "Ovra/Preferences/PreferencesStore.hpp"
+#include "Support/DiscardedLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
 namespace ovra::test {
 
-// A settings store on a user-defaults domain of its own in a temporary folder.
+// A settings store on a user-defaults domain of its own in a temporary folder, logging to `log`.
 class TemporaryPreferencesStore {
 public:
-    TemporaryPreferencesStore()
+    explicit TemporaryPreferencesStore(std::shared_ptr<platform::LogSink> log = discardedLog())
         : defaults_(platform::UserDefaults::open("com.tolvanix.Ovra", directory_.path())),
-          store_(std::make_unique<PreferencesStore>(defaults_)) {}
+          store_(std::make_unique<PreferencesStore>(defaults_, std::move(log))) {}
 
     PreferencesStore& operator*() { return *store_; }
     PreferencesStore* operator->() { return store_.get(); }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Ovra/System/EngineLog.hpp"
+#include "Platform/EngineLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
 extern char** environ;
@@ -20,6 +20,7 @@ namespace ovra {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::EngineLog;
 
 constexpr const char* childFileVariable = "OVRA_ENGINE_LOG_CHILD_FILE";
 constexpr int childLines = 500;
@@ -61,9 +62,10 @@ int runChild(const fs::path& logFile) {
 TEST(EngineLogTerminationChildTests, LogsAndExits) {
     const char* file = std::getenv(childFileVariable);
     if (!file) GTEST_SKIP() << "runs only as the child of the termination tests";
-    EngineLog::replaceShared(std::make_shared<EngineLog>(file, platform::SystemClock::shared(),
-                                                         std::make_unique<platform::ThreadSerialQueue>("log")));
-    for (int index = 0; index < childLines; ++index) EngineLog::record("line " + std::to_string(index));
+    const auto log = std::make_shared<EngineLog>(file, platform::SystemClock::shared(),
+                                                 std::make_unique<platform::ThreadSerialQueue>("log"));
+    EngineLog::drainWhenTheProcessExits(log);
+    for (int index = 0; index < childLines; ++index) log->append("line " + std::to_string(index));
 }
 
 TEST(EngineLogDrainTests, DrainingWaitsForTheLinesAppendedBefore) {

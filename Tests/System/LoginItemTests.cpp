@@ -28,7 +28,7 @@ class LoginItemTests : public ::testing::Test {
 protected:
     LoginItem makeItem(fs::path executable, fs::path directory) {
         entry = std::make_shared<XdgAutostartEntry>(std::move(executable), std::move(directory));
-        return LoginItem(entry);
+        return LoginItem(entry, log);
     }
 
     test::TemporaryDirectory temporary;

@@ -18,7 +18,7 @@ constexpr const char* allSatisfied = "Mac setup checks: all satisfied";
 class SystemSetupMonitorTests : public ::testing::Test {
 protected:
     void launch() {
-        monitor = std::make_unique<SystemSetupMonitor>(*store, mac.environment(), notifications, mac.loop);
+        monitor = std::make_unique<SystemSetupMonitor>(*store, mac.environment(), notifications, mac.loop, log);
         publication = monitor->checksPublisher().sink([this](const auto&) { ++publications; });
         publications = 0;
     }
@@ -36,7 +36,7 @@ protected:
 
     test::RecordedEngineLog log;
     test::SimulatedMac mac;
-    test::TemporaryPreferencesStore store;
+    test::TemporaryPreferencesStore store{log};
     test::TemporaryDirectory notificationDirectory;
     platform::DistributedNotificationCenter notifications{mac.loop, notificationDirectory.path()};
     std::unique_ptr<SystemSetupMonitor> monitor;

@@ -1,4 +1,4 @@
-#include "Ovra/Interface/GuidedStart/SystemSetupActions.hpp"
+#include "Ovra/ViewModels/GuidedStart/SystemSetupActions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/Simulated/SimulatedScreenCaptureAccess.hpp"
+#include "Support/DiscardedLog.hpp"
 #include "Support/RecordedEngineLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
@@ -26,7 +27,7 @@ struct SystemSetupActionsTests : ::testing::Test {
         return SystemSetupActions(
             desktop.accessibility(), screenCapture, desktop.workspace(),
             [this](std::int32_t processIdentifier) { desktop.terminateApplication(processIdentifier); },
-            [this](const std::string& address) { opened.push_back(address); });
+            test::discardedLog(), [this](const std::string& address) { opened.push_back(address); });
     }
     bool isRunning(std::int32_t processIdentifier) const {
         return desktop.workspace()->runningApplication(processIdentifier).has_value();
@@ -74,6 +75,8 @@ protected:
         std::ofstream(opener) << "#!/bin/sh\ncase \"$1\" in x-apple.*) exit 4 ;; esac\nexit 0\n";
         ::chmod(opener.c_str(), 0700);
     }
+    // Where the opener's failures go.
+    std::shared_ptr<platform::LogSink> log() const { return log_; }
     // The log's messages once it holds `count` of them, or after 10 s.
     std::vector<std::string> messagesWhen(std::size_t count) {
         auto messages = log_.messages();
@@ -94,14 +97,14 @@ private:
 };
 
 TEST_F(DefaultOpenerTests, AnAddressThatCouldNotBeOpenedIsLogged) {
-    SystemSetupActions::openWithDefaultApplication(accessibilitySettings);
+    SystemSetupActions::openWithDefaultApplication(accessibilitySettings, log());
     EXPECT_EQ(messagesWhen(1), (std::vector<std::string>{
                                    std::string("Could not open ") + accessibilitySettings +
                                    ": the desktop's opener could not be started"}));
 
     installOpener();
-    SystemSetupActions::openWithDefaultApplication("https://ovra.app/setup");
-    SystemSetupActions::openWithDefaultApplication(accessibilitySettings);
+    SystemSetupActions::openWithDefaultApplication("https://ovra.app/setup", log());
+    SystemSetupActions::openWithDefaultApplication(accessibilitySettings, log());
     // The address that was opened is not logged.
     EXPECT_EQ(messagesWhen(2), (std::vector<std::string>{
                                    std::string("Could not open ") + accessibilitySettings +

@@ -13,6 +13,7 @@
 #include "Ovra/System/LoginItem.hpp"
 #include "Platform/Simulated/SimulatedSoftwareUpdater.hpp"
 #include "Settings/SettingsFixture.hpp"
+#include "Support/DiscardedLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
 namespace ovra {
@@ -63,7 +64,7 @@ protected:
 
     test::TemporaryDirectory directory;
     sim::SimulatedSoftwareUpdater updater{std::weak_ptr<const platform::UpdaterDelegate>()};
-    LoginItem loginItem{std::make_shared<test::FakeLoginAgentService>()};
+    LoginItem loginItem{std::make_shared<test::FakeLoginAgentService>(), test::discardedLog()};
     CommandLineTool commandLineTool{directory.path() / "Ovra.app", directory.path() / "bin" / "ovra"};
     test::RecordingHost recordingHost;
     std::unique_ptr<WindowPresenter> presenter;

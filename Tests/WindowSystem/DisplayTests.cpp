@@ -4,8 +4,8 @@
 #include <limits>
 #include <map>
 
-#include "Ovra/System/CoordinateSpace.hpp"
-#include "Ovra/System/Display.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/Display.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 

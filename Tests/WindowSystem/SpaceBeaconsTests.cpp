@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "Ovra/System/Display.hpp"
-#include "Ovra/System/SpaceBeacons.hpp"
+#include "Ovra/WindowSystem/Display.hpp"
+#include "Ovra/WindowSystem/SpaceBeacons.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 

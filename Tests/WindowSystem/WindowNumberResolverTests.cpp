@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Ovra/System/WindowNumberResolver.hpp"
+#include "Ovra/WindowSystem/WindowNumberResolver.hpp"
 
 namespace ovra {
 namespace {

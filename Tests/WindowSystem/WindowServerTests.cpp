@@ -3,7 +3,7 @@
 #include <limits>
 #include <memory>
 
-#include "Ovra/System/WindowServer.hpp"
+#include "Ovra/WindowSystem/WindowServer.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 

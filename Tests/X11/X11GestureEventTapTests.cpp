@@ -10,6 +10,7 @@
 #include "Ovra/Input/GestureEventTapMonitor.hpp"
 #include "Platform/ManualRunLoop.hpp"
 #include "Platform/X11/X11SwipeGestureTranslation.hpp"
+#include "Support/DiscardedLog.hpp"
 #include "X11/InputSupport/InputTestDisplay.hpp"
 
 namespace ovra::x11 {
@@ -105,7 +106,7 @@ TEST(X11SwipeGestureTranslationTests, AThreeFingerSwipeScrollsAndEndsThroughTheM
     tracker->onScroll = [&](double delta, double velocity) { scrolls.emplace_back(delta, velocity); };
     tracker->onEnd = [&] { ++ends; };
     auto taps = std::make_shared<CapturingTaps>();
-    GestureEventTapMonitor monitor(tracker, taps, runLoop);
+    GestureEventTapMonitor monitor(tracker, taps, runLoop, test::discardedLog());
     ASSERT_TRUE(monitor.start());
 
     constexpr double width = X11SwipeGestureTranslation::trackpadWidth;

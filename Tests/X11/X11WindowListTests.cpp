@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
-#include "Ovra/System/WindowNumberResolver.hpp"
-#include "Ovra/System/WindowServer.hpp"
+#include "Ovra/WindowSystem/WindowNumberResolver.hpp"
+#include "Ovra/WindowSystem/WindowServer.hpp"
 #include "X11/Support/X11Platform.hpp"
 
 namespace ovra::test {

@@ -7,6 +7,7 @@
 #include "Platform/Clock.hpp"
 #include "Platform/DisplayList.hpp"
 #include "Platform/EventMonitors.hpp"
+#include "Platform/LogSink.hpp"
 #include "Platform/OwnWindows.hpp"
 #include "Platform/Pointer.hpp"
 #include "Platform/RunLoop.hpp"
@@ -31,6 +32,8 @@ struct EngineServices {
     ApplicationRequestQueues::QueueFactory requestQueues = ApplicationRequestQueues::threadQueues();
     // Global mouse monitors; none where the platform has none (the engine then has no monitors).
     std::shared_ptr<platform::EventMonitors> eventMonitors;
+    // The application's diagnostic log.
+    std::shared_ptr<platform::LogSink> log;
 };
 
 }  // namespace ovra

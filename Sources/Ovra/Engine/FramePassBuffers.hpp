@@ -8,9 +8,9 @@
 #include "LayoutEngine/TabBarPlacement.hpp"
 #include "LayoutEngine/WindowPlacement.hpp"
 #include "Ovra/Engine/StripKey.hpp"
-#include "Ovra/System/Display.hpp"
-#include "Ovra/Interface/MinimapPresentation.hpp"
-#include "Ovra/Interface/OverlayPresentation.hpp"
+#include "Ovra/WindowSystem/Display.hpp"
+#include "Ovra/Engine/Presentation/MinimapPresentation.hpp"
+#include "Ovra/Engine/Presentation/OverlayPresentation.hpp"
 
 namespace ovra {
 

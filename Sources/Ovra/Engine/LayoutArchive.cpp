@@ -6,7 +6,6 @@
 
 #include "Foundation/DecodingError.hpp"
 #include "Foundation/JsonWriter.hpp"
-#include "Ovra/System/EngineLog.hpp"
 #include "Platform/AtomicFile.hpp"
 #include "Platform/FileContents.hpp"
 #include "Platform/Paths.hpp"
@@ -107,8 +106,8 @@ ArchivedStrip pendingStrip(std::vector<const PendingArchivedWindow*> entries) {
 
 OrderedJson ordered(const Json& value) { return OrderedJson(value); }
 
-void setAside(const std::filesystem::path& file, const std::string& problem) {
-    EngineLog::record(platform::UnreadableFile::setAside(file, problem).logLine("layout archive"));
+void setAside(const std::filesystem::path& file, const std::string& problem, platform::LogSink& log) {
+    log.append(platform::UnreadableFile::setAside(file, problem).logLine("layout archive"));
 }
 
 }  // namespace
@@ -267,26 +266,26 @@ bool LayoutArchive::save(const std::filesystem::path& file) const {
     return platform::writeFileAtomically(file, bytes, 0600);
 }
 
-LayoutArchive LayoutArchive::read(const std::filesystem::path& file, ColumnWidth defaultWidth) {
+LayoutArchive LayoutArchive::read(const std::filesystem::path& file, ColumnWidth defaultWidth, platform::LogSink& log) {
     // Read once a start, which is when saves killed before their rename are cleared up.
     platform::removeStaleTemporaryFiles(file);
     const auto contents = platform::FileContents::read(file, maximumFileSize);
     if (contents.status == platform::FileContents::Status::missing) return {};
     if (contents.status == platform::FileContents::Status::unreadable) {
-        setAside(file, contents.problem);
+        setAside(file, contents.problem, log);
         return {};
     }
     const std::string& text = contents.bytes;
     const auto parsed = parseJson(text, JsonParseLimits{maximumFileSize, maximumNestingDepth});
     if (!parsed.value) {
-        setAside(file, parsed.error);
+        setAside(file, parsed.error, log);
         return {};
     }
     try {
         return fromJson(JsonReader(*parsed.value), defaultWidth);
     } catch (const DecodingError& error) {
         const auto path = error.codingPathText();
-        setAside(file, path.empty() ? error.what() : path + ": " + error.what());
+        setAside(file, path.empty() ? error.what() : path + ": " + error.what(), log);
         return {};
     }
 }

@@ -17,6 +17,7 @@
 #include "LayoutEngine/WindowIdentifier.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/StripKey.hpp"
+#include "Platform/LogSink.hpp"
 
 namespace ovra {
 
@@ -129,7 +130,7 @@ struct LayoutArchive {
     // "layout.json.unreadable", unless an earlier copy is there already, and logged, so that the
     // next save does not silently replace what the user may want back; it then reads as an
     // empty archive. Also removes the temporary files that killed saves left in the folder.
-    static LayoutArchive read(const std::filesystem::path& file, ColumnWidth defaultWidth);
+    static LayoutArchive read(const std::filesystem::path& file, ColumnWidth defaultWidth, platform::LogSink& log);
 
     friend bool operator==(const LayoutArchive&, const LayoutArchive&) = default;
 };

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "LayoutEngine/WindowIdentifier.hpp"
-#include "Ovra/Interface/OverlayPresentation.hpp"
+#include "Ovra/Engine/Presentation/OverlayPresentation.hpp"
 #include "Ovra/Preferences/Preferences.hpp"
 
 namespace ovra {

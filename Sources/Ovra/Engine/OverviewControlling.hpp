@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "LayoutEngine/WindowIdentifier.hpp"
-#include "Ovra/Overview/OverviewPresentation.hpp"
+#include "Ovra/Engine/Presentation/OverviewPresentation.hpp"
 
 namespace ovra {
 

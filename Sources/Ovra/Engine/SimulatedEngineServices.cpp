@@ -4,7 +4,8 @@ namespace ovra {
 
 EngineServices simulatedEngineServices(sim::Desktop& desktop, platform::RunLoop& mainRunLoop,
                                        std::shared_ptr<const platform::Clock> clock,
-                                       ApplicationRequestQueues::QueueFactory requestQueues) {
+                                       ApplicationRequestQueues::QueueFactory requestQueues,
+                                       std::shared_ptr<platform::LogSink> log) {
     return EngineServices{mainRunLoop,
                           std::move(clock),
                           desktop.accessibility(),
@@ -14,7 +15,8 @@ EngineServices simulatedEngineServices(sim::Desktop& desktop, platform::RunLoop&
                           desktop.ownWindows(),
                           desktop.pointer(),
                           std::move(requestQueues),
-                          desktop.eventMonitors()};
+                          desktop.eventMonitors(),
+                          std::move(log)};
 }
 
 }  // namespace ovra

@@ -12,6 +12,7 @@ namespace ovra {
 // request queues.
 EngineServices simulatedEngineServices(sim::Desktop& desktop, platform::RunLoop& mainRunLoop,
                                        std::shared_ptr<const platform::Clock> clock,
-                                       ApplicationRequestQueues::QueueFactory requestQueues);
+                                       ApplicationRequestQueues::QueueFactory requestQueues,
+                                       std::shared_ptr<platform::LogSink> log);
 
 }  // namespace ovra

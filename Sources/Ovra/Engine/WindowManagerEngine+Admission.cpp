@@ -2,8 +2,7 @@
 #include <climits>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
-#include "Ovra/System/EngineLog.hpp"
-#include "Ovra/System/WindowNumberResolver.hpp"
+#include "Ovra/WindowSystem/WindowNumberResolver.hpp"
 
 namespace ovra {
 
@@ -37,7 +36,7 @@ bool WindowManagerEngine::registerWindow(const AccessibilityElement& element, st
     // The last value is never given: the counter must not wrap onto identifiers in use.
     if (nextWindowIdentifier == UINT32_MAX) {
         if (!hasLoggedIdentifierExhaustion_) {
-            EngineLog::record("Window identifiers are exhausted; no further windows are managed");
+            services.log->append("Window identifiers are exhausted; no further windows are managed");
             hasLoggedIdentifierExhaustion_ = true;
         }
         return false;

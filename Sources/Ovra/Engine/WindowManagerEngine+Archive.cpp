@@ -61,8 +61,8 @@ std::optional<PendingArchivedWindow> WindowManagerEngine::takePendingArchivedWin
 }
 
 void WindowManagerEngine::restoreArchivedLayout() {
-    const auto archive = LayoutArchive::read(layoutArchiveFile,
-                                             ColumnWidth::proportion(configuration().defaultColumnProportion));
+    const auto archive = LayoutArchive::read(
+        layoutArchiveFile, ColumnWidth::proportion(configuration().defaultColumnProportion), *services.log);
     session->pendingArchivedWindows = archive.pendingWindows(LayoutArchive::date(services.clock->wallTime()));
     session->processesRunningAtStart.clear();
     for (const auto& application : services.workspace->runningApplications()) {

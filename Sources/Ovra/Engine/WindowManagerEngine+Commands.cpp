@@ -4,7 +4,7 @@
 
 #include "Ovra/Engine/StripCommands.hpp"
 #include "Ovra/Engine/WindowManagerEngine.hpp"
-#include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 
 namespace ovra {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
-#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 
@@ -107,7 +106,7 @@ void WindowManagerEngine::returnWindowsToReconnectedDisplays() {
             }
         }
 
-        EngineLog::record("Returned " + std::to_string(returned) + " windows to " + display.name);
+        services.log->append("Returned " + std::to_string(returned) + " windows to " + display.name);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
-#include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 #include "Platform/Accessibility.hpp"
 
 namespace ovra {

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
-#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 
@@ -49,7 +48,7 @@ void WindowManagerEngine::displaysDidChange() {
         if (!names.empty()) names += ", ";
         names += display.name;
     }
-    EngineLog::record("Displays changed: " + names);
+    services.log->append("Displays changed: " + names);
     returnWindowsToReconnectedDisplays();
     redistributeWindowsFromUnavailableDisplays();
     forgetAcceptedWidths();

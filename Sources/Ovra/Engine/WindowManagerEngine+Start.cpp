@@ -2,7 +2,6 @@
 
 #include "LayoutEngine/DisplayArea.hpp"
 #include "Ovra/Engine/WindowManagerEngine.hpp"
-#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 
@@ -29,7 +28,7 @@ std::vector<double> usablePresets(const std::vector<double>& presets, const std:
 void WindowManagerEngine::start() {
     if (isRunning || !services.accessibility->isProcessTrusted(false)) return;
     isRunning = true;
-    EngineLog::record("Engine started");
+    services.log->append("Engine started");
     displays = Display::connected(*services.displayList);
     refreshActiveSpaces();
     observeWorkspace();
@@ -59,7 +58,7 @@ void WindowManagerEngine::stop() {
     // Written while still running: the archive is only written then.
     archiveLayout();
     isRunning = false;
-    EngineLog::record("Engine stopped");
+    services.log->append("Engine stopped");
     returnWindowsToView();
     session->end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);

@@ -5,7 +5,7 @@
 
 #include "LayoutEngine/StripGeometry.hpp"
 #include "Ovra/Engine/WindowManagerEngine.hpp"
-#include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 
 namespace ovra {
 

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "Ovra/System/EngineLog.hpp"
-
 namespace ovra {
 namespace {
 
@@ -16,10 +14,11 @@ bool representable(double value) {
 
 GestureEventTapMonitor::GestureEventTapMonitor(std::shared_ptr<SwipeTracker> tracker,
                                                std::shared_ptr<platform::EventTaps> taps,
-                                               platform::RunLoop& mainRunLoop)
+                                               platform::RunLoop& mainRunLoop, std::shared_ptr<platform::LogSink> log)
     : tracker_(std::move(tracker)),
       taps_(std::move(taps)),
-      runLoop_(mainRunLoop) {}
+      runLoop_(mainRunLoop),
+      log_(std::move(log)) {}
 
 GestureEventTapMonitor::~GestureEventTapMonitor() {
     removeTap();
@@ -32,7 +31,7 @@ bool GestureEventTapMonitor::start() {
         gestureEventMask,
         lifetime_.guard([](GestureEventTapMonitor& self, const platform::TapEvent& event) { self.handle(event); }));
     if (!tap) {
-        EngineLog::record("Could not create the gesture event tap");
+        log_->append("Could not create the gesture event tap");
         return false;
     }
     tap_ = std::move(tap);

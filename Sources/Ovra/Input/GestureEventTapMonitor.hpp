@@ -6,6 +6,7 @@
 #include "Ovra/Input/SwipeTracker.hpp"
 #include "Platform/GestureEventTap.hpp"
 #include "Platform/LifetimeToken.hpp"
+#include "Platform/LogSink.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -18,7 +19,7 @@ public:
 
     // The run loop must outlive the monitor.
     GestureEventTapMonitor(std::shared_ptr<SwipeTracker> tracker, std::shared_ptr<platform::EventTaps> taps,
-                           platform::RunLoop& mainRunLoop);
+                           platform::RunLoop& mainRunLoop, std::shared_ptr<platform::LogSink> log);
     // Removes the tap.
     ~GestureEventTapMonitor();
     GestureEventTapMonitor(const GestureEventTapMonitor&) = delete;
@@ -41,6 +42,7 @@ private:
     std::shared_ptr<SwipeTracker> tracker_;
     std::shared_ptr<platform::EventTaps> taps_;
     platform::RunLoop& runLoop_;
+    std::shared_ptr<platform::LogSink> log_;
     std::shared_ptr<platform::EventTapPort> tap_;
     // The tap's callback holds the monitor through this token, weakly.
     platform::LifetimeToken<GestureEventTapMonitor> lifetime_{*this};

@@ -2,21 +2,20 @@
 
 #include <string>
 
-#include "Ovra/System/EngineLog.hpp"
-
 namespace ovra {
 namespace {
 
-void logRefusal(const KeyCombination& combination, const Command& command) {
+void logRefusal(const KeyCombination& combination, const Command& command, platform::LogSink& log) {
     std::string names;
     for (const auto& name : combination.keyNames()) names += name;
-    EngineLog::record("Could not register " + names + " for " + command.identifier());
+    log.append("Could not register " + names + " for " + command.identifier());
 }
 
 }  // namespace
 
-HotkeyCenter::HotkeyCenter(std::shared_ptr<platform::HotKeyService> service, std::function<void(Command)> handler)
-    : service_(std::move(service)), handler_(std::move(handler)) {
+HotkeyCenter::HotkeyCenter(std::shared_ptr<platform::HotKeyService> service, std::function<void(Command)> handler,
+                           std::shared_ptr<platform::LogSink> log)
+    : service_(std::move(service)), handler_(std::move(handler)), log_(std::move(log)) {
     // The subscription ends with the centre, so the handler never sees a dangling `this`.
     eventHandler_ = service_->installEventHandler(
         platform::HotKeyEventKind::pressed, [this](const platform::HotKeyEvent& event) { return handleEvent(event); });
@@ -43,12 +42,12 @@ void HotkeyCenter::registerBindings(const std::map<Command, std::vector<KeyCombi
             nextId_ = nextId_ == UINT32_MAX ? 1 : nextId_ + 1;
             const std::uint32_t modifiers = carbonModifiers(combination.modifiers);
             if (modifiers == 0) {
-                logRefusal(combination, command);
+                logRefusal(combination, command, *log_);
                 continue;
             }
             auto registration = service_->registerHotKey(combination.keyCode, modifiers, {signature, id});
             if (registration.status != platform::HotKeyStatus::noError || !registration.reference) {
-                logRefusal(combination, command);
+                logRefusal(combination, command, *log_);
                 continue;
             }
             registrations_.push_back(std::move(registration.reference));

@@ -9,6 +9,7 @@
 #include "CommandInterface/Command.hpp"
 #include "Ovra/Input/KeyCombination.hpp"
 #include "Platform/HotKeyService.hpp"
+#include "Platform/LogSink.hpp"
 
 namespace ovra {
 
@@ -20,7 +21,8 @@ public:
     static constexpr std::uint32_t signature = 0x574D4752;
 
     // Installs the event handler for hot-key presses; nothing is registered yet.
-    HotkeyCenter(std::shared_ptr<platform::HotKeyService> service, std::function<void(Command)> handler);
+    HotkeyCenter(std::shared_ptr<platform::HotKeyService> service, std::function<void(Command)> handler,
+                 std::shared_ptr<platform::LogSink> log);
     // Unregisters every hot key, so no shortcut outlives the centre.
     ~HotkeyCenter();
     HotkeyCenter(const HotkeyCenter&) = delete;
@@ -48,6 +50,7 @@ private:
 
     std::shared_ptr<platform::HotKeyService> service_;
     std::function<void(Command)> handler_;
+    std::shared_ptr<platform::LogSink> log_;
     std::vector<std::shared_ptr<platform::HotKeyReference>> registrations_;
     std::map<std::uint32_t, Command> commands_;
     // Ids are never reused, so a press queued before a re-registration cannot run whatever

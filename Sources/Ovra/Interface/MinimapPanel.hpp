@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "Ovra/Interface/AnimatedValue.hpp"
+#include "Ovra/ViewModels/AnimatedValue.hpp"
 #include "Ovra/Interface/MinimapView.hpp"
 #include "Ovra/Interface/OverlayPanel.hpp"
 #include "Platform/LifetimeToken.hpp"

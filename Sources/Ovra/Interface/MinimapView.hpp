@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Foundation/Geometry.hpp"
-#include "Ovra/Interface/MinimapPresentation.hpp"
+#include "Ovra/Engine/Presentation/MinimapPresentation.hpp"
 
 namespace ovra {
 

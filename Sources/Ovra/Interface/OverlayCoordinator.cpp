@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Ovra/System/CoordinateSpace.hpp"
-#include "Ovra/System/EngineLog.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 
 namespace ovra {
 
@@ -63,7 +62,7 @@ bool OverlayCoordinator::canDim(const Preferences& preferences) {
     // An opaque veil would hide the windows it should only darken.
     if (!reportedDimmingOff_) {
         reportedDimmingOff_ = true;
-        EngineLog::record("Dimming is off: no compositing manager runs to show translucent windows");
+        services_.log->append("Dimming is off: no compositing manager runs to show translucent windows");
     }
     return false;
 }

@@ -11,6 +11,7 @@
 #include "Ovra/Interface/OverlayPanel.hpp"
 #include "Ovra/Interface/TabBarPanel.hpp"
 #include "Platform/LifetimeToken.hpp"
+#include "Platform/LogSink.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -28,6 +29,7 @@ public:
         const platform::DisplayList& displays;
         const platform::Workspace& workspace;
         platform::RunLoop& runLoop;
+        std::shared_ptr<platform::LogSink> log;
     };
 
     explicit OverlayCoordinator(Services services);

@@ -2,7 +2,7 @@
 
 #include <QMenu>
 
-#include "Ovra/Interface/Menu.hpp"
+#include "Ovra/ViewModels/Menu.hpp"
 
 namespace ovra {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "Ovra/Interface/InterfaceColors.hpp"
-#include "Ovra/Interface/PixelCount.hpp"
+#include "Ovra/ViewModels/PixelCount.hpp"
 #include "Ovra/Interface/QtGeometry.hpp"
 
 namespace ovra {

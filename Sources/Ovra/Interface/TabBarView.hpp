@@ -7,7 +7,7 @@
 
 #include "Foundation/Geometry.hpp"
 #include "LayoutEngine/WindowIdentifier.hpp"
-#include "Ovra/Interface/TabBarPresentation.hpp"
+#include "Ovra/Engine/Presentation/TabBarPresentation.hpp"
 
 namespace ovra {
 

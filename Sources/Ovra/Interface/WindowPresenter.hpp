@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "Ovra/Interface/GuidedStart/GuidedStartEnvironment.hpp"
+#include "Ovra/ViewModels/GuidedStart/GuidedStartEnvironment.hpp"
 #include "Ovra/Interface/GuidedStart/GuidedStartWindow.hpp"
-#include "Ovra/Interface/Settings/SettingsEnvironment.hpp"
-#include "Ovra/Interface/Settings/SettingsView.hpp"
+#include "Ovra/ViewModels/Settings/SettingsEnvironment.hpp"
+#include "Ovra/ViewModels/Settings/SettingsView.hpp"
 #include "Ovra/Interface/Settings/SettingsWindow.hpp"
 #include "Platform/LifetimeToken.hpp"
 

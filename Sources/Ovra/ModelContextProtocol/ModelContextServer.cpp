@@ -10,7 +10,6 @@
 #include "Foundation/JsonTextWriter.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Ovra/ModelContextProtocol/HTTPRequestParser.hpp"
-#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 namespace {
@@ -95,9 +94,10 @@ const std::string& ModelContextServer::encodingFailure() {
     return bytes;
 }
 
-ModelContextServer::ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools, std::optional<std::string> version,
+ModelContextServer::ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools,
+                                       std::shared_ptr<platform::LogSink> log, std::optional<std::string> version,
                                        std::shared_ptr<platform::SerialQueue> parseQueue)
-    : runLoop_(runLoop), tools_(tools), version_(std::move(version)), parseQueue_(std::move(parseQueue)) {
+    : runLoop_(runLoop), tools_(tools), log_(std::move(log)), version_(std::move(version)), parseQueue_(std::move(parseQueue)) {
     const auto respond = lifetime_.guard([](ModelContextServer& self, const HTTPRequest& request, Reply& reply) {
         self.respond(request, std::move(reply));
         return true;
@@ -121,7 +121,7 @@ void ModelContextServer::announce(const LocalHTTPServer::State& state) const {
     } else {
         return;
     }
-    EngineLog::record(line);
+    log_->append(line);
     // Whoever started Ovra from a terminal sees it too, before a client talks to whatever
     // holds the port.
     std::fprintf(stderr, "Ovra: %s\n", line.c_str());

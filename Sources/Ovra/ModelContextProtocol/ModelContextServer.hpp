@@ -12,6 +12,7 @@
 #include "Ovra/ModelContextProtocol/LocalHTTPServer.hpp"
 #include "Ovra/ModelContextProtocol/ModelContextTools.hpp"
 #include "Platform/LifetimeToken.hpp"
+#include "Platform/LogSink.hpp"
 #include "Platform/Published.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/SerialQueue.hpp"
@@ -41,7 +42,9 @@ public:
     // `version` is the application's short version string; none answers "0". Large bodies are
     // parsed on `parseQueue`, and what they were parsed into is released there, by default on a
     // worker thread of the server's own, started when first needed.
-    ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools, std::optional<std::string> version = std::nullopt,
+    // What the server says of its port goes to `log`.
+    ModelContextServer(platform::RunLoop& runLoop, ModelContextTools& tools, std::shared_ptr<platform::LogSink> log,
+                       std::optional<std::string> version = std::nullopt,
                        std::shared_ptr<platform::SerialQueue> parseQueue = nullptr);
     ModelContextServer(const ModelContextServer&) = delete;
     ModelContextServer& operator=(const ModelContextServer&) = delete;
@@ -96,6 +99,7 @@ private:
 
     platform::RunLoop& runLoop_;
     ModelContextTools& tools_;
+    std::shared_ptr<platform::LogSink> log_;
     std::optional<std::string> version_;
     platform::Published<LocalHTTPServer::State> state_{LocalHTTPServer::State::stopped()};
     std::optional<std::pair<bool, std::uint16_t>> configuration_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 
 namespace ovra {
 
@@ -142,7 +142,8 @@ void OverviewController::streamThumbnails(const std::optional<platform::Shareabl
             services_.screenCapture, *layout.tile.windowNumber, pixels, services_.thumbnailQueue, services_.runLoop,
             lifetime_.guard([window](OverviewController& self, std::shared_ptr<const platform::PixelImage> surface) {
                 self.view_.display(std::move(surface), window);
-            })));
+            }),
+            services_.log));
     }
     streams_ = std::move(streams);
 }

@@ -4,12 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "Ovra/Interface/AnimatedValue.hpp"
+#include "Ovra/ViewModels/AnimatedValue.hpp"
 #include "Ovra/Interface/ApplicationIcons.hpp"
 #include "Ovra/Interface/OverlayPanel.hpp"
-#include "Ovra/Overview/OverviewPresentation.hpp"
+#include "Ovra/Engine/Presentation/OverviewPresentation.hpp"
 #include "Ovra/Overview/OverviewView.hpp"
-#include "Ovra/Overview/WindowThumbnailStream.hpp"
+#include "Ovra/ViewModels/Overview/WindowThumbnailStream.hpp"
+#include "Platform/LogSink.hpp"
 #include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/ScreenCapture.hpp"
@@ -32,6 +33,8 @@ public:
         platform::ScreenCapture& screenCapture;
         // Where thumbnail samples arrive; the shared thumbnail queue when none.
         std::shared_ptr<platform::SerialQueue> thumbnailQueue;
+        // Where a thumbnail that cannot be captured is reported.
+        std::shared_ptr<platform::LogSink> log;
     };
 
     static constexpr std::int64_t level = 101;

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "Ovra/Interface/AnimatedValue.hpp"
+#include "Ovra/ViewModels/AnimatedValue.hpp"
 #include "Ovra/Interface/SoftShadow.hpp"
-#include "Ovra/Overview/OverviewTile.hpp"
+#include "Ovra/Engine/Presentation/OverviewTile.hpp"
 #include "Platform/PixelImage.hpp"
 
 namespace ovra {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Ovra/Interface/PixelCount.hpp"
+#include "Ovra/ViewModels/PixelCount.hpp"
 
 namespace ovra {
 

@@ -3,7 +3,6 @@
 #include "Foundation/DecodingError.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Ovra/Input/DefaultBindings.hpp"
-#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 namespace {
@@ -18,22 +17,23 @@ std::optional<Preferences> decoded(const Json& object) {
 
 }  // namespace
 
-PreferencesStore::PreferencesStore(std::shared_ptr<platform::UserDefaults> defaults)
+PreferencesStore::PreferencesStore(std::shared_ptr<platform::UserDefaults> defaults, std::shared_ptr<platform::LogSink> log)
     : defaults_(std::move(defaults)),
+      log_(std::move(log)),
       applicationWidths_(std::make_unique<ApplicationWidthMemory>(defaults_)),
-      preferences_(load(*defaults_)) {
+      preferences_(load(*defaults_, *log_)) {
     // Said before the first save below writes a fresh file in its place.
-    if (const auto& unreadable = defaults_->unreadableFile()) EngineLog::record(unreadable->logLine("settings file"));
+    if (const auto& unreadable = defaults_->unreadableFile()) log_->append(unreadable->logLine("settings file"));
     addDefaultBindingsForNewCommands();
 }
 
-Preferences PreferencesStore::load(const platform::UserDefaults& defaults) {
+Preferences PreferencesStore::load(const platform::UserDefaults& defaults, platform::LogSink& log) {
     const auto data = defaults.data(defaultsKey);
     if (!data) return Preferences();
-    return preferencesFrom(data->bytes);
+    return preferencesFrom(data->bytes, log);
 }
 
-Preferences PreferencesStore::preferencesFrom(std::string_view data) {
+Preferences PreferencesStore::preferencesFrom(std::string_view data, platform::LogSink& log) {
     const auto parsed = parseJson(data);
     if (!parsed.value || !parsed.value->is_object()) return Preferences();
 
@@ -46,7 +46,7 @@ Preferences PreferencesStore::preferencesFrom(std::string_view data) {
         if (decoded(candidate)) {
             merged = std::move(candidate);
         } else {
-            EngineLog::record("The stored preference " + key + " could not be read, so it has its default value");
+            log.append("The stored preference " + key + " could not be read, so it has its default value");
         }
     }
     return decoded(merged).value_or(Preferences());

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "Foundation/Geometry.hpp"
-#include "Ovra/Interface/Menu.hpp"
+#include "Ovra/ViewModels/Menu.hpp"
 #include "Ovra/Shell/DesktopPictureMapping.hpp"
 #include "Platform/Simulated/Desktop.hpp"
 #include "Platform/Simulated/SimulatedHotKeyService.hpp"

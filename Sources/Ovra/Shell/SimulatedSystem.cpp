@@ -7,9 +7,11 @@
 
 namespace ovra {
 
-SimulatedSystem::SimulatedSystem(platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications)
+SimulatedSystem::SimulatedSystem(platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications,
+                                 std::shared_ptr<platform::LogSink> log)
     : mainRunLoop_(mainRunLoop),
       notifications_(notifications),
+      log_(std::move(log)),
             // The run loop's own clock, so that deadlines and timers agree; the loop outlives it.
       clock_(std::shared_ptr<void>(), &mainRunLoop.clock()),
       desktop_(mainRunLoop, [] {
@@ -27,7 +29,7 @@ SimulatedSystem::SimulatedSystem(platform::RunLoop& mainRunLoop, platform::Distr
 
 ApplicationServices SimulatedSystem::services() {
     EngineServices engine =
-        simulatedEngineServices(desktop_, mainRunLoop_, clock_, ApplicationRequestQueues::threadQueues());
+        simulatedEngineServices(desktop_, mainRunLoop_, clock_, ApplicationRequestQueues::threadQueues(), log_);
     return ApplicationServices{engine,
                                platform::UserDefaults::open(std::string(CommandChannel::bundleIdentifier)),
                                hotKeys_,

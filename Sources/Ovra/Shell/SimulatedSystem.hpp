@@ -17,7 +17,8 @@ namespace ovra {
 class SimulatedSystem {
 public:
     // The run loop and the notification center must outlive the system.
-    SimulatedSystem(platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications);
+    SimulatedSystem(platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications,
+                    std::shared_ptr<platform::LogSink> log);
     SimulatedSystem(const SimulatedSystem&) = delete;
     SimulatedSystem& operator=(const SimulatedSystem&) = delete;
 
@@ -30,6 +31,7 @@ public:
 private:
     platform::RunLoop& mainRunLoop_;
     platform::DistributedNotificationCenter& notifications_;
+    std::shared_ptr<platform::LogSink> log_;
     std::shared_ptr<const platform::Clock> clock_;
     sim::Desktop desktop_;
     std::shared_ptr<sim::SimulatedHotKeyService> hotKeys_;

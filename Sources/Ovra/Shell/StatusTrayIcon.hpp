@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "Ovra/Interface/Menu.hpp"
+#include "Ovra/ViewModels/Menu.hpp"
 
 namespace ovra {
 

@@ -5,23 +5,24 @@
 #include <cstdlib>
 
 #include "CommandInterface/CommandChannel.hpp"
-#include "Ovra/System/EngineLog.hpp"
 #include "Platform/Simulated/SimulatedSoftwareUpdater.hpp"
 
 namespace ovra {
 
 std::unique_ptr<X11System> X11System::open(const std::string& display, platform::RunLoop& mainRunLoop,
                                            platform::DistributedNotificationCenter& notifications,
-                                           std::string* error) {
+                                           std::shared_ptr<platform::LogSink> log, std::string* error) {
     auto connection = x11::X11Connection::open(display, error);
     if (!connection) return nullptr;
-    return std::unique_ptr<X11System>(new X11System(std::move(connection), display, mainRunLoop, notifications));
+    return std::unique_ptr<X11System>(new X11System(std::move(connection), display, mainRunLoop, notifications, std::move(log)));
 }
 
 X11System::X11System(std::shared_ptr<x11::X11Connection> connection, const std::string& display,
-                     platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications)
+                     platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications,
+                     std::shared_ptr<platform::LogSink> log)
     : mainRunLoop_(mainRunLoop),
       notifications_(notifications),
+      log_(std::move(log)),
       // The run loop's own clock, so that deadlines and timers agree; the loop outlives it.
       clock_(std::shared_ptr<void>(), &mainRunLoop.clock()),
       connection_(std::move(connection)) {
@@ -48,7 +49,7 @@ X11System::X11System(std::shared_ptr<x11::X11Connection> connection, const std::
     windowList_ = std::make_shared<x11::X11WindowList>(clients_);
     workspace_ = std::make_shared<x11::X11Workspace>(clients_);
     ownWindows_ = std::make_shared<x11::X11OwnWindows>(connection_, primaryDisplay,
-                                                       [](const std::string& line) { EngineLog::record(line); });
+                                                       [log = log_](const std::string& line) { log->append(line); });
     pointer_ = std::make_shared<x11::X11Pointer>(connection_, primaryDisplay);
     eventMonitors_ = std::make_shared<x11::X11EventMonitors>(connection_, primaryDisplay);
     hotKeys_ = std::make_shared<x11::X11HotKeyService>(connection_);
@@ -92,7 +93,7 @@ bool X11System::isConnectionLost() const {
 ApplicationServices X11System::services() {
     EngineServices engine{mainRunLoop_,       clock_,   accessibility_, windowList_,
                           displayList_,       workspace_, ownWindows_,  pointer_,
-                          ApplicationRequestQueues::threadQueues(), eventMonitors_};
+                          ApplicationRequestQueues::threadQueues(), eventMonitors_, log_};
     return ApplicationServices{engine,
                                platform::UserDefaults::open(std::string(CommandChannel::bundleIdentifier)),
                                hotKeys_,

@@ -30,9 +30,11 @@ namespace ovra {
 class X11System {
 public:
     // Connects to `display` (empty: $DISPLAY); none, with the reason in `error`, when no server
-    // answers. The run loop and the notification center must outlive the system.
+    // answers. The run loop and the notification center must outlive the system; what goes
+    // wrong on the way is reported to `log`.
     static std::unique_ptr<X11System> open(const std::string& display, platform::RunLoop& mainRunLoop,
-                                           platform::DistributedNotificationCenter& notifications, std::string* error);
+                                           platform::DistributedNotificationCenter& notifications,
+                                           std::shared_ptr<platform::LogSink> log, std::string* error);
     X11System(const X11System&) = delete;
     X11System& operator=(const X11System&) = delete;
 
@@ -51,10 +53,12 @@ public:
 
 private:
     X11System(std::shared_ptr<x11::X11Connection> connection, const std::string& display,
-              platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications);
+              platform::RunLoop& mainRunLoop, platform::DistributedNotificationCenter& notifications,
+              std::shared_ptr<platform::LogSink> log);
 
     platform::RunLoop& mainRunLoop_;
     platform::DistributedNotificationCenter& notifications_;
+    std::shared_ptr<platform::LogSink> log_;
     std::shared_ptr<const platform::Clock> clock_;
     std::shared_ptr<x11::X11Connection> connection_;
     std::shared_ptr<x11::X11DisplayList> displayList_;

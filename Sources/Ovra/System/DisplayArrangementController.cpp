@@ -6,8 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "Ovra/System/EngineLog.hpp"
-
 namespace ovra {
 
 namespace {
@@ -73,7 +71,7 @@ void DisplayArrangementController::activate() {
     arrangement_ = DisplayArrangement(virtualFrames);
     applyRealArrangement(frames);
     // Only an arrangement that took effect is reported as activated; a failure has its own line.
-    if (isArrangementInEffect_) EngineLog::record("Display arrangement activated");
+    if (isArrangementInEffect_) services_.log->append("Display arrangement activated");
     startPointerTap();
 }
 
@@ -83,7 +81,7 @@ void DisplayArrangementController::deactivate() {
     services_.displayConfiguration->restorePermanentConfiguration();
     arrangement_.reset();
     isArrangementInEffect_ = false;
-    EngineLog::record("Display arrangement deactivated");
+    services_.log->append("Display arrangement deactivated");
 }
 
 void DisplayArrangementController::displaysDidChange() {
@@ -143,7 +141,7 @@ bool DisplayArrangementController::configure(const std::map<std::uint32_t, Point
     for (const auto& [display, origin] : written) change->setOrigin(display, origin.first, origin.second);
     const std::int32_t error = change->complete(platform::DisplayConfigurationOption::forThisApplicationOnly);
     if (error == 0) return placesEveryDisplay;
-    EngineLog::record("Could not arrange the displays: error " + std::to_string(error));
+    services_.log->append("Could not arrange the displays: error " + std::to_string(error));
     return false;
 }
 
@@ -168,7 +166,7 @@ void DisplayArrangementController::startPointerTap() {
         pointerEventMask,
         lifetime_.guard([](DisplayArrangementController& controller, platform::PointerEvent& event) { controller.handle(event); }));
     if (!tap_) {
-        EngineLog::record("Could not create the pointer event tap");
+        services_.log->append("Could not create the pointer event tap");
         return;
     }
     tap_->schedule(services_.mainRunLoop);

@@ -12,6 +12,7 @@
 #include "LayoutEngine/DisplayArrangement.hpp"
 #include "Platform/DisplayConfiguration.hpp"
 #include "Platform/DisplayList.hpp"
+#include "Platform/LogSink.hpp"
 #include "Platform/Pointer.hpp"
 #include "Platform/PointerEventTaps.hpp"
 #include "Platform/LifetimeToken.hpp"
@@ -34,6 +35,7 @@ public:
         std::shared_ptr<platform::DisplayList> displayList;
         std::shared_ptr<platform::PointerEventTaps> pointerEventTaps;
         std::shared_ptr<platform::Pointer> pointer;
+        std::shared_ptr<platform::LogSink> log;
     };
 
     // After a warp, pointer events are not corrected for this long (nanoseconds).

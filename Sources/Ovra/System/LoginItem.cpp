@@ -1,14 +1,13 @@
 #include "Ovra/System/LoginItem.hpp"
 
-#include "Ovra/System/EngineLog.hpp"
-
 namespace ovra {
 
-LoginItem::LoginItem(std::shared_ptr<platform::LoginAgentService> service) : service_(std::move(service)) {}
+LoginItem::LoginItem(std::shared_ptr<platform::LoginAgentService> service, std::shared_ptr<platform::LogSink> log)
+    : service_(std::move(service)), log_(std::move(log)) {}
 
 std::optional<std::string> LoginItem::setEnabled(bool enabled) {
     auto error = enabled ? service_->registerAgent() : service_->unregisterAgent();
-    if (error) EngineLog::record("Could not change the login item: " + *error);
+    if (error) log_->append("Could not change the login item: " + *error);
     return error;
 }
 

@@ -1,15 +1,15 @@
 #include "Ovra/System/SystemSetupMonitor.hpp"
 
-#include "Ovra/System/EngineLog.hpp"
 
 namespace ovra {
 
 SystemSetupMonitor::SystemSetupMonitor(const PreferencesStore& store, SystemSetupCheck::Environment environment,
                                        platform::DistributedNotificationCenter& notifications,
-                                       platform::RunLoop& runLoop)
+                                       platform::RunLoop& runLoop, std::shared_ptr<platform::LogSink> log)
     : store_(store),
       environment_(std::move(environment)),
       runLoop_(runLoop),
+      log_(std::move(log)),
       checks_(SystemSetupCheck::all(environment_, store.preferences().swipeFingerCount)) {
     record();
 
@@ -73,7 +73,7 @@ void SystemSetupMonitor::record() {
     const std::string summary = unsatisfied.empty() ? "all satisfied" : "not satisfied: " + unsatisfied;
     if (summary == recordedSummary_) return;
     recordedSummary_ = summary;
-    EngineLog::record("Mac setup checks: " + summary);
+    log_->append("Mac setup checks: " + summary);
 }
 
 }  // namespace ovra

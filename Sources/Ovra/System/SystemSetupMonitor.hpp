@@ -8,6 +8,7 @@
 #include "Ovra/System/SystemSetupCheck.hpp"
 #include "Platform/DistributedNotificationCenter.hpp"
 #include "Platform/LifetimeToken.hpp"
+#include "Platform/LogSink.hpp"
 #include "Platform/Published.hpp"
 #include "Platform/RunLoop.hpp"
 #include "Platform/Workspace.hpp"
@@ -26,7 +27,8 @@ public:
 
     // Everything given must outlive the monitor.
     SystemSetupMonitor(const PreferencesStore& store, SystemSetupCheck::Environment environment,
-                       platform::DistributedNotificationCenter& notifications, platform::RunLoop& runLoop);
+                       platform::DistributedNotificationCenter& notifications, platform::RunLoop& runLoop,
+                       std::shared_ptr<platform::LogSink> log);
     ~SystemSetupMonitor();
     SystemSetupMonitor(const SystemSetupMonitor&) = delete;
     SystemSetupMonitor& operator=(const SystemSetupMonitor&) = delete;
@@ -46,6 +48,7 @@ private:
     const PreferencesStore& store_;
     SystemSetupCheck::Environment environment_;
     platform::RunLoop& runLoop_;
+    std::shared_ptr<platform::LogSink> log_;
     platform::Published<std::vector<SystemSetupCheck>> checks_;
     std::vector<platform::Subscription> observedDefaults_;
     std::vector<platform::Subscription> observations_;

@@ -14,6 +14,7 @@
 #include "Ovra/ModelContextProtocol/ModelContextTools.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Platform/UserDefaults.hpp"
+#include "Support/DiscardedLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
 namespace ovra::test {
@@ -53,7 +54,7 @@ protected:
 
     TemporaryDirectory directory;
     ScriptedEngine engine;
-    PreferencesStore store{platform::UserDefaults::open("ovra-tests", directory.path())};
+    PreferencesStore store{platform::UserDefaults::open("ovra-tests", directory.path()), discardedLog()};
     ModelContextTools tools{engine, store};
     std::vector<Outcome> answers;
 };

@@ -12,6 +12,7 @@
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Platform/PollRunLoop.hpp"
 #include "Platform/UserDefaults.hpp"
+#include "Support/DiscardedLog.hpp"
 #include "Support/TemporaryDirectory.hpp"
 
 int main() {
@@ -20,9 +21,10 @@ int main() {
     test::ScriptedEngine engine;
     engine.settlesOn = &runLoop;
     test::TemporaryDirectory settings;
-    PreferencesStore store{platform::UserDefaults::open("ovra-relay-host", settings.path())};
+    const auto log = test::discardedLog();
+    PreferencesStore store{platform::UserDefaults::open("ovra-relay-host", settings.path()), log};
     ModelContextTools tools{engine, store};
-    ModelContextServer server{runLoop, tools, std::string("1.2.3")};
+    ModelContextServer server{runLoop, tools, log, std::string("1.2.3")};
 
     int status = 1;
     const auto states = server.statePublisher().sink([&](const LocalHTTPServer::State& state) {

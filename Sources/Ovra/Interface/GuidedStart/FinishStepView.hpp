@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "Ovra/Interface/GuidedStart/FinishStep.hpp"
+#include "Ovra/ViewModels/GuidedStart/FinishStep.hpp"
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
 #include "Ovra/Preferences/Preferences.hpp"
 

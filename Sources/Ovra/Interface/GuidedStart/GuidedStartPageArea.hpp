@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Ovra/Interface/GuidedStart/ViewAnimation.hpp"
+#include "Ovra/ViewModels/GuidedStart/ViewAnimation.hpp"
 
 namespace ovra {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "Ovra/Interface/GuidedStart/GuidedStartButton.hpp"
-#include "Ovra/Interface/GuidedStart/OvraPalette.hpp"
+#include "Ovra/ViewModels/GuidedStart/GuidedStartButton.hpp"
+#include "Ovra/ViewModels/GuidedStart/OvraPalette.hpp"
 
 namespace ovra {
 

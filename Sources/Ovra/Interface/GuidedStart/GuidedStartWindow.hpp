@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
-#include "Ovra/Interface/GuidedStart/GuidedStartView.hpp"
+#include "Ovra/ViewModels/GuidedStart/GuidedStartView.hpp"
 #include "Ovra/Interface/GuidedStart/StepCapsulesView.hpp"
 
 namespace ovra {

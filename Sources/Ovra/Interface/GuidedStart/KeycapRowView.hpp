@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
-#include "Ovra/Interface/GuidedStart/KeycapRow.hpp"
-#include "Ovra/Interface/GuidedStart/ViewAnimation.hpp"
+#include "Ovra/ViewModels/GuidedStart/KeycapRow.hpp"
+#include "Ovra/ViewModels/GuidedStart/ViewAnimation.hpp"
 
 namespace ovra {
 

@@ -8,7 +8,7 @@
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
 #include "Ovra/Interface/GuidedStart/KeycapRowView.hpp"
 #include "Ovra/Interface/GuidedStart/LessonGoalLine.hpp"
-#include "Ovra/Interface/GuidedStart/LessonStep.hpp"
+#include "Ovra/ViewModels/GuidedStart/LessonStep.hpp"
 #include "Ovra/Interface/GuidedStart/PracticeStripView.hpp"
 
 namespace ovra {

@@ -8,7 +8,7 @@
 
 #include "LayoutEngine/StripGeometry.hpp"
 #include "Ovra/Interface/GuidedStart/GuidedStartSymbols.hpp"
-#include "Ovra/Interface/Interpolation.hpp"
+#include "Ovra/ViewModels/Interpolation.hpp"
 
 namespace ovra {
 

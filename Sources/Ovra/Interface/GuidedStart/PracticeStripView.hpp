@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
-#include "Ovra/Interface/PracticeStrip.hpp"
-#include "Ovra/Interface/GuidedStart/ViewAnimation.hpp"
-#include "Ovra/Interface/PracticeWindow.hpp"
+#include "Ovra/ViewModels/PracticeStrip.hpp"
+#include "Ovra/ViewModels/GuidedStart/ViewAnimation.hpp"
+#include "Ovra/ViewModels/PracticeWindow.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {

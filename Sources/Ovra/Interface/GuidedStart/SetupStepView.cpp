@@ -8,7 +8,7 @@
 #include <set>
 
 #include "Ovra/Interface/GuidedStart/StepHeader.hpp"
-#include "Ovra/Interface/GuidedStart/ViewAnimation.hpp"
+#include "Ovra/ViewModels/GuidedStart/ViewAnimation.hpp"
 
 namespace ovra {
 namespace {

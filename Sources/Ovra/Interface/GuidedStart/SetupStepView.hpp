@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
-#include "Ovra/Interface/GuidedStart/SetupStep.hpp"
+#include "Ovra/ViewModels/GuidedStart/SetupStep.hpp"
 #include "Ovra/Interface/GuidedStart/SymbolReplacement.hpp"
 
 namespace ovra {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
-#include "Ovra/Interface/GuidedStart/ViewAnimation.hpp"
+#include "Ovra/ViewModels/GuidedStart/ViewAnimation.hpp"
 
 namespace ovra {
 

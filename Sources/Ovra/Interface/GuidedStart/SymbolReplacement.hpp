@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Ovra/Interface/GuidedStart/ViewAnimation.hpp"
+#include "Ovra/ViewModels/GuidedStart/ViewAnimation.hpp"
 
 namespace ovra {
 

@@ -6,7 +6,7 @@
 
 #include "Ovra/Interface/GuidedStart/GuidedStartStyle.hpp"
 #include "Ovra/Interface/GuidedStart/PracticeStripView.hpp"
-#include "Ovra/Interface/GuidedStart/WelcomeStep.hpp"
+#include "Ovra/ViewModels/GuidedStart/WelcomeStep.hpp"
 
 namespace ovra {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Ovra/Interface/Settings/AppearancePane.hpp"
+#include "Ovra/ViewModels/Settings/AppearancePane.hpp"
 #include "Ovra/Interface/Settings/FormBuilder.hpp"
 
 namespace ovra {

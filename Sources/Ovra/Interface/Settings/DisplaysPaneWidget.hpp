@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Ovra/Interface/Settings/DisplaysPane.hpp"
+#include "Ovra/ViewModels/Settings/DisplaysPane.hpp"
 #include "Ovra/Interface/Settings/FormHost.hpp"
 
 namespace ovra {

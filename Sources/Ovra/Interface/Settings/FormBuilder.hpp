@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Ovra/Interface/Settings/FormControls.hpp"
+#include "Ovra/ViewModels/Settings/FormControls.hpp"
 #include "Ovra/Interface/Settings/FormStyle.hpp"
 
 namespace ovra {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Ovra/Interface/Settings/FormBuilder.hpp"
-#include "Ovra/Interface/Settings/GeneralPane.hpp"
+#include "Ovra/ViewModels/Settings/GeneralPane.hpp"
 
 namespace ovra {
 

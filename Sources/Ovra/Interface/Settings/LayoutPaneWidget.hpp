@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Ovra/Interface/Settings/FormBuilder.hpp"
-#include "Ovra/Interface/Settings/LayoutPane.hpp"
+#include "Ovra/ViewModels/Settings/LayoutPane.hpp"
 
 namespace ovra {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Ovra/Interface/Settings/FormHost.hpp"
-#include "Ovra/Interface/Settings/MacSetupPane.hpp"
+#include "Ovra/ViewModels/Settings/MacSetupPane.hpp"
 
 namespace ovra {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Ovra/Interface/Settings/FormBuilder.hpp"
-#include "Ovra/Interface/Settings/ModelContextServerPane.hpp"
+#include "Ovra/ViewModels/Settings/ModelContextServerPane.hpp"
 
 namespace ovra {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Ovra/Interface/Settings/FormHost.hpp"
-#include "Ovra/Interface/Settings/RulesPane.hpp"
+#include "Ovra/ViewModels/Settings/RulesPane.hpp"
 
 namespace ovra {
 

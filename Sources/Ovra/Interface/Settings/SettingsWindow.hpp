@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Ovra/Interface/Settings/FormStyle.hpp"
-#include "Ovra/Interface/Settings/SettingsEnvironment.hpp"
-#include "Ovra/Interface/Settings/SettingsView.hpp"
+#include "Ovra/ViewModels/Settings/SettingsEnvironment.hpp"
+#include "Ovra/ViewModels/Settings/SettingsView.hpp"
 
 namespace ovra {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Ovra/Interface/Settings/FormHost.hpp"
-#include "Ovra/Interface/Settings/ShortcutsPane.hpp"
+#include "Ovra/ViewModels/Settings/ShortcutsPane.hpp"
 
 namespace ovra {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Ovra/Interface/Settings/SettingsView.hpp"
+#include "Ovra/ViewModels/Settings/SettingsView.hpp"
 
 namespace ovra {
 

@@ -26,7 +26,7 @@ protected:
         session().strips.setStrip(workspace(index), std::move(strip));
     }
     std::optional<PacedDisplacement> paced(std::uint32_t window) {
-        const auto& table = engine().animator.pacedDisplacements;
+        const auto& table = engine().animator().glides();
         const auto found = table.find(*identifier(window));
         if (found == table.end()) return std::nullopt;
         return found->second;
@@ -45,7 +45,7 @@ TEST_F(WorkspaceTests, FocusingDownSlidesTheOldWorkspaceOutAndTheNewOneInThenRea
     arrange({{a}, {b}}, a);
     desktop.movePointer({700, 400});
 
-    const double now = engine().animator.now();
+    const double now = engine().animator().now();
     engine().perform(Command::focusWorkspaceDown);
     EXPECT_EQ(shown(), 1);
     EXPECT_EQ(engine().activeStripKeys(), std::vector{workspace(1)});
@@ -76,10 +76,10 @@ TEST_F(WorkspaceTests, FocusingDownSlidesTheOldWorkspaceOutAndTheNewOneInThenRea
     advance(1);
     EXPECT_TRUE(isParked(c));
 
-    engine().animator.pacedDisplacements.clear();
+    engine().animator().forgetDisplacements();
     engine().perform(Command::focusWorkspaceDown);
     EXPECT_EQ(shown(), 2) << "nothing below the empty one";
-    EXPECT_TRUE(engine().animator.pacedDisplacements.empty());
+    EXPECT_TRUE(engine().animator().glides().empty());
 }
 
 TEST_F(WorkspaceTests, FocusingUpFromTheTopDoesNothing) {
@@ -90,7 +90,7 @@ TEST_F(WorkspaceTests, FocusingUpFromTheTopDoesNothing) {
     engine().perform(Command::focusWorkspaceUp);
     EXPECT_EQ(shown(), 0);
     EXPECT_TRUE(session().workspaceSlide.empty());
-    EXPECT_TRUE(engine().animator.pacedDisplacements.empty());
+    EXPECT_TRUE(engine().animator().glides().empty());
 }
 
 TEST_F(WorkspaceTests, MovingAColumnDownMakesANewWorkspaceAndOnlyTheOthersSlide) {
@@ -135,8 +135,8 @@ TEST_F(WorkspaceTests, CompactingRenumbersEveryStoredKeyOfTheSpace) {
     arrange({{a}}, a);
     fill(2, {c});
     session().shownWorkspaces[space0.spaceKey()] = 1;  // shown and empty
-    engine().animator.springs[workspace(2)] = Spring{123, 0, 123};
-    engine().animator.springs[workspace(1)] = Spring{77, 0, 77};
+    engine().animator().placeAtRest(workspace(2), 123);
+    engine().animator().placeAtRest(workspace(1), 77);
     managed(numbers[1])->lastPlace = ManagedWindow::Place{workspace(2), std::nullopt};
     session().scrollGesture = EngineSession::ScrollGesture{workspace(2), 5};
 
@@ -144,8 +144,8 @@ TEST_F(WorkspaceTests, CompactingRenumbersEveryStoredKeyOfTheSpace) {
     EXPECT_EQ(shown(), 0);
     EXPECT_EQ(columns(workspace(1)), (Columns{{c}}));
     EXPECT_EQ(session().strips.find(workspace(2)), nullptr);
-    EXPECT_EQ(engine().animator.springs.at(workspace(1)), (Spring{123, 0, 123})) << "the old 1 was removed";
-    EXPECT_FALSE(engine().animator.springs.contains(workspace(2)));
+    EXPECT_EQ(engine().animator().springs().at(workspace(1)), (Spring{123, 0, 123})) << "the old 1 was removed";
+    EXPECT_FALSE(engine().animator().springs().contains(workspace(2)));
     EXPECT_EQ(managed(numbers[1])->lastPlace->key, workspace(1));
     EXPECT_EQ(session().scrollGesture->key, workspace(1));
 
@@ -165,7 +165,7 @@ TEST_F(WorkspaceTests, WithAnimationsOffTheSwitchIsOneLayoutPass) {
     settle();
     engine().perform(Command::focusWorkspaceDown);
     EXPECT_TRUE(session().workspaceSlide.empty());
-    EXPECT_TRUE(engine().animator.pacedDisplacements.empty());
+    EXPECT_TRUE(engine().animator().glides().empty());
     settle();
     EXPECT_TRUE(isParked(numbers[0]));
     EXPECT_EQ(frameOf(numbers[1]), Rect(8, 32, 708, 796));

@@ -22,7 +22,7 @@ bool isInPlace(const Rect& read, const Rect& applied) {
 }  // namespace
 
 bool WindowManagerEngine::measurementMustWait() const {
-    if (!isRunning || animator.isTicking()) return true;
+    if (!isRunning || animator_.isTicking()) return true;
     if (isPrimaryButtonDown() || session->scrollGesture) return true;
     return !applicationsInTransition().empty();
 }

@@ -172,13 +172,12 @@ void WindowManagerEngine::beginRestoring(ManagedWindow& window) {
     // application is not yet in transition and still takes frames.
     for (const auto& [identifier, other] : session->windows) {
         if (other->processIdentifier != window.processIdentifier) continue;
-        const Point displacement = animator.displacement(identifier);
-        if (animator.pacedDisplacements.count(identifier) && std::abs(displacement.x) < 1 &&
+        const Point displacement = animator_.displacement(identifier);
+        if (animator_.isGliding(identifier) && std::abs(displacement.x) < 1 &&
             std::abs(displacement.y) < 1) {
             continue;
         }
-        animator.pacedDisplacements.erase(identifier);
-        animator.displacements.erase(identifier);
+        animator_.forgetWindow(identifier);
     }
     applyFrames();
     window.transition = ManagedWindow::Transition{WindowTransition::restoring, now() + transitionLength};

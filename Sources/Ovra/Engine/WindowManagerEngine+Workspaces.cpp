@@ -117,14 +117,12 @@ std::map<int, int> WindowManagerEngine::compactWorkspaces(const SpaceKey& space)
     auto follow = [&](StripKey& key) {
         if (key.spaceKey() == space) key.workspace = renumbered(key.workspace, map);
     };
-    std::map<StripKey, Spring> springs;
-    for (auto& [key, spring] : animator.springs) {
-        if (key.spaceKey() == space && !map.contains(key.workspace)) continue;
+    animator_.renameStrips([&](const StripKey& key) -> std::optional<StripKey> {
+        if (key.spaceKey() == space && !map.contains(key.workspace)) return std::nullopt;
         StripKey moved = key;
         follow(moved);
-        springs.insert_or_assign(moved, spring);
-    }
-    animator.springs = std::move(springs);
+        return moved;
+    });
     if (session->scrollGesture) follow(session->scrollGesture->key);
     for (auto& [identifier, window] : session->windows) {
         if (window->lastPlace) follow(window->lastPlace->key);
@@ -150,7 +148,7 @@ void WindowManagerEngine::startWorkspaceSlide() {
     if (session->workspaceSlide.empty()) return;
     session->isSlidingWorkspaces = true;
     const auto active = activeStripKeys();
-    const double now = animator.now();
+    const double now = animator_.now();
     for (const auto& [key, strip] : session->strips.stripsByKey()) {
         if (!isOnActiveSpace(key)) continue;
         const auto shownOn = display(key);
@@ -160,24 +158,19 @@ void WindowManagerEngine::startWorkspaceSlide() {
         for (const auto& placement : geometry.placements(strip.viewOffset)) {
             const auto slide = session->workspaceSlide.find(placement.window);
             if (slide == session->workspaceSlide.end()) continue;
-            animator.pacedDisplacements.erase(placement.window);
-            animator.displacements.erase(placement.window);
+            animator_.forgetWindow(placement.window);
             const auto bottom = bottomFrame(placement.frame, *shownOn);
             if (!bottom) continue;
             if (slide->second.kind == WorkspaceSlide::Kind::arrival && isActive) {
                 const Rect target = presentedFrame(placement.frame.rounded(), *shownOn);
                 const double dy = bottom->minY() - target.minY();
                 if (std::abs(dy) < 0.5) continue;
-                animator.pacedDisplacements.insert_or_assign(
-                    placement.window,
-                    PacedDisplacement{{0, dy}, now + arrivalDelay, arrivalDuration, Easing::decelerating});
-                animator.start();
+                animator_.glide(placement.window,
+                                PacedDisplacement{{0, dy}, now + arrivalDelay, arrivalDuration, Easing::decelerating});
             } else if (slide->second.kind == WorkspaceSlide::Kind::departure && !isActive) {
                 const Point d{slide->second.from.x - bottom->minX(), slide->second.from.y - bottom->minY()};
                 if (std::abs(d.x) < 0.5 && std::abs(d.y) < 0.5) continue;
-                animator.pacedDisplacements.insert_or_assign(
-                    placement.window, PacedDisplacement{d, now, departureDuration, Easing::accelerating});
-                animator.start();
+                animator_.glide(placement.window, PacedDisplacement{d, now, departureDuration, Easing::accelerating});
             }
         }
     }
@@ -194,7 +187,7 @@ void WindowManagerEngine::parkHiddenWorkspaces(const std::set<std::int32_t>& inT
         for (const auto& placement : geometry.placements(strip->viewOffset)) {
             const auto window = managedWindow(placement.window);
             if (!window) continue;
-            const Point d = animator.displacement(placement.window);
+            const Point d = animator_.displacement(placement.window);
             std::optional<Rect> frame;
             if (d.x != 0 || d.y != 0) {
                 if (const auto bottom = bottomFrame(placement.frame, *shownOn)) frame = bottom->offsetBy(d.x, d.y);

@@ -290,7 +290,9 @@ public:
     void adoptMeasuredWidths();
 
     // ---- Engine operations: commands, layout pass, overlays, measurement ----
-    ViewOffsetAnimator animator{services.mainRunLoop};
+    // What moves between layout passes: the shown view offsets and the windows' glides.
+    ViewOffsetAnimator& animator() { return animator_; }
+    const ViewOffsetAnimator& animator() const { return animator_; }
     // Remembers what it was given and shows nothing, until the application hands the engine its
     // panels through `useOverlays`.
     std::unique_ptr<OverlayCoordinating> overlays = std::make_unique<RecordingOverlayCoordinator>();
@@ -470,6 +472,7 @@ private:
     std::optional<OverviewRow> fullScreenRow(const StripKey& key, const std::vector<std::shared_ptr<ManagedWindow>>& of,
                                              const Display& on) const;
 
+    ViewOffsetAnimator animator_{services.mainRunLoop};
     std::shared_ptr<WindowManagerEngine*> lifetime_;
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;

@@ -56,7 +56,6 @@ public:
     std::map<std::int32_t, std::unique_ptr<ApplicationObserver>> observers;
     std::set<std::int32_t> applicationsAwaitingObservation;
     std::set<std::int32_t> applicationsBeingReconciled;
-    int measurementNumber = 0;
     // These two change only through `addWindow` and `removeWindow`, which keep the lookup by
     // process in step with them.
     std::map<WindowIdentifier, std::shared_ptr<ManagedWindow>> windows;
@@ -96,7 +95,6 @@ public:
     // 0 until the first reconciliation is scheduled.
     double reconciliationInterval = 0;
     std::shared_ptr<platform::Cancellable> archiveTimer;
-    std::shared_ptr<platform::Cancellable> measurementTimer;
     std::shared_ptr<platform::Cancellable> restoreWatch;
     std::shared_ptr<platform::Cancellable> stackingArrangement;
     std::vector<std::shared_ptr<platform::Cancellable>> stackingRaises;

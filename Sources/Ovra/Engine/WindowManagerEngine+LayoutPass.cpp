@@ -43,7 +43,7 @@ void WindowManagerEngine::layout(LayoutAnimation animation) {
     parkHiddenWorkspaces(applicationsInTransition());
     applyFrames();
     scheduleArchive();
-    scheduleMeasurement();
+    measurement_.schedule();
 }
 
 ManagedWindow* WindowManagerEngine::windowRecord(WindowIdentifier identifier) const {

@@ -62,6 +62,7 @@ void WindowManagerEngine::stop() {
     EngineLog::record("Engine stopped");
     returnWindowsToView();
     session->end();
+    measurement_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();
@@ -104,13 +105,6 @@ void WindowManagerEngine::scheduleArchive() {
     session->archiveTimer = services.mainRunLoop.scheduleTimer(
         archiveDelay, false, platform::TimerModes::defaultOnly,
         weakly([](WindowManagerEngine& engine) { engine.archiveLayout(); }));
-}
-
-void WindowManagerEngine::scheduleMeasurement() {
-    if (session->measurementTimer) session->measurementTimer->cancel();
-    session->measurementTimer = services.mainRunLoop.scheduleTimer(
-        measurementDelay, false, platform::TimerModes::defaultOnly,
-        weakly([](WindowManagerEngine& engine) { engine.adoptMeasuredWidths(); }));
 }
 
 void WindowManagerEngine::preferencesDidChange() {

@@ -12,6 +12,7 @@ WindowManagerEngine::WindowManagerEngine(PreferencesStore& store, EngineServices
       windowServer(*this->services.windowList, *this->services.clock),
       recentSpaceSwipeDirection([] { return std::optional<HorizontalDirection>(); }),
       session(std::make_shared<EngineSession>(this->services.mainRunLoop)),
+      measurement_(*this),
       lifetime_(std::make_shared<WindowManagerEngine*>(this)) {
     connectCollaborators();
     // Duplicates are removed before the current value is dropped, so that assigning a value

@@ -44,6 +44,7 @@
 #include "Ovra/Engine/RecordingOverviewController.hpp"
 #include "Ovra/Engine/ViewOffsetAnimator.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
+#include "Ovra/Engine/Measurement.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/Engine/WindowChanges.hpp"
@@ -69,9 +70,8 @@ public:
     static constexpr double widthStep = 0.05;
     static constexpr double heightStep = 0.1;
     static constexpr double tabBarHeight = 26;
-    // Debounce delays after a layout pass.
+    // Debounce delay after a layout pass.
     static constexpr double archiveDelay = 1.0;
-    static constexpr double measurementDelay = 0.3;
     // Observation.
     static constexpr double admissionDelay = 0.05;
     static constexpr double spaceChangeRecheckDelay = 0.4;
@@ -108,12 +108,11 @@ public:
     // Never reset, so an identifier is given at most once while the application runs.
     std::uint32_t nextWindowIdentifier = 1;
     int layoutRevision = 0;
-    int completedMeasurements = 0;
-    bool lastMeasurementRequestedFramesAgain = false;
 
     const Preferences& preferences() const { return store.preferences(); }
     // Monotonic seconds: every deadline of the engine is measured on it.
     double now() const { return services.clock->monotonicTime(); }
+    bool isPrimaryButtonDown() const;
 
     // One sentence for every invariant broken: the session's, and no tiled window floating or
     // standing on a display whose management is off. Empty when the engine is sound.
@@ -130,7 +129,6 @@ public:
     // Without a display: scroll alignment `nearest`.
     LayoutConfiguration configuration() const;
     void scheduleArchive();
-    void scheduleMeasurement();
     void archiveLayout();
     void preferencesDidChange();
 
@@ -287,7 +285,8 @@ public:
     // Brings the windows of the strips on each display's active Space into its visible frame.
     void returnWindowsToView();
     void refreshReportedFrame(ManagedWindow& window);
-    void adoptMeasuredWidths();
+    Measurement& measurement() { return measurement_; }
+    const Measurement& measurement() const { return measurement_; }
 
     // ---- Engine operations: commands, layout pass, overlays, measurement ----
     // What moves between layout passes: the shown view offsets and the windows' glides.
@@ -393,9 +392,6 @@ private:
     void presentMinimap(const StripKey& key, const Strip& strip, const StripGeometry& geometry, double offset,
                         const Display& display);
     void finishPresentation();
-    bool measurementMustWait() const;
-    void finishMeasurement(const std::map<WindowIdentifier, Rect>& frames,
-                           const std::map<WindowIdentifier, Rect>& appliedFrames);
 
     mutable FramePassBuffers frameBuffers_;
 
@@ -437,7 +433,6 @@ private:
     std::optional<Rect> frameOf(const ManagedWindow& window, const std::optional<WindowState>& state) const;
     std::optional<platform::RunningApplication> runningApplication(std::int32_t processIdentifier) const;
     bool isDisplayDisabled(const std::string& uuid) const;
-    bool isPrimaryButtonDown() const;
 
     // ---- Client surface (private) ----
     LayoutFingerprint layoutFingerprint() const;
@@ -473,6 +468,7 @@ private:
                                              const Display& on) const;
 
     ViewOffsetAnimator animator_{services.mainRunLoop};
+    Measurement measurement_;
     std::shared_ptr<WindowManagerEngine*> lifetime_;
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;

@@ -186,7 +186,7 @@ TEST_F(DisconnectedDisplayTests, returningStripsGoToTheirKnownSpaceOrTheOneShown
     session().disconnectedDisplays.insert_or_assign(uuid, parked);
     session().activeSpaces[uuid] = 60;
     session().spaceOrders[uuid] = SpaceOrder({50, 60});
-    session().shownWorkspaces[SpaceKey{uuid, 50}] = 1;
+    engine().workspaces().setShownWorkspace(SpaceKey{uuid, 50}, 1);
     session().strips.setStrip(StripKey{uuid, 60, 0}, single(plan));
 
     engine().returnWindowsToReconnectedDisplays();
@@ -194,7 +194,7 @@ TEST_F(DisconnectedDisplayTests, returningStripsGoToTheirKnownSpaceOrTheOneShown
     EXPECT_EQ(columns(StripKey{uuid, 50, 0}), Columns{});
     EXPECT_EQ(columns(StripKey{uuid, 70, 0}), Columns{});
     // The Space shown now takes the workspace shown on the Space shown back then.
-    EXPECT_EQ(session().shownWorkspaces.at(SpaceKey{uuid, 60}), 1);
+    EXPECT_EQ(engine().workspaces().recordedShownWorkspace(SpaceKey{uuid, 60}), 1);
     EXPECT_FALSE(session().disconnectedDisplays.count(uuid));
     EXPECT_EQ(loggedMessages().back(), "Returned 3 windows to Studio Display");
 }

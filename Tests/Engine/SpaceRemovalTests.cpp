@@ -65,7 +65,7 @@ TEST_F(SpaceRemovalTests, aSpaceThatDisappearsTakesItsStripsAndItsWindowsArePlac
     const StripKey second = activeStrip();
     ASSERT_NE(second, first);
     ASSERT_EQ(columns(second), Columns{{shell}});
-    session().shownWorkspaces[second.spaceKey()] = 0;
+    engine().workspaces().setShownWorkspace(second.spaceKey(), 0);
 
     // The user removes the Space shown now: its windows and our beacon go to the first Space,
     // where two beacons then meet; the later one's Space is forgotten.
@@ -73,7 +73,7 @@ TEST_F(SpaceRemovalTests, aSpaceThatDisappearsTakesItsStripsAndItsWindowsArePlac
     advance(0.5);
     EXPECT_EQ(activeStrip(), first);
     EXPECT_EQ(session().strips.find(second), nullptr);
-    EXPECT_FALSE(session().shownWorkspaces.count(second.spaceKey()));
+    EXPECT_FALSE(engine().workspaces().recordedShownWorkspace(second.spaceKey()));
     EXPECT_EQ(session().strips.key(*identifier(shell)), first);
     EXPECT_TRUE(managed(shell));
 }

@@ -13,8 +13,7 @@ protected:
         return key;
     }
     int shown() {
-        const auto found = session().shownWorkspaces.find(space0.spaceKey());
-        return found == session().shownWorkspaces.end() ? 0 : found->second;
+        return engine().workspaces().shownWorkspace(space0.spaceKey());
     }
     // Puts one-window half-width columns into a workspace other than the shown one.
     void fill(int index, const std::vector<std::uint32_t>& windows) {
@@ -49,8 +48,8 @@ TEST_F(WorkspaceTests, FocusingDownSlidesTheOldWorkspaceOutAndTheNewOneInThenRea
     engine().perform(Command::focusWorkspaceDown);
     EXPECT_EQ(shown(), 1);
     EXPECT_EQ(engine().activeStripKeys(), std::vector{workspace(1)});
-    EXPECT_TRUE(session().workspaceSlide.empty()) << "the layout pass started the slides";
-    EXPECT_TRUE(session().isSlidingWorkspaces);
+    EXPECT_FALSE(engine().workspaces().hasPendingSlide()) << "the layout pass started the slides";
+    EXPECT_TRUE(engine().workspaces().isSliding());
     EXPECT_EQ(paced(a), (PacedDisplacement{{0, 32 - 835}, now, 0.2, Easing::accelerating}));
     EXPECT_EQ(paced(b), (PacedDisplacement{{0, 32 - 835}, now, 0.2, Easing::accelerating}));
     EXPECT_EQ(paced(c), (PacedDisplacement{{0, 835 - 32}, now + 0.2, 0.28, Easing::decelerating}));
@@ -69,7 +68,7 @@ TEST_F(WorkspaceTests, FocusingDownSlidesTheOldWorkspaceOutAndTheNewOneInThenRea
     EXPECT_EQ(frameOf(c), Rect(8, 32, 708, 796));
     EXPECT_TRUE(isParked(a));
     EXPECT_TRUE(isParked(b));
-    EXPECT_FALSE(session().isSlidingWorkspaces);
+    EXPECT_FALSE(engine().workspaces().isSliding());
 
     engine().perform(Command::focusWorkspaceDown);
     EXPECT_EQ(shown(), 2) << "the empty workspace below the last";
@@ -89,7 +88,7 @@ TEST_F(WorkspaceTests, FocusingUpFromTheTopDoesNothing) {
     arrange({{numbers[0]}}, numbers[0]);
     engine().perform(Command::focusWorkspaceUp);
     EXPECT_EQ(shown(), 0);
-    EXPECT_TRUE(session().workspaceSlide.empty());
+    EXPECT_FALSE(engine().workspaces().hasPendingSlide());
     EXPECT_TRUE(engine().animator().glides().empty());
 }
 
@@ -115,7 +114,7 @@ TEST_F(WorkspaceTests, MovingTheOnlyColumnUpRemovesItsWorkspaceAndRenumbersTheOn
     space0 = activeStrip();
     fill(0, {a});
     fill(2, {c});
-    session().shownWorkspaces[space0.spaceKey()] = 1;
+    engine().workspaces().setShownWorkspace(space0.spaceKey(), 1);
     fill(1, {b});
     engine().focus(*identifier(b));
     advance(1);
@@ -134,13 +133,13 @@ TEST_F(WorkspaceTests, CompactingRenumbersEveryStoredKeyOfTheSpace) {
     space0 = activeStrip();
     arrange({{a}}, a);
     fill(2, {c});
-    session().shownWorkspaces[space0.spaceKey()] = 1;  // shown and empty
+    engine().workspaces().setShownWorkspace(space0.spaceKey(), 1);  // shown and empty
     engine().animator().placeAtRest(workspace(2), 123);
     engine().animator().placeAtRest(workspace(1), 77);
     managed(numbers[1])->lastPlace = ManagedWindow::Place{workspace(2), std::nullopt};
     session().scrollGesture = EngineSession::ScrollGesture{workspace(2), 5};
 
-    EXPECT_EQ(engine().showWorkspace(workspace(0)), workspace(0));
+    EXPECT_EQ(engine().workspaces().show(workspace(0)), workspace(0));
     EXPECT_EQ(shown(), 0);
     EXPECT_EQ(columns(workspace(1)), (Columns{{c}}));
     EXPECT_EQ(session().strips.find(workspace(2)), nullptr);
@@ -152,8 +151,8 @@ TEST_F(WorkspaceTests, CompactingRenumbersEveryStoredKeyOfTheSpace) {
     // A Space that is not shown keeps its numbers.
     StripKey elsewhere = workspace(3);
     elsewhere.space = 999;
-    EXPECT_EQ(engine().showWorkspace(elsewhere), elsewhere);
-    EXPECT_FALSE(session().shownWorkspaces.contains(elsewhere.spaceKey()));
+    EXPECT_EQ(engine().workspaces().show(elsewhere), elsewhere);
+    EXPECT_FALSE(engine().workspaces().recordedShownWorkspace(elsewhere.spaceKey()));
 }
 
 TEST_F(WorkspaceTests, WithAnimationsOffTheSwitchIsOneLayoutPass) {
@@ -164,7 +163,7 @@ TEST_F(WorkspaceTests, WithAnimationsOffTheSwitchIsOneLayoutPass) {
     changePreferences([](Preferences& preferences) { preferences.animationsEnabled = false; });
     settle();
     engine().perform(Command::focusWorkspaceDown);
-    EXPECT_TRUE(session().workspaceSlide.empty());
+    EXPECT_FALSE(engine().workspaces().hasPendingSlide());
     EXPECT_TRUE(engine().animator().glides().empty());
     settle();
     EXPECT_TRUE(isParked(numbers[0]));

@@ -171,7 +171,7 @@ StripKey WindowManagerEngine::resolveStripKey(const LayoutRequest::StripRequest&
     const std::uint64_t space = request.space.value_or(active.space);
     if (space == active.space) {
         const std::int64_t workspace = request.workspace.value_or(active.workspace);
-        const int last = workspaceStack(active.spaceKey()).lastWorkspace();
+        const int last = workspaces_.stack(active.spaceKey()).lastWorkspace();
         // A negative index is as missing as one past the last reachable workspace.
         if (workspace < 0 || workspace > last) {
             throw ArrangementError("The active Space of the display " + display->name + " has no workspace " +

@@ -21,10 +21,10 @@ void WindowManagerEngine::perform(const Command& command) {
     if (!isRunning) return;
     switch (command.kind()) {
         case Kind::moveToNextDisplay: moveFocusedWindowToNextDisplay(); return;
-        case Kind::focusWorkspaceUp: focusWorkspace(VerticalDirection::up); return;
-        case Kind::focusWorkspaceDown: focusWorkspace(VerticalDirection::down); return;
-        case Kind::moveToWorkspaceUp: moveColumnToWorkspace(VerticalDirection::up); return;
-        case Kind::moveToWorkspaceDown: moveColumnToWorkspace(VerticalDirection::down); return;
+        case Kind::focusWorkspaceUp: workspaces_.focus(VerticalDirection::up); return;
+        case Kind::focusWorkspaceDown: workspaces_.focus(VerticalDirection::down); return;
+        case Kind::moveToWorkspaceUp: workspaces_.moveColumn(VerticalDirection::up); return;
+        case Kind::moveToWorkspaceDown: workspaces_.moveColumn(VerticalDirection::down); return;
         case Kind::toggleOverview: toggleOverview(); return;
         case Kind::toggleFloating: toggleFloating(); return;
         case Kind::switchFocusBetweenFloatingAndTiled: switchFocusBetweenFloatingAndTiled(); return;

@@ -101,9 +101,9 @@ void WindowManagerEngine::returnWindowsToReconnectedDisplays() {
 
         if (parked.activeSpace) {
             const SpaceKey shownNow{display.uuid, current};
-            const auto parkedShown = session->shownWorkspaces.find(SpaceKey{display.uuid, *parked.activeSpace});
-            if (!session->shownWorkspaces.count(shownNow) && parkedShown != session->shownWorkspaces.end()) {
-                session->shownWorkspaces.emplace(shownNow, parkedShown->second);
+            const auto parkedShown = workspaces_.recordedShownWorkspace(SpaceKey{display.uuid, *parked.activeSpace});
+            if (!workspaces_.recordedShownWorkspace(shownNow) && parkedShown) {
+                workspaces_.setShownWorkspace(shownNow, *parkedShown);
             }
         }
 

@@ -18,8 +18,7 @@ SpaceKey WindowManagerEngine::activeSpaceKey(const Display& display) const {
 
 StripKey WindowManagerEngine::activeStripKey(const Display& display) const {
     const SpaceKey space = activeSpaceKey(display);
-    const auto shown = session->shownWorkspaces.find(space);
-    return {space.displayUUID, space.space, shown == session->shownWorkspaces.end() ? 0 : shown->second};
+    return {space.displayUUID, space.space, workspaces_.shownWorkspace(space)};
 }
 
 bool WindowManagerEngine::isOnActiveSpace(const StripKey& key) const {
@@ -84,7 +83,7 @@ void WindowManagerEngine::focus(WindowIdentifier identifier) {
     const auto window = managedWindow(identifier);
     if (!window) return;
     if (const auto key = session->strips.key(identifier)) {
-        const StripKey shown = showWorkspace(*key);
+        const StripKey shown = workspaces_.show(*key);
         if (display(shown)) {
             session->strips.edit(shown, [&](Strip& strip) { return strip.focus(identifier); });
             revealFocusedColumn(shown);
@@ -163,7 +162,7 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
     adoptFocus(window->identifier);
     scheduleStackingArrangement();
     if (key) {
-        const StripKey shown = showWorkspace(*key);
+        const StripKey shown = workspaces_.show(*key);
         if (display(shown)) {
             session->strips.edit(shown, [&](Strip& strip) { return strip.focus(window->identifier); });
             // A click that is still held must not scroll the strip under the pointer.

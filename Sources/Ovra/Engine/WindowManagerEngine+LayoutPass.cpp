@@ -39,8 +39,8 @@ void WindowManagerEngine::layout(LayoutAnimation animation) {
     } else {
         animator_.forgetDisplacements();
     }
-    startWorkspaceSlide();
-    parkHiddenWorkspaces(applicationsInTransition());
+    workspaces_.startSlide();
+    workspaces_.parkHidden(applicationsInTransition());
     applyFrames();
     scheduleArchive();
     measurement_.schedule();
@@ -96,11 +96,7 @@ void WindowManagerEngine::keepWindowsWhereTheyAreShown(std::optional<double> dur
 void WindowManagerEngine::applyFrames() {
     if (!isRunning) return;
     const auto inTransition = applicationsInTransition();
-    if (session->isSlidingWorkspaces) {
-        parkHiddenWorkspaces(inTransition);
-        // The slide ends with the animation that carries it.
-        session->isSlidingWorkspaces = animator_.isTicking();
-    }
+    workspaces_.parkWhileSliding(inTransition);
     frameBuffers_.isInFramePass = true;
     frameBuffers_.otherDisplayFramesFor = nullptr;
     beginPresentation();

@@ -18,7 +18,7 @@ void WindowManagerEngine::refreshActiveSpaces() {
         order.record(active.space, previous, recentSpaceSwipeDirection ? recentSpaceSwipeDirection() : std::nullopt);
 
         for (const auto gone : active.removed) {
-            session->shownWorkspaces.erase(SpaceKey{display.uuid, gone});
+            workspaces_.forgetSpace(SpaceKey{display.uuid, gone});
             for (const auto& key : session->strips.keys()) {
                 if (key.displayUUID != display.uuid || key.space != gone) continue;
                 // The windows stay managed and are placed again by their next membership update.

@@ -63,6 +63,7 @@ void WindowManagerEngine::stop() {
     returnWindowsToView();
     session->end();
     measurement_.end();
+    workspaces_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();

@@ -49,6 +49,7 @@
 #include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/Engine/WindowChanges.hpp"
 #include "Ovra/Engine/WindowSummary.hpp"
+#include "Ovra/Engine/Workspaces.hpp"
 #include "Ovra/Preferences/Preferences.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Ovra/System/Display.hpp"
@@ -276,8 +277,8 @@ public:
     void pointerMoved();
 
     // ---- Workspaces ----
-    // Makes the key's workspace the shown one; answers the key, possibly renumbered.
-    StripKey showWorkspace(const StripKey& key);
+    Workspaces& workspaces() { return workspaces_; }
+    const Workspaces& workspaces() const { return workspaces_; }
 
     // ---- Layout pass, animation, overlays and measurement ----
     void layout(LayoutAnimation animation);
@@ -317,14 +318,9 @@ public:
     std::set<std::int32_t> applicationsInTransition() const;
     // The active strip of the managed display under the pointer, whether or not it exists yet.
     std::optional<StripKey> stripKeyUnderPointer() const;
-    // Workspaces, the overview, floating windows and minimise transitions.
-    void focusWorkspace(VerticalDirection direction);
-    void moveColumnToWorkspace(VerticalDirection direction);
+    // The overview, floating windows and minimise transitions.
     void toggleOverview();
     void switchFocusBetweenFloatingAndTiled();
-    void startWorkspaceSlide();
-    // `inTransition`: `applicationsInTransition()`, which the frame pass has at hand.
-    void parkHiddenWorkspaces(const std::set<std::int32_t>& inTransition);
     void prepareMinimizedWindows();
 
     // ---- Client surface: layout revision, window search, layout requests, window changes and
@@ -349,18 +345,12 @@ public:
     // With a selection: only those strips and their displays, without the three window lists.
     LayoutDocument layoutDocument(const std::optional<std::set<StripKey>>& strips, bool includesFrames);
     WindowSummary windowSummary(const ManagedWindow& window) const;
-    // The workspaces of one Space: the shown one and those whose strips hold windows.
-    WorkspaceStack workspaceStack(const SpaceKey& space) const;
 
     // ---- Pointer and trackpad, workspaces and the overview ----
     // A window that moved or changed size by more than this with the button down is the user's.
     static constexpr double pointerGestureTolerance = 2.0;
     // A swipe settles where its last velocity would carry it in this time.
     static constexpr double scrollProjection = 0.15;
-    // The workspace slide: departures fall, then arrivals rise.
-    static constexpr double departureDuration = 0.2;
-    static constexpr double arrivalDelay = 0.2;
-    static constexpr double arrivalDuration = 0.28;
     // Shows nothing and remembers what it was given, until the application hands in the overview
     // panel through `useOverview`.
     std::unique_ptr<OverviewControlling> overview = std::make_unique<RecordingOverviewController>();
@@ -370,8 +360,6 @@ public:
     // One swipe sample, in widths of the display's visible frame (and widths per second).
     void scroll(double byViewportFraction, double velocity);
     void endScroll();
-    // The strips of the other workspaces of every active Space, in registry order.
-    std::vector<StripKey> hiddenWorkspaceStripKeys() const;
 
 private:
     // ---- Engine operations (private) ----
@@ -460,15 +448,13 @@ private:
     std::optional<int> columnIndex(Point at, const StripKey& in, const Display& on) const;
     // A release the monitors missed: the gesture ends as at a release, so no window stays held.
     void endPointerGestureIfButtonIsUp();
-    std::map<int, int> compactWorkspaces(const SpaceKey& space);
-    void slideWorkspaces(const std::vector<WindowIdentifier>& departing, const std::vector<WindowIdentifier>& arriving);
-    std::optional<Rect> bottomFrame(const Rect& frame, const Display& on) const;
     std::optional<OverviewRow> overviewRow(const StripKey& key, const Display& on, bool isCurrent) const;
     std::optional<OverviewRow> fullScreenRow(const StripKey& key, const std::vector<std::shared_ptr<ManagedWindow>>& of,
                                              const Display& on) const;
 
     ViewOffsetAnimator animator_{services.mainRunLoop};
     Measurement measurement_;
+    Workspaces workspaces_;
     std::shared_ptr<WindowManagerEngine*> lifetime_;
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;

@@ -199,8 +199,8 @@ TEST_F(ArchiveRestorationTests, aWindowMovedToAnotherDisplayComesBackOnItAfterAR
     const auto console = open(terminal, "Console", Rect(1600, 100, 700, 500));
     desktop.activateApplication(editor);
     start();
-    const auto builtIn = engine().displays.at(0);
-    const auto external = engine().displays.at(1);
+    const auto builtIn = engine().displays().at(0);
+    const auto external = engine().displays().at(1);
     ASSERT_EQ(columns(engine().activeStripKey(external)), (Columns{{console}, {musicPlayer}}));
 
     LayoutRequest::StripRequest request;
@@ -222,8 +222,8 @@ TEST_F(ArchiveRestorationTests, aWindowMovedToAnotherDisplayComesBackOnItAfterAR
     settle();
     destroyEngine();
     start();
-    EXPECT_EQ(columns(engine().activeStripKey(engine().displays.at(0))), expected);
-    EXPECT_EQ(columns(engine().activeStripKey(engine().displays.at(1))), (Columns{{console}}));
+    EXPECT_EQ(columns(engine().activeStripKey(engine().displays().at(0))), expected);
+    EXPECT_EQ(columns(engine().activeStripKey(engine().displays().at(1))), (Columns{{console}}));
 }
 
 }  // namespace

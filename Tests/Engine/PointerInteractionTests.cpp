@@ -13,7 +13,7 @@ using Grip = sim::UserWindowDrag::Grip;
 // Columns are 708 wide and 716 apart: column i stands at x = 8 + 716 i − view offset.
 class PointerInteractionTests : public EngineOperationsFixture {
 protected:
-    const Display& shownOn() { return engine().displays.front(); }
+    const Display& shownOn() { return engine().displays().front(); }
     double shownOffset() { return *engine().animator().shownOffset(activeStrip()); }
     std::optional<std::uint32_t> dragged() {
         const auto held = session().windowBeingDragged;

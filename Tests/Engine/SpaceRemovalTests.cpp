@@ -41,14 +41,14 @@ TEST_F(SpaceRemovalTests, theOrderOfSpacesIsLearntFromTheSwipes) {
     desktop.swipeToSpace(right, sim::SpaceSwipe::right);
     advance(0.5);
     // Our Space numbers: 1 for the first Space, 2 for the one on its left, 3 on its right.
-    EXPECT_EQ(session().spaceOrders.at(uuid).spaces, (std::vector<std::uint64_t>{2, 1, 3}));
+    EXPECT_EQ(engine().spacesAndDisplays().spaceOrders().at(uuid).spaces, (std::vector<std::uint64_t>{2, 1, 3}));
     // Removing the Space on the left forgets it once its beacon meets another one.
     desktop.swipeToSpace(left, sim::SpaceSwipe::left);
     advance(0.5);
     desktop.removeSpace(left);
     advance(0.5);
-    EXPECT_EQ(session().activeSpaces.at(uuid), 1u);
-    EXPECT_EQ(session().spaceOrders.at(uuid).spaces, (std::vector<std::uint64_t>{1, 3}));
+    EXPECT_EQ(engine().spacesAndDisplays().activeSpaces().at(uuid), 1u);
+    EXPECT_EQ(engine().spacesAndDisplays().spaceOrders().at(uuid).spaces, (std::vector<std::uint64_t>{1, 3}));
 }
 
 TEST_F(SpaceRemovalTests, aSpaceThatDisappearsTakesItsStripsAndItsWindowsArePlacedAgain) {

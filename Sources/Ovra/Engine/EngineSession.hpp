@@ -61,9 +61,6 @@ public:
     std::unordered_map<AccessibilityElement, WindowIdentifier> identifiersByElement;
     StripRegistry<StripKey> strips;
     FocusTracker focus;
-    std::map<std::string, std::uint64_t> activeSpaces;
-    std::map<std::string, SpaceOrder> spaceOrders;
-    std::map<std::string, DisconnectedDisplay> disconnectedDisplays;
     std::map<WindowIdentifier, ArchivedPosition> archivedPositions;
     // Entries of the archive read at start that no live window has claimed yet, in file order;
     // every save writes them back.

@@ -149,7 +149,7 @@ LayoutRequest WindowManagerEngine::substitutingVisibleTabs(const LayoutRequest& 
 
 StripKey WindowManagerEngine::resolveStripKey(const LayoutRequest::StripRequest& request) const {
     std::vector<const Display*> managed;
-    for (const auto& candidate : displays) {
+    for (const auto& candidate : displays()) {
         if (!isDisplayDisabled(candidate.uuid)) managed.push_back(&candidate);
     }
     const Display* display = nullptr;

@@ -143,7 +143,7 @@ void WindowManagerEngine::move(ManagedWindow& window, const StripKey& target, In
 void WindowManagerEngine::moveFocusedWindowToNextDisplay() {
     const auto& disabled = store.preferences().disabledDisplays;
     std::vector<const Display*> managed;
-    for (const auto& display : displays) {
+    for (const auto& display : displays()) {
         if (std::find(disabled.begin(), disabled.end(), display.uuid) == disabled.end()) managed.push_back(&display);
     }
     if (managed.size() < 2) return;
@@ -168,7 +168,7 @@ void WindowManagerEngine::setFloating(ManagedWindow& window, bool floating, Focu
     updateMembership(window, std::nullopt);
     if (floating) {
         if (const auto frame = window.element.frame()) {
-            if (const auto target = displayBestMatching(displays, *frame)) {
+            if (const auto target = displayBestMatching(displays(), *frame)) {
                 const Rect& area = target->visibleFrame;
                 const double width = area.width() * 0.6;
                 const double height = area.height() * 0.7;

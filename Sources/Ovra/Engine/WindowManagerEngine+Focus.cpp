@@ -5,15 +5,14 @@
 namespace ovra {
 
 std::optional<Display> WindowManagerEngine::display(const StripKey& key) const {
-    const auto found = std::find_if(displays.begin(), displays.end(),
+    const auto found = std::find_if(displays().begin(), displays().end(),
                                     [&](const Display& display) { return display.uuid == key.displayUUID; });
-    if (found == displays.end()) return std::nullopt;
+    if (found == displays().end()) return std::nullopt;
     return *found;
 }
 
 SpaceKey WindowManagerEngine::activeSpaceKey(const Display& display) const {
-    const auto found = session->activeSpaces.find(display.uuid);
-    return {display.uuid, found == session->activeSpaces.end() ? 0 : found->second};
+    return {display.uuid, spacesAndDisplays_.activeSpace(display.uuid).value_or(0)};
 }
 
 StripKey WindowManagerEngine::activeStripKey(const Display& display) const {
@@ -23,8 +22,7 @@ StripKey WindowManagerEngine::activeStripKey(const Display& display) const {
 
 bool WindowManagerEngine::isOnActiveSpace(const StripKey& key) const {
     if (isDisplayDisabled(key.displayUUID)) return false;
-    const auto found = session->activeSpaces.find(key.displayUUID);
-    return found != session->activeSpaces.end() && found->second == key.space;
+    return spacesAndDisplays_.activeSpace(key.displayUUID) == key.space;
 }
 
 std::optional<StripKey> WindowManagerEngine::focusedStripKey() const {
@@ -34,7 +32,7 @@ std::optional<StripKey> WindowManagerEngine::focusedStripKey() const {
 
 std::vector<StripKey> WindowManagerEngine::activeStripKeys() const {
     std::vector<StripKey> keys;
-    for (const auto& display : displays) {
+    for (const auto& display : displays()) {
         if (isDisplayDisabled(display.uuid)) continue;
         auto key = activeStripKey(display);
         if (session->strips.stripsByKey().count(key)) keys.push_back(std::move(key));

@@ -52,7 +52,7 @@ ManagedWindow* WindowManagerEngine::windowRecord(WindowIdentifier identifier) co
 }
 
 const Display* WindowManagerEngine::connectedDisplay(const StripKey& key) const {
-    for (const auto& candidate : displays) {
+    for (const auto& candidate : displays()) {
         if (candidate.uuid == key.displayUUID) return &candidate;
     }
     return nullptr;
@@ -175,7 +175,7 @@ Rect WindowManagerEngine::presentedFrame(const Rect& frame, const Display& displ
     auto& others = frameBuffers_.otherDisplayFrames;
     if (!frameBuffers_.isInFramePass || frameBuffers_.otherDisplayFramesFor != &display) {
         others.clear();
-        for (const auto& other : displays) {
+        for (const auto& other : displays()) {
             if (!(other == display)) others.push_back(other.frame);
         }
         frameBuffers_.otherDisplayFramesFor = frameBuffers_.isInFramePass ? &display : nullptr;
@@ -197,7 +197,7 @@ std::set<std::int32_t> WindowManagerEngine::applicationsInTransition() const {
 std::optional<StripKey> WindowManagerEngine::stripKeyUnderPointer() const {
     const auto pointer = CoordinateSpace::pointerLocation(*services.pointer, *services.displayList);
     if (!pointer) return std::nullopt;
-    const auto under = displayContaining(displays, *pointer);
+    const auto under = displayContaining(displays(), *pointer);
     if (!under || isDisplayDisabled(under->uuid)) return std::nullopt;
     return activeStripKey(*under);
 }
@@ -218,8 +218,7 @@ void WindowManagerEngine::returnWindowsToView() {
     for (const auto& [key, strip] : session->strips.stripsByKey()) {
         if (isDisplayDisabled(key.displayUUID)) continue;
         // Every workspace of the active Space, shown or hidden; other Spaces keep their windows.
-        const auto active = session->activeSpaces.find(key.displayUUID);
-        if (active == session->activeSpaces.end() || active->second != key.space) continue;
+        if (spacesAndDisplays_.activeSpace(key.displayUUID) != key.space) continue;
         const auto shownOn = display(key);
         if (!shownOn) continue;
         const Rect& area = shownOn->visibleFrame;

@@ -30,8 +30,8 @@ void WindowManagerEngine::start() {
     if (isRunning || !services.accessibility->isProcessTrusted(false)) return;
     isRunning = true;
     EngineLog::record("Engine started");
-    displays = Display::connected(*services.displayList);
-    refreshActiveSpaces();
+    spacesAndDisplays_.readConnectedDisplays();
+    spacesAndDisplays_.refreshActiveSpaces();
     observeWorkspace();
     observePointer();
     session->defersInsertion = true;
@@ -64,6 +64,7 @@ void WindowManagerEngine::stop() {
     session->end();
     measurement_.end();
     workspaces_.end();
+    spacesAndDisplays_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();
@@ -112,7 +113,7 @@ void WindowManagerEngine::preferencesDidChange() {
     if (!isRunning) return;
     observePointerMovement();
     for (const auto& [identifier, window] : std::map(session->windows)) updateMembership(*window, std::nullopt);
-    forgetAcceptedWidths();
+    spacesAndDisplays_.forgetAcceptedWidths();
     for (const auto& [identifier, window] : session->windows) window->appliedFrame.reset();
     revealFocusedColumns();
     layout(LayoutAnimation::immediate);

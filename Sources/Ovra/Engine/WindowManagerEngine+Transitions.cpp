@@ -31,7 +31,7 @@ bool WindowManagerEngine::isRestorable(const ManagedWindow& window) const {
 }
 
 bool WindowManagerEngine::isInDockArea(Point point) const {
-    const auto display = displayContaining(displays, point);
+    const auto display = displayContaining(displays(), point);
     if (!display) return false;
     return !display->visibleFrame.contains(point) && point.y >= display->visibleFrame.minY();
 }
@@ -149,7 +149,7 @@ std::optional<WindowManagerEngine::PlaceOnStrip> WindowManagerEngine::placeOnStr
     std::optional<StripKey> key;
     if (window.lastPlace && isShownStrip(window.lastPlace->key)) key = window.lastPlace->key;
     if (!key) key = stripKeyUnderPointer();
-    if (!key && !displays.empty()) key = activeStripKey(displays.front());
+    if (!key && !displays().empty()) key = activeStripKey(displays().front());
     if (!key || isDisplayDisabled(key->displayUUID)) return std::nullopt;
     return PlaceOnStrip{*key, insertionPosition(window, *key)};
 }

@@ -14,6 +14,7 @@ WindowManagerEngine::WindowManagerEngine(PreferencesStore& store, EngineServices
       session(std::make_shared<EngineSession>(this->services.mainRunLoop)),
       measurement_(*this),
       workspaces_(*this),
+      spacesAndDisplays_(*this),
       lifetime_(std::make_shared<WindowManagerEngine*>(this)) {
     connectCollaborators();
     // Duplicates are removed before the current value is dropped, so that assigning a value

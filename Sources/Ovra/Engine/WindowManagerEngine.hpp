@@ -46,6 +46,7 @@
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/Measurement.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
+#include "Ovra/Engine/SpacesAndDisplays.hpp"
 #include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/Engine/WindowChanges.hpp"
 #include "Ovra/Engine/WindowSummary.hpp"
@@ -105,7 +106,6 @@ public:
     std::function<void()> onRunningStateChange;
     bool isRunning = false;
     std::shared_ptr<EngineSession> session;
-    std::vector<Display> displays;
     // Never reset, so an identifier is given at most once while the application runs.
     std::uint32_t nextWindowIdentifier = 1;
     int layoutRevision = 0;
@@ -147,12 +147,10 @@ public:
     void forget(std::int32_t processIdentifier);
 
     // ---- Spaces and displays ----
-    void refreshActiveSpaces();
-    void adoptActiveSpace();
-    void displaysDidChange();
-    void returnWindowsToReconnectedDisplays();
-    void redistributeWindowsFromUnavailableDisplays();
-    void forgetAcceptedWidths();
+    SpacesAndDisplays& spacesAndDisplays() { return spacesAndDisplays_; }
+    const SpacesAndDisplays& spacesAndDisplays() const { return spacesAndDisplays_; }
+    // The connected displays, as last read.
+    const std::vector<Display>& displays() const { return spacesAndDisplays_.displays(); }
 
     // ---- Admission and window numbers ----
     // The only subroles a managed window can have.
@@ -455,6 +453,7 @@ private:
     ViewOffsetAnimator animator_{services.mainRunLoop};
     Measurement measurement_;
     Workspaces workspaces_;
+    SpacesAndDisplays spacesAndDisplays_;
     std::shared_ptr<WindowManagerEngine*> lifetime_;
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;

@@ -246,7 +246,7 @@ void Workspaces::parkHidden(const std::set<std::int32_t>& inTransition) {
 std::optional<Rect> Workspaces::bottomFrame(const Rect& frame, const Display& on) const {
     const Rect& visible = on.visibleFrame;
     const Rect candidate(frame.minX(), visible.maxY() - 1, frame.width(), frame.height());
-    for (const auto& other : engine_.displays) {
+    for (const auto& other : engine_.displays()) {
         if (!(other == on) && other.frame.intersects(candidate)) return std::nullopt;
     }
     if (frame.minX() < visible.maxX() - 1 && visible.minX() + 1 < frame.maxX()) return candidate.rounded();

@@ -188,8 +188,16 @@ TEST_F(DisconnectedDisplayTests, returningStripsGoToTheirKnownSpaceOrTheOneShown
     engine().spacesAndDisplays().setSpaceOrder(uuid, SpaceOrder({50, 60}));
     engine().workspaces().setShownWorkspace(SpaceKey{uuid, 50}, 1);
     session().strips.setStrip(StripKey{uuid, 60, 0}, single(plan));
+    // Connected yet kept as disconnected: unsound until its windows have returned.
+    auto isKeptAsDisconnected = [&] {
+        const auto violations = engine().violatedInvariants();
+        const std::string sentence = "The connected display " + uuid + " is kept as disconnected.";
+        return std::find(violations.begin(), violations.end(), sentence) != violations.end();
+    };
+    EXPECT_TRUE(isKeptAsDisconnected());
 
     engine().spacesAndDisplays().returnWindowsToReconnectedDisplays();
+    EXPECT_FALSE(isKeptAsDisconnected());
     EXPECT_EQ(columns(StripKey{uuid, 60, 0}), (Columns{{one}, {two}, {three}, {plan}}));
     EXPECT_EQ(columns(StripKey{uuid, 50, 0}), Columns{});
     EXPECT_EQ(columns(StripKey{uuid, 70, 0}), Columns{});

@@ -344,7 +344,7 @@ public:
     LayoutDocument layoutDocument(const std::optional<std::set<StripKey>>& strips, bool includesFrames);
     WindowSummary windowSummary(const ManagedWindow& window) const;
 
-    // ---- Pointer and trackpad, workspaces and the overview ----
+    // ---- Pointer and trackpad and the overview ----
     // A window that moved or changed size by more than this with the button down is the user's.
     static constexpr double pointerGestureTolerance = 2.0;
     // A swipe settles where its last velocity would carry it in this time.
@@ -438,7 +438,7 @@ private:
     std::optional<LayoutDocument::Strip> stripReport(const StripKey& key, const Display& display,
                                                      bool includesFrames) const;
 
-    // ---- Pointer and trackpad, workspaces and the overview (private) ----
+    // ---- Pointer and trackpad and the overview (private) ----
     void connectOverview();
     void revealFocusedColumnAfterClick();
     void finishResizing(ManagedWindow& window);

@@ -45,9 +45,9 @@ void moveEveryWindow(benchmark::State& state, bool sends) {
         const double step = frame++ % 2 ? 1 : 2;
         for (const auto& key : keys) {
             const double offset = engine.session->strips.find(key)->viewOffset + step;
-            engine.animator.springs[key] = {offset, 0, offset};
+            engine.animator().placeAtRest(key, offset);
         }
-        for (const auto window : windows) engine.animator.displacements[window] = {{0, 0, 0}, {step, 0, 0}};
+        for (const auto window : windows) engine.animator().displace(window, {{0, 0, 0}, {step, 0, 0}});
         engine.applyFrames();
         state.PauseTiming();
         scene.drain();

@@ -53,7 +53,7 @@ TEST_F(SwipeRoutingTests, WithoutALessonASwipeScrollsTheStripUnderThePointer) {
     controller().swipeTracker->onScroll(0.5, 0.0);
     const auto gesture = engine.session->scrollGesture;
     ASSERT_TRUE(gesture.has_value());
-    const double scrolledTo = engine.animator.springs.at(gesture->key).value;
+    const double scrolledTo = *engine.animator().shownOffset(gesture->key);
     controller().swipeTracker->onEnd();
     EXPECT_FALSE(engine.session->scrollGesture.has_value());
     advance(2);

@@ -198,8 +198,8 @@ TEST_F(ArchiveRestorationTests, AWindowMovedToAnotherDisplayComesBackOnItAfterAR
     const auto console = open(terminal, "Console", Rect(1600, 100, 700, 500));
     desktop.activateApplication(editor);
     start();
-    const auto builtIn = engine().displays.at(0);
-    const auto external = engine().displays.at(1);
+    const auto builtIn = engine().displays().at(0);
+    const auto external = engine().displays().at(1);
     ASSERT_EQ(columns(engine().activeStripKey(external)), (Columns{{console}, {musicPlayer}}));
 
     LayoutRequest::StripRequest request;
@@ -221,8 +221,8 @@ TEST_F(ArchiveRestorationTests, AWindowMovedToAnotherDisplayComesBackOnItAfterAR
     settle();
     destroyEngine();
     start();
-    EXPECT_EQ(columns(engine().activeStripKey(engine().displays.at(0))), expected);
-    EXPECT_EQ(columns(engine().activeStripKey(engine().displays.at(1))), (Columns{{console}}));
+    EXPECT_EQ(columns(engine().activeStripKey(engine().displays().at(0))), expected);
+    EXPECT_EQ(columns(engine().activeStripKey(engine().displays().at(1))), (Columns{{console}}));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ protected:
         return "";
     }
 
-    std::string uuidOf(std::size_t displayIndex) { return engine().displays.at(displayIndex).uuid; }
+    std::string uuidOf(std::size_t displayIndex) { return engine().displays().at(displayIndex).uuid; }
 };
 
 }  // namespace ovra::test

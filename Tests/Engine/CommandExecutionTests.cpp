@@ -127,7 +127,7 @@ TEST_F(CommandExecutionTests, StepsAfterTheOperationRunEvenWhenTheStripDidNotCha
     EXPECT_EQ(activatedWindows(), std::vector<std::uint32_t>{b});
     EXPECT_GT(overlays().presentationCount(), passesBefore);
     EXPECT_TRUE(overlays().presented().back().revealsMinimap);
-    EXPECT_TRUE(engine().animator.isTicking());  // the layout pass animates back to 0
+    EXPECT_TRUE(engine().animator().isTicking());  // the layout pass animates back to 0
 }
 
 TEST_F(CommandExecutionTests, ActivatingTheFocusedWindowRaisesOnlyAVisibleTab) {
@@ -157,12 +157,12 @@ TEST_F(CommandExecutionTests, CommandsWaitForManagementExceptTheToggle) {
     const auto numbers = startWithWindows(2);
     arrange({{numbers[0]}, {numbers[1]}}, numbers[1]);
     engine().perform(Command::moveLeft);  // windows in motion when management stops
-    ASSERT_TRUE(engine().animator.isTicking());
+    ASSERT_TRUE(engine().animator().isTicking());
     engine().perform(Command::toggleManagement);
     EXPECT_FALSE(engine().isRunning);
     EXPECT_EQ(overlays().hideAllCount(), 1u);
-    EXPECT_FALSE(engine().animator.isTicking());
-    EXPECT_TRUE(engine().animator.springs.empty());
+    EXPECT_FALSE(engine().animator().isTicking());
+    EXPECT_TRUE(engine().animator().springs().empty());
     settle();
     desktop.clearRequests();
 

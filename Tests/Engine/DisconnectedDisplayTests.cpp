@@ -52,7 +52,7 @@ TEST_F(DisconnectedDisplayTests, AnUnchangedDisplayListDoesNothing) {
     advance(1);
     const auto logged = loggedMessages();
     desktop.clearRequests();
-    engine().displaysDidChange();
+    engine().spacesAndDisplays().displaysDidChange();
     settle();
     EXPECT_EQ(loggedMessages(), logged);
     EXPECT_EQ(receivedFrames(one), std::vector<ReceivedFrame>{});
@@ -72,12 +72,12 @@ TEST_F(DisconnectedDisplayTests, ADisconnectedDisplaysStripComesBackWithItsColum
     advance(0.5);
     // Parked, and its windows joined the built-in display's active strip.
     EXPECT_EQ(session().strips.find(studioKey), nullptr);
-    EXPECT_TRUE(session().disconnectedDisplays.count(studioUUID));
+    EXPECT_TRUE(engine().spacesAndDisplays().disconnectedDisplays().count(studioUUID));
     EXPECT_EQ(windowsOf(activeStrip()), (std::vector<std::uint32_t>{plan, one, two}));
 
     connectStudio();
     advance(0.5);
-    EXPECT_FALSE(session().disconnectedDisplays.count(studioUUID));
+    EXPECT_FALSE(engine().spacesAndDisplays().disconnectedDisplays().count(studioUUID));
     EXPECT_EQ(columns(studioKey), before);
     EXPECT_EQ(session().strips.find(studioKey)->focusedWindow(), focusedBefore);
     EXPECT_EQ(activeColumns(), Columns{{plan}});
@@ -144,7 +144,7 @@ TEST_F(DisconnectedDisplayTests, BothSpacesOfADisconnectedDisplayComeBackToTheir
 
     desktop.removeDisplay(studio);
     advance(0.5);
-    EXPECT_EQ(session().disconnectedDisplays.at(studioUUID).strips.strips().size(), 2u);
+    EXPECT_EQ(engine().spacesAndDisplays().disconnectedDisplays().at(studioUUID).strips.strips().size(), 2u);
     EXPECT_EQ(windowsOf(activeStrip()), (std::vector<std::uint32_t>{plan, one, two, three}));
     // The built-in display moves on to another Space, so the studio's old beacons are not
     // shown when it returns: it shows a Space not seen before.
@@ -153,7 +153,7 @@ TEST_F(DisconnectedDisplayTests, BothSpacesOfADisconnectedDisplayComeBackToTheir
 
     connectStudio();
     advance(0.5);
-    const auto current = session().activeSpaces.at(studioUUID);
+    const auto current = engine().spacesAndDisplays().activeSpaces().at(studioUUID);
     EXPECT_NE(current, shownKey.space);
     // The strip of the Space shown back then comes back on the Space shown now; the other one
     // to its own Space, which is still known.
@@ -183,19 +183,27 @@ TEST_F(DisconnectedDisplayTests, ReturningStripsGoToTheirKnownSpaceOrTheOneShown
                                                              {StripKey{uuid, 70, 0}, single(three)}}),
                                50};
     for (const auto window : {one, two, three}) parked.strips.recordDestination(*identifier(window), session().strips);
-    session().disconnectedDisplays.insert_or_assign(uuid, parked);
-    session().activeSpaces[uuid] = 60;
-    session().spaceOrders[uuid] = SpaceOrder({50, 60});
-    session().shownWorkspaces[SpaceKey{uuid, 50}] = 1;
+    engine().spacesAndDisplays().parkDisconnectedDisplay(uuid, parked);
+    engine().spacesAndDisplays().setActiveSpace(uuid, 60);
+    engine().spacesAndDisplays().setSpaceOrder(uuid, SpaceOrder({50, 60}));
+    engine().workspaces().setShownWorkspace(SpaceKey{uuid, 50}, 1);
     session().strips.setStrip(StripKey{uuid, 60, 0}, single(plan));
+    // Connected yet kept as disconnected: unsound until its windows have returned.
+    auto isKeptAsDisconnected = [&] {
+        const auto violations = engine().violatedInvariants();
+        const std::string sentence = "The connected display " + uuid + " is kept as disconnected.";
+        return std::find(violations.begin(), violations.end(), sentence) != violations.end();
+    };
+    EXPECT_TRUE(isKeptAsDisconnected());
 
-    engine().returnWindowsToReconnectedDisplays();
+    engine().spacesAndDisplays().returnWindowsToReconnectedDisplays();
+    EXPECT_FALSE(isKeptAsDisconnected());
     EXPECT_EQ(columns(StripKey{uuid, 60, 0}), (Columns{{one}, {two}, {three}, {plan}}));
     EXPECT_EQ(columns(StripKey{uuid, 50, 0}), Columns{});
     EXPECT_EQ(columns(StripKey{uuid, 70, 0}), Columns{});
     // The Space shown now takes the workspace shown on the Space shown back then.
-    EXPECT_EQ(session().shownWorkspaces.at(SpaceKey{uuid, 60}), 1);
-    EXPECT_FALSE(session().disconnectedDisplays.count(uuid));
+    EXPECT_EQ(engine().workspaces().recordedShownWorkspace(SpaceKey{uuid, 60}), 1);
+    EXPECT_FALSE(engine().spacesAndDisplays().disconnectedDisplays().count(uuid));
     EXPECT_EQ(loggedMessages().back(), "Returned 3 windows to Studio Display");
 }
 

@@ -361,7 +361,7 @@ private:
             if (clears) return "no rule for " + bundleIdentifier;
             return std::string(step.flag(2) ? "float " : "fixed slot for ") + bundleIdentifier;
         }
-        const auto& displays = scene_.engine().displays;
+        const auto& displays = scene_.engine().displays();
         if (displays.empty()) return "disable a display (none)";
         const std::string uuid = step.pick(displays, 1).uuid;
         const bool disables = step.flag(2);
@@ -410,7 +410,7 @@ private:
                 frame.height() < WindowManagerEngine::minimumAdmittedLength) {
                 continue;
             }
-            const auto display = displayBestMatching(engine.displays, frame);
+            const auto display = displayBestMatching(engine.displays(), frame);
             const auto& disabled = engine.preferences().disabledDisplays;
             if (!display || std::find(disabled.begin(), disabled.end(), display->uuid) != disabled.end()) continue;
             const auto window = scene_.managed(number);
@@ -443,7 +443,7 @@ private:
         const auto identifiers = managedIdentifiers();
         LayoutRequest request;
         LayoutRequest::StripRequest strip;
-        const auto& displays = scene_.engine().displays;
+        const auto& displays = scene_.engine().displays();
         if (!displays.empty() && step.at(1) % 4 != 0) strip.displayUUID = step.pick(displays, 1).uuid;
         if (step.at(1) % 5 == 0) strip.workspace = step.at(2) % 3;
         const int columnCount = 1 + step.at(2) % 3;

@@ -34,7 +34,7 @@ protected:
         managed(parked)->isMinimized = true;
         managed(tab)->isBackgroundTab = true;
 
-        const auto& displays = engine().displays;
+        const auto& displays = engine().displays();
         shown = engine().activeStripKey(displays[0]);
         hidden = {shown.displayUUID, shown.space, 1};
         otherSpace = {shown.displayUUID, shown.space + 10, 0};
@@ -61,7 +61,7 @@ protected:
         strips.setStrip({shown.displayUUID, shown.space, 2}, Strip());
         session().strips = strips;
         // The second Space lies left of the first.
-        session().spaceOrders[shown.displayUUID] = SpaceOrder({otherSpace.space, shown.space});
+        engine().spacesAndDisplays().setSpaceOrder(shown.displayUUID, SpaceOrder({otherSpace.space, shown.space}));
         session().focus.focusedWindow = id(dialog);
     }
 

@@ -91,13 +91,13 @@ TEST_F(LayoutPassTests, WindowsGlideFromWhereTheyWereShownUnlessTooFarOrTooClose
         SCOPED_TRACE(c.name);
         window->shownOrigin = ManagedWindow::ShownOrigin{activeStrip(), {c.shownX, 32}};
         engine().layout(LayoutAnimation::animated);
-        const auto found = engine().animator.displacements.find(window->identifier);
+        const auto found = engine().animator().displacements().find(window->identifier);
         if (c.displacement) {
-            ASSERT_NE(found, engine().animator.displacements.end());
+            ASSERT_NE(found, engine().animator().displacements().end());
             EXPECT_NEAR(found->second.x.value, c.displacement->x, 1e-9);
             EXPECT_EQ(found->second.y.value, c.displacement->y);
         } else {
-            EXPECT_EQ(found, engine().animator.displacements.end());
+            EXPECT_EQ(found, engine().animator().displacements().end());
         }
         advance(2);
     }
@@ -107,7 +107,7 @@ TEST_F(LayoutPassTests, AGlideThatAlreadyLeadsThereIsKept) {
     const auto numbers = startWithWindows(1);
     arrange({{numbers[0]}}, numbers[0]);
     const auto window = managed(numbers[0]);
-    auto& animator = engine().animator;
+    auto& animator = engine().animator();
     const PacedDisplacement glide{{-300, 0}, animator.now(), 0.5, Easing::decelerating};
     struct Case {
         const char* name;
@@ -117,11 +117,11 @@ TEST_F(LayoutPassTests, AGlideThatAlreadyLeadsThereIsKept) {
     // The glide's offset is −300 now: a window shown 0.9 pt from there keeps it, 1 pt does not.
     for (const Case c : {Case{"0.9 pt away", 8 - 300 + 0.9, true}, Case{"1 pt away", 8 - 300 + 1, false}}) {
         SCOPED_TRACE(c.name);
-        animator.pacedDisplacements[window->identifier] = glide;
+        animator.glide(window->identifier, glide);
         window->shownOrigin = ManagedWindow::ShownOrigin{activeStrip(), {c.shownX, 32}};
         engine().layout(LayoutAnimation::animated);
-        EXPECT_EQ(animator.pacedDisplacements.contains(window->identifier), c.kept);
-        EXPECT_EQ(animator.displacements.contains(window->identifier), !c.kept);
+        EXPECT_EQ(animator.isGliding(window->identifier), c.kept);
+        EXPECT_EQ(animator.displacements().contains(window->identifier), !c.kept);
         advance(2);
     }
 }
@@ -139,22 +139,22 @@ TEST_F(LayoutPassTests, GlidingWindowFollowsItsSpringTickByTick) {
     EXPECT_EQ(receivedFrames(numbers[0]).back().frame, Rect(std::round(8 + std::exp(-0.4) * 140), 32, 708, 796));
     advance(2);
     EXPECT_EQ(frameOf(numbers[0]), Rect(8, 32, 708, 796));
-    EXPECT_FALSE(engine().animator.isTicking());
+    EXPECT_FALSE(engine().animator().isTicking());
 }
 
 TEST_F(LayoutPassTests, SpringsFollowAnimatedPassesAndJumpOtherwise) {
     const auto numbers = startWithWindows(3);
     arrange({{numbers[0]}, {numbers[1]}, {numbers[2]}}, numbers[0]);
     const StripKey key = activeStrip();
-    auto& springs = engine().animator.springs;
+    const auto& springs = engine().animator().springs();
 
     const StripKey gone{"no longer connected", 1, 0};
-    springs[gone] = {10, 0, 10};
+    engine().animator().placeAtRest(gone, 10);
     setStrip([](Strip& strip) { strip.viewOffset = 300; });
     engine().layout(LayoutAnimation::animated);
     EXPECT_FALSE(springs.contains(gone));  // the springs of strips that no longer exist go
     EXPECT_EQ(springs.at(key), (Spring{0, 0, 300}));
-    EXPECT_TRUE(engine().animator.isTicking());
+    EXPECT_TRUE(engine().animator().isTicking());
     mainLoop.advance(1.0 / 60);
     const double velocity = springs.at(key).velocity;
     ASSERT_GT(velocity, 0);
@@ -168,11 +168,11 @@ TEST_F(LayoutPassTests, SpringsFollowAnimatedPassesAndJumpOtherwise) {
     // Without animations every spring rests on its target and windows jump.
     changePreferences([](Preferences& preferences) { preferences.animationsEnabled = false; });
     settle();
-    engine().animator.displacements[WindowIdentifier(999)] = {{5, 0, 0}, {0, 0, 0}};
+    engine().animator().displace(WindowIdentifier(999), {{5, 0, 0}, {0, 0, 0}});
     setStrip([](Strip& strip) { strip.viewOffset = 100; });
     engine().layout(LayoutAnimation::animated);
     EXPECT_EQ(springs.at(key), (Spring{100, 0, 100}));
-    EXPECT_TRUE(engine().animator.displacements.empty());
+    EXPECT_TRUE(engine().animator().displacements().empty());
 }
 
 TEST_F(LayoutPassTests, APacedPassJumpsStripsAndGlidesWindowsOnce) {
@@ -184,9 +184,9 @@ TEST_F(LayoutPassTests, APacedPassJumpsStripsAndGlidesWindowsOnce) {
     session().paceOfNextLayout = 0.5;
     setStrip([](Strip& strip) { strip.viewOffset = 200; });
     engine().layout(LayoutAnimation::animated);
-    EXPECT_EQ(engine().animator.springs.at(key), (Spring{200, 0, 200}));
-    ASSERT_TRUE(engine().animator.pacedDisplacements.contains(window->identifier));
-    const auto glide = engine().animator.pacedDisplacements.at(window->identifier);
+    EXPECT_EQ(engine().animator().springs().at(key), (Spring{200, 0, 200}));
+    ASSERT_TRUE(engine().animator().glides().contains(window->identifier));
+    const auto glide = engine().animator().glides().at(window->identifier);
     EXPECT_EQ(glide.start, (Point{200, 0}));
     EXPECT_EQ(glide.duration, 0.5);
     EXPECT_EQ(glide.easing, Easing::inOut);
@@ -195,26 +195,26 @@ TEST_F(LayoutPassTests, APacedPassJumpsStripsAndGlidesWindowsOnce) {
     advance(2);
     setStrip([](Strip& strip) { strip.viewOffset = 0; });
     engine().layout(LayoutAnimation::animated);
-    EXPECT_EQ(engine().animator.springs.at(key).target, 0);
-    EXPECT_EQ(engine().animator.springs.at(key).value, 200);  // springs again
+    EXPECT_EQ(engine().animator().springs().at(key).target, 0);
+    EXPECT_EQ(engine().animator().springs().at(key).value, 200);  // springs again
 }
 
 TEST_F(LayoutPassTests, AStripUnderTheFingersKeepsItsSpring) {
     const auto numbers = startWithWindows(2);
     arrange({{numbers[0]}, {numbers[1]}}, numbers[0]);
     const StripKey key = activeStrip();
-    engine().animator.springs[key] = {250, 0, 250};
+    engine().animator().placeAtRest(key, 250);
     session().scrollGesture = EngineSession::ScrollGesture{key, 40};
     setStrip([](Strip& strip) { strip.viewOffset = 0; });
     engine().layout(LayoutAnimation::animated);
-    EXPECT_EQ(engine().animator.springs.at(key), (Spring{250, 0, 250}));
+    EXPECT_EQ(engine().animator().springs().at(key), (Spring{250, 0, 250}));
 }
 
 TEST_F(LayoutPassTests, AWindowWaitingForItsGlideIsParkedBeyondTheDisplay) {
     const auto numbers = startWithWindows(1);
     arrange({{numbers[0]}}, numbers[0]);
     const auto window = managed(numbers[0]);
-    engine().animator.pacedDisplacements[window->identifier] = {{0, 0}, engine().now() + 0.2, 0.28, Easing::inOut};
+    engine().animator().glide(window->identifier, {{0, 0}, engine().now() + 0.2, 0.28, Easing::inOut});
     window->shownOrigin = ManagedWindow::ShownOrigin{activeStrip(), {8, 32}};
     engine().applyFrames();
     settle();

@@ -102,12 +102,11 @@ TEST_F(LayoutRevisionTests, SettlingWaitsForAMeasurementAfterTheCallThatAsksForN
     auto count = [&] { ++calls; };
 
     // A measurement finished before the call does not end the wait.
-    engine().lastMeasurementRequestedFramesAgain = false;
     engine().whenLayoutSettles(2, count);
     EXPECT_EQ(calls, 0);
     mainLoop.advance(0.12);
     EXPECT_EQ(calls, 0);
-    ++engine().completedMeasurements;
+    engine().measurement().recordCompletion(false);
     // The next re-check, at 0.15 s, sees it.
     mainLoop.advance(0.02);
     EXPECT_EQ(calls, 0);
@@ -120,8 +119,7 @@ TEST_F(LayoutRevisionTests, SettlingWaitsForAMeasurementAfterTheCallThatAsksForN
 TEST_F(LayoutRevisionTests, SettlingEndsAtTheDeadlineWhenEveryMeasurementAsksAgain) {
     int calls = 0;
     engine().whenLayoutSettles(0.2, [&] { ++calls; });
-    ++engine().completedMeasurements;
-    engine().lastMeasurementRequestedFramesAgain = true;
+    engine().measurement().recordCompletion(true);
     mainLoop.advance(0.19);
     EXPECT_EQ(calls, 0);
     // The first re-check at or after 0.2 s finds the deadline passed.

@@ -31,7 +31,7 @@ protected:
     // A layout pass that sends nothing new, so only the measurement it arms does anything.
     void measureAgain() {
         engine().layout(LayoutAnimation::immediate);
-        advance(WindowManagerEngine::measurementDelay + 0.01);
+        advance(Measurement::delay + 0.01);
     }
 };
 
@@ -49,9 +49,9 @@ TEST_F(MeasurementTests, RefusedWidthIsAdoptedOnceAfterTwoRetries) {
     EXPECT_EQ(managed(player)->measuredSize, (Size{600, 796}));
 
     // Then the measurements fall silent: nothing changes, so nothing is laid out again.
-    const int measurements = engine().completedMeasurements;
+    const int measurements = engine().measurement().completedMeasurements();
     advance(10);
-    EXPECT_EQ(engine().completedMeasurements, measurements);
+    EXPECT_EQ(engine().measurement().completedMeasurements(), measurements);
     EXPECT_EQ(receivedFrames(player).size(), 4u);
 }
 
@@ -59,9 +59,9 @@ TEST_F(MeasurementTests, WindowWiderThanItsDisplayDoesNotKeepTheMeasurementsGoin
     startWithPlayer({2000, 100});
     advance(5);
     EXPECT_EQ(strip().columns[1].acceptedWidth, 2000);
-    const int measurements = engine().completedMeasurements;
+    const int measurements = engine().measurement().completedMeasurements();
     advance(10);
-    EXPECT_EQ(engine().completedMeasurements, measurements);
+    EXPECT_EQ(engine().measurement().completedMeasurements(), measurements);
 }
 
 TEST_F(MeasurementTests, StackedColumnTakesItsWidestWindowAndWaitsWhileOneIsSentAgain) {
@@ -76,8 +76,8 @@ TEST_F(MeasurementTests, StackedColumnTakesItsWidestWindowAndWaitsWhileOneIsSent
     setStrip([](Strip& strip) { strip.setWidth(ColumnWidth::fixed(500), 1); });
     engine().layout(LayoutAnimation::immediate);
 
-    advance(WindowManagerEngine::measurementDelay + 0.01);
-    EXPECT_TRUE(engine().lastMeasurementRequestedFramesAgain);
+    advance(Measurement::delay + 0.01);
+    EXPECT_TRUE(engine().measurement().lastMeasurementRequestedFramesAgain());
     EXPECT_EQ(strip().columns[1].acceptedWidth, std::nullopt);  // the re-sent window's column waits
     advance(5);
     EXPECT_EQ(strip().columns[1].acceptedWidth, 520);
@@ -111,39 +111,39 @@ TEST_F(MeasurementTests, SmallDeviationsAreInPlaceLargeOnesAreSentAgainAtMostTwi
         for (int round = 0; round < 4; ++round) measureAgain();
         EXPECT_EQ(receivedFrames(a).size(), c.resent);
         EXPECT_EQ(managed(a)->repositionAttempts, c.resent == 0 ? 0 : 2);
-        EXPECT_FALSE(engine().lastMeasurementRequestedFramesAgain);
+        EXPECT_FALSE(engine().measurement().lastMeasurementRequestedFramesAgain());
         desktop.setMovesBack(a, false);
     }
 }
 
 TEST_F(MeasurementTests, APressedButtonPostponesEveryMeasurement) {
     startWithWindows(2);
-    const int measurements = engine().completedMeasurements;
+    const int measurements = engine().measurement().completedMeasurements();
     desktop.setPressedButtons(1);
     engine().layout(LayoutAnimation::immediate);
     advance(2);
-    EXPECT_EQ(engine().completedMeasurements, measurements);
+    EXPECT_EQ(engine().measurement().completedMeasurements(), measurements);
     desktop.setPressedButtons(0);
-    advance(WindowManagerEngine::measurementDelay);
-    EXPECT_EQ(engine().completedMeasurements, measurements + 1);
+    advance(Measurement::delay);
+    EXPECT_EQ(engine().measurement().completedMeasurements(), measurements + 1);
 }
 
 TEST_F(MeasurementTests, FramesSentWhileReadingMakeTheResultStale) {
     const auto numbers = startWithWindows(2);
     arrange({{numbers[0]}, {numbers[1]}}, numbers[0]);
-    const int measurements = engine().completedMeasurements;
+    const int measurements = engine().measurement().completedMeasurements();
     engine().layout(LayoutAnimation::immediate);
     queue(editor).hold();
-    advance(WindowManagerEngine::measurementDelay + 0.01);  // the reads wait in the queue
+    advance(Measurement::delay + 0.01);  // the reads wait in the queue
     ASSERT_GT(queue(editor).heldCount(), 0u);
 
     setStrip([](Strip& strip) { strip.viewOffset = -40; });
     engine().layout(LayoutAnimation::immediate);  // new frames go out while the reads are under way
     queue(editor).release();
     settle();
-    EXPECT_EQ(engine().completedMeasurements, measurements);
-    advance(WindowManagerEngine::measurementDelay + 0.01);
-    EXPECT_EQ(engine().completedMeasurements, measurements + 1);  // measured again, in place
+    EXPECT_EQ(engine().measurement().completedMeasurements(), measurements);
+    advance(Measurement::delay + 0.01);
+    EXPECT_EQ(engine().measurement().completedMeasurements(), measurements + 1);  // measured again, in place
 }
 
 TEST_F(MeasurementTests, SlowApplicationsAreNotRead) {
@@ -156,26 +156,26 @@ TEST_F(MeasurementTests, SlowApplicationsAreNotRead) {
     settle();
     ASSERT_TRUE(engine().applicationRequests[editor].isSlow());
     desktop.clearRequests();
-    const int measurements = engine().completedMeasurements;
+    const int measurements = engine().measurement().completedMeasurements();
 
     measureAgain();
-    EXPECT_EQ(engine().completedMeasurements, measurements + 1);
-    EXPECT_FALSE(engine().lastMeasurementRequestedFramesAgain);
+    EXPECT_EQ(engine().measurement().completedMeasurements(), measurements + 1);
+    EXPECT_FALSE(engine().measurement().lastMeasurementRequestedFramesAgain());
     EXPECT_TRUE(receivedFrames(a).empty());
 }
 
 TEST_F(MeasurementTests, AnswersAfterAStopAreDropped) {
     const auto numbers = startWithWindows(1);
     arrange({{numbers[0]}}, numbers[0]);
-    const int measurements = engine().completedMeasurements;
+    const int measurements = engine().measurement().completedMeasurements();
     engine().layout(LayoutAnimation::immediate);
     queue(editor).hold();
-    advance(WindowManagerEngine::measurementDelay + 0.01);
+    advance(Measurement::delay + 0.01);
     engine().stop();
     engine().start();
     queue(editor).release();
     settle();
-    EXPECT_EQ(engine().completedMeasurements, measurements);
+    EXPECT_EQ(engine().measurement().completedMeasurements(), measurements);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(OverlayPresentationTests, MinimapDescribesTheFocusedStripAtTheShownOffset
     });
     engine().layout(LayoutAnimation::animated);
     mainLoop.advance(1.0 / 60);
-    const double shown = engine().animator.springs.at(activeStrip()).value;
+    const double shown = *engine().animator().shownOffset(activeStrip());
     ASSERT_GT(shown, 0);
     ASSERT_LT(shown, 300);
     EXPECT_EQ(presented().minimap->viewOffset, shown);

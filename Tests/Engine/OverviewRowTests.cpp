@@ -48,7 +48,7 @@ TEST_F(OverviewRowTests, RowsFollowTheSpaceOrderThenTheWorkspaceAndOnlyTheCurren
     put(key(a, 1), {{numbers[1]}});
     put(key(b, 0), {{numbers[2]}});
     arrange({{numbers[0]}}, numbers[0]);
-    session().spaceOrders[activeStrip().displayUUID] = SpaceOrder({b, a});
+    engine().spacesAndDisplays().setSpaceOrder(activeStrip().displayUUID, SpaceOrder({b, a}));
 
     const auto& shown = toggle();
     EXPECT_EQ(keys(shown), (std::vector{key(b, 0), key(a, 0), key(a, 1)}));

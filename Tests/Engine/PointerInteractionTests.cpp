@@ -13,8 +13,8 @@ using Grip = sim::UserWindowDrag::Grip;
 // Columns are 708 wide and 716 apart: column i stands at x = 8 + 716 i − view offset.
 class PointerInteractionTests : public EngineOperationsFixture {
 protected:
-    const Display& shownOn() { return engine().displays.front(); }
-    double shownOffset() { return engine().animator.springs.at(activeStrip()).value; }
+    const Display& shownOn() { return engine().displays().front(); }
+    double shownOffset() { return *engine().animator().shownOffset(activeStrip()); }
     std::optional<std::uint32_t> dragged() {
         const auto held = session().windowBeingDragged;
         return held ? std::optional(windowNumberOf(*held)) : std::nullopt;
@@ -51,7 +51,7 @@ TEST_P(SwipeEndTests, ASwipeMovesTheShownOffsetAndSettlesWhereItsVelocityWouldCa
     EXPECT_DOUBLE_EQ(shownOffset(), 144) << "0.1 of 1,440 points";
     EXPECT_EQ(strip().viewOffset, 0) << "the stored offset waits for the end";
     EXPECT_EQ(lastFrame(numbers[1])->frame.minX(), 724 - 144);
-    EXPECT_TRUE(engine().animator.springs.at(activeStrip()).isAtRest());
+    EXPECT_TRUE(engine().animator().spring(activeStrip())->isAtRest());
 
     const Strip expected = settledAt(144 + GetParam().velocity * 1440 * 0.15);
     engine().endScroll();

@@ -41,14 +41,14 @@ TEST_F(SpaceRemovalTests, TheOrderOfSpacesIsLearntFromTheSwipes) {
     desktop.swipeToSpace(right, sim::SpaceSwipe::right);
     advance(0.5);
     // Our Space numbers: 1 for the first Space, 2 for the one on its left, 3 on its right.
-    EXPECT_EQ(session().spaceOrders.at(uuid).spaces, (std::vector<std::uint64_t>{2, 1, 3}));
+    EXPECT_EQ(engine().spacesAndDisplays().spaceOrders().at(uuid).spaces, (std::vector<std::uint64_t>{2, 1, 3}));
     // Removing the Space on the left forgets it once its beacon meets another one.
     desktop.swipeToSpace(left, sim::SpaceSwipe::left);
     advance(0.5);
     desktop.removeSpace(left);
     advance(0.5);
-    EXPECT_EQ(session().activeSpaces.at(uuid), 1u);
-    EXPECT_EQ(session().spaceOrders.at(uuid).spaces, (std::vector<std::uint64_t>{1, 3}));
+    EXPECT_EQ(engine().spacesAndDisplays().activeSpaces().at(uuid), 1u);
+    EXPECT_EQ(engine().spacesAndDisplays().spaceOrders().at(uuid).spaces, (std::vector<std::uint64_t>{1, 3}));
 }
 
 TEST_F(SpaceRemovalTests, ASpaceThatDisappearsTakesItsStripsAndItsWindowsArePlacedAgain) {
@@ -65,7 +65,7 @@ TEST_F(SpaceRemovalTests, ASpaceThatDisappearsTakesItsStripsAndItsWindowsArePlac
     const StripKey second = activeStrip();
     ASSERT_NE(second, first);
     ASSERT_EQ(columns(second), Columns{{shell}});
-    session().shownWorkspaces[second.spaceKey()] = 0;
+    engine().workspaces().setShownWorkspace(second.spaceKey(), 0);
 
     // The user removes the Space shown now: its windows and our beacon go to the first Space,
     // where two beacons then meet; the later one's Space is forgotten.
@@ -73,7 +73,7 @@ TEST_F(SpaceRemovalTests, ASpaceThatDisappearsTakesItsStripsAndItsWindowsArePlac
     advance(0.5);
     EXPECT_EQ(activeStrip(), first);
     EXPECT_EQ(session().strips.find(second), nullptr);
-    EXPECT_FALSE(session().shownWorkspaces.count(second.spaceKey()));
+    EXPECT_FALSE(engine().workspaces().recordedShownWorkspace(second.spaceKey()));
     EXPECT_EQ(session().strips.key(*identifier(shell)), first);
     EXPECT_TRUE(managed(shell));
 }

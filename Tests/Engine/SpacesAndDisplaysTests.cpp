@@ -28,7 +28,7 @@ TEST_F(SpacesAndDisplaysTests, EachDisplaysActiveSpaceIsNumberedByItsBeacon) {
     desktop.switchToSpace(space);
     settle();
     EXPECT_EQ(activeStrip().space, 2u);
-    EXPECT_EQ(session().spaceOrders.at(first.displayUUID).spaces.size(), 2u);
+    EXPECT_EQ(engine().spacesAndDisplays().spaceOrders().at(first.displayUUID).spaces.size(), 2u);
     // A tiled window left on the other Space stays in its strip there.
     advance(2);
     EXPECT_EQ(session().strips.key(*identifier(notes)), first);
@@ -40,10 +40,10 @@ TEST_F(SpacesAndDisplaysTests, AChangeOfTheDisplaysIsLoggedAndAnUnchangedListIsN
     advance(2);  // a reconciliation with the same displays
     desktop.addDisplay({"Studio Display", Rect(1440, 0, 1920, 1080), std::nullopt});
     settle();
-    EXPECT_EQ(engine().displays.size(), 2u);
+    EXPECT_EQ(engine().displays().size(), 2u);
     EXPECT_EQ(loggedMessages(),
               (std::vector<std::string>{"Engine started", "Displays changed: Built-in Display, Studio Display"}));
-    EXPECT_EQ(session().activeSpaces.size(), 2u);
+    EXPECT_EQ(engine().spacesAndDisplays().activeSpaces().size(), 2u);
 }
 
 // A window mostly on its display but hanging into the neighbour stays where it is only when
@@ -51,13 +51,13 @@ TEST_F(SpacesAndDisplaysTests, AChangeOfTheDisplaysIsLoggedAndAnUnchangedListIsN
 TEST_F(SpacesAndDisplaysTests, ParkingFollowsTheSeparateSpacesSetting) {
     desktop.addDisplay({"Studio Display", Rect(1440, 0, 1920, 1080), std::nullopt});
     start();
-    ASSERT_EQ(engine().displays.size(), 2u);
+    ASSERT_EQ(engine().displays().size(), 2u);
     const Rect hanging(1168, 30, 432, 800);
-    EXPECT_EQ(engine().presentedFrame(hanging, engine().displays[0]), hanging);
+    EXPECT_EQ(engine().presentedFrame(hanging, engine().displays()[0]), hanging);
     desktop.setDisplaysHaveSeparateSpaces(false);
-    const Rect parked = engine().presentedFrame(hanging, engine().displays[0]);
+    const Rect parked = engine().presentedFrame(hanging, engine().displays()[0]);
     EXPECT_NE(parked, hanging);
-    EXPECT_FALSE(parked.intersects(engine().displays[1].frame));
+    EXPECT_FALSE(parked.intersects(engine().displays()[1].frame));
 }
 
 TEST_F(SpacesAndDisplaysTests, ActivatingAWindowOnAnotherSpaceAdoptsThatSpace) {

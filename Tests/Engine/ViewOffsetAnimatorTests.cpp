@@ -28,11 +28,11 @@ protected:
 };
 
 TEST_F(ViewOffsetAnimatorTests, OneTickStepsACriticallyDampedSpring) {
-    animator.springs[key] = {100, 0, 0};
+    animator.place(key, {100, 0, 0});
     animator.start();
     tickOnce();
 
-    const Spring spring = animator.springs.at(key);
+    const Spring spring = *animator.spring(key);
     EXPECT_NEAR(spring.value, std::exp(-0.4) * 140, 1e-9);
     EXPECT_NEAR(spring.value, 93.845, 5e-4);
     EXPECT_NEAR(spring.velocity, -643.507, 5e-4);
@@ -41,11 +41,11 @@ TEST_F(ViewOffsetAnimatorTests, OneTickStepsACriticallyDampedSpring) {
 }
 
 TEST_F(ViewOffsetAnimatorTests, SpringComesToRestAndTheTimerStops) {
-    animator.springs[key] = {100, 0, 0};
+    animator.place(key, {100, 0, 0});
     animator.start();
     runLoop.advance(2);
 
-    EXPECT_EQ(animator.springs.at(key), (Spring{0, 0, 0}));
+    EXPECT_EQ(*animator.spring(key), (Spring{0, 0, 0}));
     EXPECT_FALSE(animator.isTicking());
     EXPECT_EQ(runLoop.pendingCount(), 0u);
     const int updatesAtRest = updates;
@@ -56,7 +56,7 @@ TEST_F(ViewOffsetAnimatorTests, SpringComesToRestAndTheTimerStops) {
 TEST_F(ViewOffsetAnimatorTests, ElapsedTimeOfATickIsClampedToItsLargestStep) {
     struct Case {
         const char* name;
-        double lastUpdateBeforeNow;
+        double elapsed;
         double expectedDt;
     };
     const Case cases[] = {
@@ -66,20 +66,22 @@ TEST_F(ViewOffsetAnimatorTests, ElapsedTimeOfATickIsClampedToItsLargestStep) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        animator.springs[key] = {100, 0, 0};
-        animator.lastUpdate = animator.now() - c.lastUpdateBeforeNow;
-        animator.update();
-        const double decay = std::exp(-24 * c.expectedDt);
-        EXPECT_NEAR(animator.springs.at(key).value, decay * (100 + c.expectedDt * 2400), 1e-9);
-        EXPECT_DOUBLE_EQ(animator.lastUpdate, animator.now());
+        EXPECT_EQ(ViewOffsetAnimator::stepLength(c.elapsed), c.expectedDt);
     }
+
+    // A tick after a stall of 2 s springs by the largest step only.
+    animator.place(key, {100, 0, 0});
+    runLoop.virtualClock().advance(2);
+    animator.update();
+    EXPECT_NEAR(animator.spring(key)->value, std::exp(-24 * 0.05) * (100 + 0.05 * 2400), 1e-9);
+    EXPECT_DOUBLE_EQ(animator.lastUpdate(), animator.now());
 }
 
 TEST_F(ViewOffsetAnimatorTests, SpringNearItsTargetSnapsToRest) {
-    animator.springs[key] = {0.4, 10, 0};
+    animator.place(key, {0.4, 10, 0});
     animator.start();
     tickOnce();
-    EXPECT_EQ(animator.springs.at(key), (Spring{0, 0, 0}));
+    EXPECT_EQ(*animator.spring(key), (Spring{0, 0, 0}));
     EXPECT_FALSE(animator.isTicking());
     EXPECT_EQ(updates, 1);  // the tick that stops the timer still reports
 }
@@ -104,29 +106,29 @@ TEST_F(ViewOffsetAnimatorTests, NonFiniteSpringsComeToRestSoTheTimerStops) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        animator.springs[key] = c.spring;
+        animator.place(key, c.spring);
         animator.start();
         tickOnce();
-        EXPECT_EQ(animator.springs.at(key), c.rest);
+        EXPECT_EQ(*animator.spring(key), c.rest);
         EXPECT_FALSE(animator.isTicking());
     }
 }
 
 TEST_F(ViewOffsetAnimatorTests, NonFiniteDisplacementIsRemovedOnTheNextTick) {
     const WindowIdentifier window(7);
-    animator.displacements[window] = {{nan, 0, 0}, {3, infinity, 0}};
-    animator.pacedDisplacements[WindowIdentifier(8)] = {{infinity, 0}, animator.now(), 0.3, Easing::inOut};
+    animator.displace(window, {{nan, 0, 0}, {3, infinity, 0}});
+    animator.glide(WindowIdentifier(8), {{infinity, 0}, animator.now(), 0.3, Easing::inOut});
     EXPECT_EQ(animator.displacement(WindowIdentifier(8)), (Point{0, 0}));
     animator.start();
     tickOnce();
-    EXPECT_TRUE(animator.displacements.empty());
-    EXPECT_TRUE(animator.pacedDisplacements.empty());
+    EXPECT_TRUE(animator.displacements().empty());
+    EXPECT_TRUE(animator.glides().empty());
     EXPECT_FALSE(animator.isTicking());
 }
 
 TEST_F(ViewOffsetAnimatorTests, SpringDisplacementsDecayAndAreRemovedAtRest) {
     const WindowIdentifier window(3);
-    animator.displacements[window] = {{-200, 0, 0}, {50, 0, 0}};
+    animator.displace(window, {{-200, 0, 0}, {50, 0, 0}});
     animator.start();
     tickOnce();
     const Point moved = animator.displacement(window);
@@ -134,7 +136,7 @@ TEST_F(ViewOffsetAnimatorTests, SpringDisplacementsDecayAndAreRemovedAtRest) {
     EXPECT_NEAR(moved.y, std::exp(-0.4) * 70, 1e-9);
 
     runLoop.advance(2);
-    EXPECT_FALSE(animator.displacements.contains(window));
+    EXPECT_FALSE(animator.displacements().contains(window));
     EXPECT_EQ(animator.displacement(window), (Point{0, 0}));
     EXPECT_FALSE(animator.isTicking());
 }
@@ -142,8 +144,8 @@ TEST_F(ViewOffsetAnimatorTests, SpringDisplacementsDecayAndAreRemovedAtRest) {
 TEST_F(ViewOffsetAnimatorTests, PacedGlideWaitsForItsBeginningThenEases) {
     const WindowIdentifier window(5);
     const double began = animator.now() + 0.2;
-    animator.pacedDisplacements[window] = {{-300, 40}, began, 0.28, Easing::inOut};
-    animator.displacements[window] = {{99, 0, 0}, {99, 0, 0}};
+    animator.glide(window, {{-300, 40}, began, 0.28, Easing::inOut});
+    animator.displace(window, {{99, 0, 0}, {99, 0, 0}});
     animator.start();
 
     runLoop.advance(0.19);
@@ -155,7 +157,7 @@ TEST_F(ViewOffsetAnimatorTests, PacedGlideWaitsForItsBeginningThenEases) {
 
     double removedAt = 0;
     animator.onUpdate = [&] {
-        if (removedAt == 0 && !animator.pacedDisplacements.contains(window)) removedAt = animator.now();
+        if (removedAt == 0 && !animator.isGliding(window)) removedAt = animator.now();
     };
     runLoop.advance(0.5);
     EXPECT_GE(removedAt, began + 0.28 - 1e-9);
@@ -190,39 +192,39 @@ TEST_F(ViewOffsetAnimatorTests, WindowWithoutDisplacementIsNotOffset) {
 }
 
 TEST_F(ViewOffsetAnimatorTests, ForgetStripsKeepsOnlyTheGivenKeys) {
-    animator.springs[key] = {1, 0, 1};
-    animator.springs[otherKey] = {2, 0, 2};
+    animator.place(key, {1, 0, 1});
+    animator.place(otherKey, {2, 0, 2});
     animator.forgetStrips({otherKey});
-    EXPECT_FALSE(animator.springs.contains(key));
-    EXPECT_TRUE(animator.springs.contains(otherKey));
+    EXPECT_FALSE(animator.springs().contains(key));
+    EXPECT_TRUE(animator.springs().contains(otherKey));
     animator.forgetStrips({});
-    EXPECT_TRUE(animator.springs.empty());
+    EXPECT_TRUE(animator.springs().empty());
 }
 
 TEST_F(ViewOffsetAnimatorTests, ResetWhileTickingStopsWithoutAnotherUpdate) {
-    animator.springs[key] = {100, 0, 0};
-    animator.displacements[WindowIdentifier(1)] = {{5, 0, 0}, {0, 0, 0}};
-    animator.pacedDisplacements[WindowIdentifier(2)] = {{5, 5}, animator.now(), 1, Easing::inOut};
+    animator.place(key, {100, 0, 0});
+    animator.displace(WindowIdentifier(1), {{5, 0, 0}, {0, 0, 0}});
+    animator.glide(WindowIdentifier(2), {{5, 5}, animator.now(), 1, Easing::inOut});
     animator.start();
     tickOnce();
     ASSERT_EQ(updates, 1);
 
     animator.reset();
     EXPECT_FALSE(animator.isTicking());
-    EXPECT_TRUE(animator.springs.empty());
-    EXPECT_TRUE(animator.displacements.empty());
-    EXPECT_TRUE(animator.pacedDisplacements.empty());
+    EXPECT_TRUE(animator.springs().empty());
+    EXPECT_TRUE(animator.displacements().empty());
+    EXPECT_TRUE(animator.glides().empty());
     runLoop.advance(1);
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(runLoop.pendingCount(), 0u);
 }
 
 TEST_F(ViewOffsetAnimatorTests, StartingTwiceKeepsOneTimer) {
-    animator.springs[key] = {100, 0, 0};
+    animator.place(key, {100, 0, 0});
     animator.start();
-    const auto timer = animator.timer;
+    ASSERT_EQ(runLoop.pendingCount(), 1u);
     animator.start();
-    EXPECT_EQ(animator.timer, timer);
+    EXPECT_EQ(runLoop.pendingCount(), 1u);
     tickOnce();
     EXPECT_EQ(updates, 1);
 }
@@ -231,7 +233,7 @@ TEST_F(ViewOffsetAnimatorTests, DestroyedAnimatorIsNeverTicked) {
     auto local = std::make_unique<ViewOffsetAnimator>(runLoop);
     int localUpdates = 0;
     local->onUpdate = [&] { ++localUpdates; };
-    local->springs[key] = {100, 0, 0};
+    local->place(key, {100, 0, 0});
     local->start();
     local.reset();
     runLoop.advance(1);

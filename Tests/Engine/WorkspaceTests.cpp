@@ -13,8 +13,7 @@ protected:
         return key;
     }
     int shown() {
-        const auto found = session().shownWorkspaces.find(space0.spaceKey());
-        return found == session().shownWorkspaces.end() ? 0 : found->second;
+        return engine().workspaces().shownWorkspace(space0.spaceKey());
     }
     // Puts one-window half-width columns into a workspace other than the shown one.
     void fill(int index, const std::vector<std::uint32_t>& windows) {
@@ -26,7 +25,7 @@ protected:
         session().strips.setStrip(workspace(index), std::move(strip));
     }
     std::optional<PacedDisplacement> paced(std::uint32_t window) {
-        const auto& table = engine().animator.pacedDisplacements;
+        const auto& table = engine().animator().glides();
         const auto found = table.find(*identifier(window));
         if (found == table.end()) return std::nullopt;
         return found->second;
@@ -45,12 +44,12 @@ TEST_F(WorkspaceTests, FocusingDownSlidesTheOldWorkspaceOutAndTheNewOneInThenRea
     arrange({{a}, {b}}, a);
     desktop.movePointer({700, 400});
 
-    const double now = engine().animator.now();
+    const double now = engine().animator().now();
     engine().perform(Command::focusWorkspaceDown);
     EXPECT_EQ(shown(), 1);
     EXPECT_EQ(engine().activeStripKeys(), std::vector{workspace(1)});
-    EXPECT_TRUE(session().workspaceSlide.empty()) << "the layout pass started the slides";
-    EXPECT_TRUE(session().isSlidingWorkspaces);
+    EXPECT_FALSE(engine().workspaces().hasPendingSlide()) << "the layout pass started the slides";
+    EXPECT_TRUE(engine().workspaces().isSliding());
     EXPECT_EQ(paced(a), (PacedDisplacement{{0, 32 - 835}, now, 0.2, Easing::accelerating}));
     EXPECT_EQ(paced(b), (PacedDisplacement{{0, 32 - 835}, now, 0.2, Easing::accelerating}));
     EXPECT_EQ(paced(c), (PacedDisplacement{{0, 835 - 32}, now + 0.2, 0.28, Easing::decelerating}));
@@ -69,17 +68,17 @@ TEST_F(WorkspaceTests, FocusingDownSlidesTheOldWorkspaceOutAndTheNewOneInThenRea
     EXPECT_EQ(frameOf(c), Rect(8, 32, 708, 796));
     EXPECT_TRUE(isParked(a));
     EXPECT_TRUE(isParked(b));
-    EXPECT_FALSE(session().isSlidingWorkspaces);
+    EXPECT_FALSE(engine().workspaces().isSliding());
 
     engine().perform(Command::focusWorkspaceDown);
     EXPECT_EQ(shown(), 2) << "the empty workspace below the last";
     advance(1);
     EXPECT_TRUE(isParked(c));
 
-    engine().animator.pacedDisplacements.clear();
+    engine().animator().forgetDisplacements();
     engine().perform(Command::focusWorkspaceDown);
     EXPECT_EQ(shown(), 2) << "nothing below the empty one";
-    EXPECT_TRUE(engine().animator.pacedDisplacements.empty());
+    EXPECT_TRUE(engine().animator().glides().empty());
 }
 
 TEST_F(WorkspaceTests, FocusingUpFromTheTopDoesNothing) {
@@ -89,8 +88,8 @@ TEST_F(WorkspaceTests, FocusingUpFromTheTopDoesNothing) {
     arrange({{numbers[0]}}, numbers[0]);
     engine().perform(Command::focusWorkspaceUp);
     EXPECT_EQ(shown(), 0);
-    EXPECT_TRUE(session().workspaceSlide.empty());
-    EXPECT_TRUE(engine().animator.pacedDisplacements.empty());
+    EXPECT_FALSE(engine().workspaces().hasPendingSlide());
+    EXPECT_TRUE(engine().animator().glides().empty());
 }
 
 TEST_F(WorkspaceTests, MovingAColumnDownMakesANewWorkspaceAndOnlyTheOthersSlide) {
@@ -115,7 +114,7 @@ TEST_F(WorkspaceTests, MovingTheOnlyColumnUpRemovesItsWorkspaceAndRenumbersTheOn
     space0 = activeStrip();
     fill(0, {a});
     fill(2, {c});
-    session().shownWorkspaces[space0.spaceKey()] = 1;
+    engine().workspaces().setShownWorkspace(space0.spaceKey(), 1);
     fill(1, {b});
     engine().focus(*identifier(b));
     advance(1);
@@ -134,26 +133,26 @@ TEST_F(WorkspaceTests, CompactingRenumbersEveryStoredKeyOfTheSpace) {
     space0 = activeStrip();
     arrange({{a}}, a);
     fill(2, {c});
-    session().shownWorkspaces[space0.spaceKey()] = 1;  // shown and empty
-    engine().animator.springs[workspace(2)] = Spring{123, 0, 123};
-    engine().animator.springs[workspace(1)] = Spring{77, 0, 77};
+    engine().workspaces().setShownWorkspace(space0.spaceKey(), 1);  // shown and empty
+    engine().animator().placeAtRest(workspace(2), 123);
+    engine().animator().placeAtRest(workspace(1), 77);
     managed(numbers[1])->lastPlace = ManagedWindow::Place{workspace(2), std::nullopt};
     session().scrollGesture = EngineSession::ScrollGesture{workspace(2), 5};
 
-    EXPECT_EQ(engine().showWorkspace(workspace(0)), workspace(0));
+    EXPECT_EQ(engine().workspaces().show(workspace(0)), workspace(0));
     EXPECT_EQ(shown(), 0);
     EXPECT_EQ(columns(workspace(1)), (Columns{{c}}));
     EXPECT_EQ(session().strips.find(workspace(2)), nullptr);
-    EXPECT_EQ(engine().animator.springs.at(workspace(1)), (Spring{123, 0, 123})) << "the old 1 was removed";
-    EXPECT_FALSE(engine().animator.springs.contains(workspace(2)));
+    EXPECT_EQ(engine().animator().springs().at(workspace(1)), (Spring{123, 0, 123})) << "the old 1 was removed";
+    EXPECT_FALSE(engine().animator().springs().contains(workspace(2)));
     EXPECT_EQ(managed(numbers[1])->lastPlace->key, workspace(1));
     EXPECT_EQ(session().scrollGesture->key, workspace(1));
 
     // A Space that is not shown keeps its numbers.
     StripKey elsewhere = workspace(3);
     elsewhere.space = 999;
-    EXPECT_EQ(engine().showWorkspace(elsewhere), elsewhere);
-    EXPECT_FALSE(session().shownWorkspaces.contains(elsewhere.spaceKey()));
+    EXPECT_EQ(engine().workspaces().show(elsewhere), elsewhere);
+    EXPECT_FALSE(engine().workspaces().recordedShownWorkspace(elsewhere.spaceKey()));
 }
 
 TEST_F(WorkspaceTests, WithAnimationsOffTheSwitchIsOneLayoutPass) {
@@ -164,8 +163,8 @@ TEST_F(WorkspaceTests, WithAnimationsOffTheSwitchIsOneLayoutPass) {
     changePreferences([](Preferences& preferences) { preferences.animationsEnabled = false; });
     settle();
     engine().perform(Command::focusWorkspaceDown);
-    EXPECT_TRUE(session().workspaceSlide.empty());
-    EXPECT_TRUE(engine().animator.pacedDisplacements.empty());
+    EXPECT_FALSE(engine().workspaces().hasPendingSlide());
+    EXPECT_TRUE(engine().animator().glides().empty());
     settle();
     EXPECT_TRUE(isParked(numbers[0]));
     EXPECT_EQ(frameOf(numbers[1]), Rect(8, 32, 708, 796));

@@ -187,9 +187,9 @@ TEST_F(EngineModelContextTests, AChangeIsAnsweredOnceTheLayoutSettlesWithinTwoSe
     EXPECT_TRUE(answers.empty());
     // No measurement can end before its delay; the one after the windows took their frames
     // ends the wait, well before the limit.
-    advance(WindowManagerEngine::measurementDelay);
+    advance(Measurement::delay);
     EXPECT_TRUE(answers.empty());
-    advance(1 - WindowManagerEngine::measurementDelay);
+    advance(1 - Measurement::delay);
     ASSERT_EQ(answers.size(), 1u);
     const auto document = valid("update_window", answers.back());
     EXPECT_EQ(document["displays"][0]["strips"][0]["columns"][0]["width"], (Json{{"points", 500}}));

@@ -34,7 +34,6 @@ void EngineSession::end() {
     hasEnded_ = true;
     invalidate(reconciliationTimer);
     invalidate(archiveTimer);
-    invalidate(measurementTimer);
     invalidate(restoreWatch);
     invalidate(stackingArrangement);
     for (auto& raise : stackingRaises) invalidate(raise);

@@ -25,7 +25,6 @@
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/Engine/Vacancy.hpp"
-#include "Ovra/Engine/WorkspaceSlide.hpp"
 #include "Platform/Published.hpp"
 #include "Platform/RunLoop.hpp"
 
@@ -56,26 +55,17 @@ public:
     std::map<std::int32_t, std::unique_ptr<ApplicationObserver>> observers;
     std::set<std::int32_t> applicationsAwaitingObservation;
     std::set<std::int32_t> applicationsBeingReconciled;
-    int measurementNumber = 0;
     // These two change only through `addWindow` and `removeWindow`, which keep the lookup by
     // process in step with them.
     std::map<WindowIdentifier, std::shared_ptr<ManagedWindow>> windows;
     std::unordered_map<AccessibilityElement, WindowIdentifier> identifiersByElement;
     StripRegistry<StripKey> strips;
     FocusTracker focus;
-    std::map<std::string, std::uint64_t> activeSpaces;
-    std::map<std::string, SpaceOrder> spaceOrders;
-    // A Space without an entry shows workspace 0.
-    std::map<SpaceKey, int> shownWorkspaces;
-    std::map<std::string, DisconnectedDisplay> disconnectedDisplays;
     std::map<WindowIdentifier, ArchivedPosition> archivedPositions;
     // Entries of the archive read at start that no live window has claimed yet, in file order;
     // every save writes them back.
     std::vector<PendingArchivedWindow> pendingArchivedWindows;
     std::set<std::int32_t> processesRunningAtStart;
-    bool isSlidingWorkspaces = false;
-    // Recorded by a change of the shown workspace; the next layout pass starts and empties them.
-    std::map<WindowIdentifier, WorkspaceSlide> workspaceSlide;
     std::optional<ExpectedTransition> expectedMinimize;
     std::optional<ExpectedTransition> expectedRestore;
     // Tiled windows the user drags or resizes: the layout pass leaves them alone.
@@ -96,7 +86,6 @@ public:
     // 0 until the first reconciliation is scheduled.
     double reconciliationInterval = 0;
     std::shared_ptr<platform::Cancellable> archiveTimer;
-    std::shared_ptr<platform::Cancellable> measurementTimer;
     std::shared_ptr<platform::Cancellable> restoreWatch;
     std::shared_ptr<platform::Cancellable> stackingArrangement;
     std::vector<std::shared_ptr<platform::Cancellable>> stackingRaises;

@@ -66,71 +66,137 @@ Point PacedDisplacement::offset(double now) const {
 }
 
 ViewOffsetAnimator::ViewOffsetAnimator(platform::RunLoop& runLoop)
-    : lastUpdate(runLoop.clock().monotonicTime()),
-      runLoop_(runLoop) {}
+    : runLoop_(runLoop),
+      lastUpdate_(runLoop.clock().monotonicTime()) {}
 
 ViewOffsetAnimator::~ViewOffsetAnimator() { stopTimer(); }
 
 double ViewOffsetAnimator::now() const { return runLoop_.clock().monotonicTime(); }
 
-void ViewOffsetAnimator::start() {
-    if (timer) return;
-    lastUpdate = now();
-    timer = runLoop_.scheduleTimer(tickInterval, true, platform::TimerModes::common,
-                                   lifetime_.guard([](ViewOffsetAnimator& animator) { animator.update(); }));
+double ViewOffsetAnimator::stepLength(double elapsed) {
+    // The monotonic clock never goes back, but a tick may come late.
+    return std::isfinite(elapsed) ? std::clamp(elapsed, 0.0, largestStep) : 0.0;
 }
 
-void ViewOffsetAnimator::update() {
-    const double current = now();
-    // The monotonic clock never goes back, but a tick may come late: one step never covers
-    // more than 0.05 s, so a stall does not fling the springs.
-    const double elapsed = current - lastUpdate;
-    const double dt = std::isfinite(elapsed) ? std::clamp(elapsed, 0.0, largestStep) : 0.0;
-    lastUpdate = current;
-    const double decay = std::exp(-angularFrequency * dt);
+std::optional<double> ViewOffsetAnimator::shownOffset(const StripKey& key) const {
+    const auto found = springs_.find(key);
+    if (found == springs_.end()) return std::nullopt;
+    return found->second.value;
+}
 
-    bool stripsAtRest = true;
-    for (auto& [key, spring] : springs) {
-        spring.step(dt, decay);
-        stripsAtRest = stripsAtRest && spring.isAtRest();
-    }
-    for (auto entry = displacements.begin(); entry != displacements.end();) {
-        entry->second.x.step(dt, decay);
-        entry->second.y.step(dt, decay);
-        entry = entry->second.isAtRest() ? displacements.erase(entry) : std::next(entry);
-    }
-    std::erase_if(pacedDisplacements,
-                  [current](const auto& entry) { return entry.second.easedProgress(current) >= 1; });
+std::optional<Spring> ViewOffsetAnimator::spring(const StripKey& key) const {
+    const auto found = springs_.find(key);
+    if (found == springs_.end()) return std::nullopt;
+    return found->second;
+}
 
-    if (stripsAtRest && displacements.empty() && pacedDisplacements.empty()) stopTimer();
-    if (onUpdate) onUpdate();
+void ViewOffsetAnimator::springTo(const StripKey& key, double target) {
+    const auto found = springs_.find(key);
+    if (found == springs_.end()) {
+        placeAtRest(key, target);
+        return;
+    }
+    found->second.target = target;
+    if (!found->second.isAtRest()) start();
+}
+
+void ViewOffsetAnimator::placeAtRest(const StripKey& key, double offset) {
+    springs_.insert_or_assign(key, Spring{offset, 0, offset});
+}
+
+void ViewOffsetAnimator::place(const StripKey& key, Spring spring) {
+    springs_.insert_or_assign(key, spring);
+    if (!spring.isAtRest()) start();
+}
+
+void ViewOffsetAnimator::forgetStrips(const std::set<StripKey>& except) {
+    std::erase_if(springs_, [&except](const auto& entry) { return !except.contains(entry.first); });
+}
+
+void ViewOffsetAnimator::renameStrips(const std::function<std::optional<StripKey>(const StripKey&)>& renamed) {
+    std::map<StripKey, Spring> springs;
+    for (const auto& [key, spring] : springs_) {
+        if (const auto newKey = renamed(key)) springs.insert_or_assign(*newKey, spring);
+    }
+    springs_ = std::move(springs);
 }
 
 Point ViewOffsetAnimator::displacement(WindowIdentifier window) const {
-    if (const auto paced = pacedDisplacements.find(window); paced != pacedDisplacements.end()) {
+    if (const auto paced = pacedDisplacements_.find(window); paced != pacedDisplacements_.end()) {
         return paced->second.offset(now());
     }
-    if (const auto spring = displacements.find(window); spring != displacements.end()) {
+    if (const auto spring = displacements_.find(window); spring != displacements_.end()) {
         return {spring->second.x.value, spring->second.y.value};
     }
     return {};
 }
 
-void ViewOffsetAnimator::forgetStrips(const std::set<StripKey>& except) {
-    std::erase_if(springs, [&except](const auto& entry) { return !except.contains(entry.first); });
+bool ViewOffsetAnimator::waitsToGlide(WindowIdentifier window, double now) const {
+    const auto paced = pacedDisplacements_.find(window);
+    return paced != pacedDisplacements_.end() && paced->second.began > now;
+}
+
+void ViewOffsetAnimator::displace(WindowIdentifier window, SpringDisplacement displacement) {
+    displacements_.insert_or_assign(window, displacement);
+    start();
+}
+
+void ViewOffsetAnimator::glide(WindowIdentifier window, PacedDisplacement glide) {
+    pacedDisplacements_.insert_or_assign(window, glide);
+    start();
+}
+
+void ViewOffsetAnimator::forgetWindow(WindowIdentifier window) {
+    pacedDisplacements_.erase(window);
+    displacements_.erase(window);
+}
+
+void ViewOffsetAnimator::forgetDisplacements() {
+    displacements_.clear();
+    pacedDisplacements_.clear();
+}
+
+void ViewOffsetAnimator::start() {
+    if (timer_) return;
+    lastUpdate_ = now();
+    timer_ = runLoop_.scheduleTimer(tickInterval, true, platform::TimerModes::common,
+                                    lifetime_.guard([](ViewOffsetAnimator& animator) { animator.update(); }));
+}
+
+void ViewOffsetAnimator::update() {
+    const double current = now();
+    const double dt = stepLength(current - lastUpdate_);
+    lastUpdate_ = current;
+    const double decay = std::exp(-angularFrequency * dt);
+
+    bool stripsAtRest = true;
+    for (auto& [key, spring] : springs_) {
+        spring.step(dt, decay);
+        stripsAtRest = stripsAtRest && spring.isAtRest();
+    }
+    for (auto entry = displacements_.begin(); entry != displacements_.end();) {
+        entry->second.x.step(dt, decay);
+        entry->second.y.step(dt, decay);
+        entry = entry->second.isAtRest() ? displacements_.erase(entry) : std::next(entry);
+    }
+    std::erase_if(pacedDisplacements_,
+                  [current](const auto& entry) { return entry.second.easedProgress(current) >= 1; });
+
+    if (stripsAtRest && displacements_.empty() && pacedDisplacements_.empty()) stopTimer();
+    if (onUpdate) onUpdate();
 }
 
 void ViewOffsetAnimator::reset() {
-    springs.clear();
-    displacements.clear();
-    pacedDisplacements.clear();
+    springs_.clear();
+    displacements_.clear();
+    pacedDisplacements_.clear();
     stopTimer();
 }
 
 void ViewOffsetAnimator::stopTimer() {
-    if (!timer) return;
-    timer->cancel();
-    timer.reset();
+    if (!timer_) return;
+    timer_->cancel();
+    timer_.reset();
 }
 
 }  // namespace ovra

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "Foundation/Geometry.hpp"
@@ -79,26 +80,54 @@ public:
 
     // Called after every tick, also the one that stops the timer.
     std::function<void()> onUpdate;
-    // The shown view offset of each strip that has one.
-    std::map<StripKey, Spring> springs;
-    std::map<WindowIdentifier, SpringDisplacement> displacements;
-    std::map<WindowIdentifier, PacedDisplacement> pacedDisplacements;
-    // Present exactly while ticking.
-    std::shared_ptr<platform::Cancellable> timer;
-    // Monotonic time of the last tick or start.
-    double lastUpdate = 0;
 
-    bool isTicking() const { return timer != nullptr; }
-    // The current monotonic time, the time base of `lastUpdate` and of paced glides.
+    bool isTicking() const { return timer_ != nullptr; }
+    // The current monotonic time, the time base of the ticks and of paced glides.
     double now() const;
+    // Monotonic time of the last tick or start.
+    double lastUpdate() const { return lastUpdate_; }
+    // The seconds one tick advances by after `elapsed` seconds: a tick may come late, but one
+    // step never covers more than `largestStep`, so a stall does not fling the springs.
+    static double stepLength(double elapsed);
+
+    // ---- Strips ----
+    // The shown view offset of the strip, while it has a spring.
+    std::optional<double> shownOffset(const StripKey& key) const;
+    std::optional<Spring> spring(const StripKey& key) const;
+    const std::map<StripKey, Spring>& springs() const { return springs_; }
+    // Springs the strip from where it is shown towards `target`, or places it at rest there
+    // when it has no spring yet.
+    void springTo(const StripKey& key, double target);
+    // Shows the strip at `offset`, still.
+    void placeAtRest(const StripKey& key, double offset);
+    // Puts the strip's spring in exactly this state and ticks while it moves.
+    void place(const StripKey& key, Spring spring);
+    void forgetStrips(const std::set<StripKey>& except);
+    // Gives every spring the key `renamed` answers for it, dropping those it answers nothing
+    // for; of two springs renamed alike, the later key's wins.
+    void renameStrips(const std::function<std::optional<StripKey>(const StripKey&)>& renamed);
+
+    // ---- Windows ----
+    // A paced glide wins over a spring displacement of the same window.
+    Point displacement(WindowIdentifier window) const;
+    bool isGliding(WindowIdentifier window) const { return pacedDisplacements_.contains(window); }
+    // Whether the window's glide begins only after `now`.
+    bool waitsToGlide(WindowIdentifier window, double now) const;
+    const std::map<WindowIdentifier, SpringDisplacement>& displacements() const { return displacements_; }
+    const std::map<WindowIdentifier, PacedDisplacement>& glides() const { return pacedDisplacements_; }
+    // The window springs back from `displacement` to its place; ticks.
+    void displace(WindowIdentifier window, SpringDisplacement displacement);
+    // The window glides from `glide.start` to its place; ticks.
+    void glide(WindowIdentifier window, PacedDisplacement glide);
+    // The window is shown at its place at once.
+    void forgetWindow(WindowIdentifier window);
+    // Every window is shown at its place at once; the strips keep their springs.
+    void forgetDisplacements();
 
     // Starts ticking unless already ticking.
     void start();
     // One tick.
     void update();
-    // A paced glide wins over a spring displacement of the same window.
-    Point displacement(WindowIdentifier window) const;
-    void forgetStrips(const std::set<StripKey>& except);
     // Empties everything and stops, without calling `onUpdate`.
     void reset();
 
@@ -106,6 +135,13 @@ private:
     void stopTimer();
 
     platform::RunLoop& runLoop_;
+    // The shown view offset of each strip that has one.
+    std::map<StripKey, Spring> springs_;
+    std::map<WindowIdentifier, SpringDisplacement> displacements_;
+    std::map<WindowIdentifier, PacedDisplacement> pacedDisplacements_;
+    // Present exactly while ticking.
+    std::shared_ptr<platform::Cancellable> timer_;
+    double lastUpdate_ = 0;
     // The timer's handler holds this weakly, so a tick never reaches a destroyed animator.
     platform::LifetimeToken<ViewOffsetAnimator> lifetime_{*this};
 };

@@ -81,7 +81,7 @@ void WindowManagerEngine::restoreArchivedLayout() {
         if (!window->windowNumber || !onScreen.count(*window->windowNumber)) continue;
         const auto frame = window->element.frame();
         if (!frame) continue;
-        const auto display = displayBestMatching(displays, *frame);
+        const auto display = displayBestMatching(displays(), *frame);
         if (!display || isDisplayDisabled(display->uuid)) continue;
         // Where it is shown now, whatever Space or workspace the archive recorded.
         const StripKey key = activeStripKey(*display);

@@ -149,7 +149,7 @@ LayoutRequest WindowManagerEngine::substitutingVisibleTabs(const LayoutRequest& 
 
 StripKey WindowManagerEngine::resolveStripKey(const LayoutRequest::StripRequest& request) const {
     std::vector<const Display*> managed;
-    for (const auto& candidate : displays) {
+    for (const auto& candidate : displays()) {
         if (!isDisplayDisabled(candidate.uuid)) managed.push_back(&candidate);
     }
     const Display* display = nullptr;
@@ -171,7 +171,7 @@ StripKey WindowManagerEngine::resolveStripKey(const LayoutRequest::StripRequest&
     const std::uint64_t space = request.space.value_or(active.space);
     if (space == active.space) {
         const std::int64_t workspace = request.workspace.value_or(active.workspace);
-        const int last = workspaceStack(active.spaceKey()).lastWorkspace();
+        const int last = workspaces_.stack(active.spaceKey()).lastWorkspace();
         // A negative index is as missing as one past the last reachable workspace.
         if (workspace < 0 || workspace > last) {
             throw ArrangementError("The active Space of the display " + display->name + " has no workspace " +

@@ -5,7 +5,7 @@ namespace ovra {
 
 void WindowManagerEngine::connectCollaborators() {
     // Every animation tick is a frame pass.
-    animator.onUpdate = weakly([](WindowManagerEngine& engine) { engine.applyFrames(); });
+    animator_.onUpdate = weakly([](WindowManagerEngine& engine) { engine.applyFrames(); });
     connectOverlays();
     connectOverview();
 }
@@ -36,7 +36,7 @@ void WindowManagerEngine::connectOverview() {
         [](WindowManagerEngine& engine, WindowIdentifier window, int index) { engine.moveColumn(window, index); });
 }
 
-void WindowManagerEngine::resetAnimator() { animator.reset(); }
+void WindowManagerEngine::resetAnimator() { animator_.reset(); }
 
 void WindowManagerEngine::hideOverlaysAndOverview() {
     overlays->hideAll();

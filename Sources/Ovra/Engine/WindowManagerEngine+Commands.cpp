@@ -21,10 +21,10 @@ void WindowManagerEngine::perform(const Command& command) {
     if (!isRunning) return;
     switch (command.kind()) {
         case Kind::moveToNextDisplay: moveFocusedWindowToNextDisplay(); return;
-        case Kind::focusWorkspaceUp: focusWorkspace(VerticalDirection::up); return;
-        case Kind::focusWorkspaceDown: focusWorkspace(VerticalDirection::down); return;
-        case Kind::moveToWorkspaceUp: moveColumnToWorkspace(VerticalDirection::up); return;
-        case Kind::moveToWorkspaceDown: moveColumnToWorkspace(VerticalDirection::down); return;
+        case Kind::focusWorkspaceUp: workspaces_.focus(VerticalDirection::up); return;
+        case Kind::focusWorkspaceDown: workspaces_.focus(VerticalDirection::down); return;
+        case Kind::moveToWorkspaceUp: workspaces_.moveColumn(VerticalDirection::up); return;
+        case Kind::moveToWorkspaceDown: workspaces_.moveColumn(VerticalDirection::down); return;
         case Kind::toggleOverview: toggleOverview(); return;
         case Kind::toggleFloating: toggleFloating(); return;
         case Kind::switchFocusBetweenFloatingAndTiled: switchFocusBetweenFloatingAndTiled(); return;
@@ -143,7 +143,7 @@ void WindowManagerEngine::move(ManagedWindow& window, const StripKey& target, In
 void WindowManagerEngine::moveFocusedWindowToNextDisplay() {
     const auto& disabled = store.preferences().disabledDisplays;
     std::vector<const Display*> managed;
-    for (const auto& display : displays) {
+    for (const auto& display : displays()) {
         if (std::find(disabled.begin(), disabled.end(), display.uuid) == disabled.end()) managed.push_back(&display);
     }
     if (managed.size() < 2) return;
@@ -168,7 +168,7 @@ void WindowManagerEngine::setFloating(ManagedWindow& window, bool floating, Focu
     updateMembership(window, std::nullopt);
     if (floating) {
         if (const auto frame = window.element.frame()) {
-            if (const auto target = displayBestMatching(displays, *frame)) {
+            if (const auto target = displayBestMatching(displays(), *frame)) {
                 const Rect& area = target->visibleFrame;
                 const double width = area.width() * 0.6;
                 const double height = area.height() * 0.7;

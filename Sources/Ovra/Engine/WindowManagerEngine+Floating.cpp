@@ -39,7 +39,7 @@ void WindowManagerEngine::switchFocusBetweenFloatingAndTiled() {
         // To the tiled side: the strip shown where the floating window is.
         std::optional<StripKey> key;
         if (const auto frame = focused->element.frame()) {
-            if (const auto shownOn = displayBestMatching(displays, *frame)) key = activeStripKey(*shownOn);
+            if (const auto shownOn = displayBestMatching(displays(), *frame)) key = activeStripKey(*shownOn);
         }
         if (!key) key = currentStripKey();
         if (!key) return;
@@ -64,7 +64,7 @@ std::shared_ptr<ManagedWindow> WindowManagerEngine::floatingWindowToFocus() cons
         if (currentDisplay) {
             // A frame that cannot be read keeps the window; one on no display loses it.
             if (const auto frame = window->element.frame()) {
-                const auto shownOn = displayBestMatching(displays, *frame);
+                const auto shownOn = displayBestMatching(displays(), *frame);
                 if (!shownOn || !(*shownOn == *currentDisplay)) continue;
             }
         }

@@ -5,27 +5,24 @@
 namespace ovra {
 
 std::optional<Display> WindowManagerEngine::display(const StripKey& key) const {
-    const auto found = std::find_if(displays.begin(), displays.end(),
+    const auto found = std::find_if(displays().begin(), displays().end(),
                                     [&](const Display& display) { return display.uuid == key.displayUUID; });
-    if (found == displays.end()) return std::nullopt;
+    if (found == displays().end()) return std::nullopt;
     return *found;
 }
 
 SpaceKey WindowManagerEngine::activeSpaceKey(const Display& display) const {
-    const auto found = session->activeSpaces.find(display.uuid);
-    return {display.uuid, found == session->activeSpaces.end() ? 0 : found->second};
+    return {display.uuid, spacesAndDisplays_.activeSpace(display.uuid).value_or(0)};
 }
 
 StripKey WindowManagerEngine::activeStripKey(const Display& display) const {
     const SpaceKey space = activeSpaceKey(display);
-    const auto shown = session->shownWorkspaces.find(space);
-    return {space.displayUUID, space.space, shown == session->shownWorkspaces.end() ? 0 : shown->second};
+    return {space.displayUUID, space.space, workspaces_.shownWorkspace(space)};
 }
 
 bool WindowManagerEngine::isOnActiveSpace(const StripKey& key) const {
     if (isDisplayDisabled(key.displayUUID)) return false;
-    const auto found = session->activeSpaces.find(key.displayUUID);
-    return found != session->activeSpaces.end() && found->second == key.space;
+    return spacesAndDisplays_.activeSpace(key.displayUUID) == key.space;
 }
 
 std::optional<StripKey> WindowManagerEngine::focusedStripKey() const {
@@ -35,7 +32,7 @@ std::optional<StripKey> WindowManagerEngine::focusedStripKey() const {
 
 std::vector<StripKey> WindowManagerEngine::activeStripKeys() const {
     std::vector<StripKey> keys;
-    for (const auto& display : displays) {
+    for (const auto& display : displays()) {
         if (isDisplayDisabled(display.uuid)) continue;
         auto key = activeStripKey(display);
         if (session->strips.stripsByKey().count(key)) keys.push_back(std::move(key));
@@ -84,7 +81,7 @@ void WindowManagerEngine::focus(WindowIdentifier identifier) {
     const auto window = managedWindow(identifier);
     if (!window) return;
     if (const auto key = session->strips.key(identifier)) {
-        const StripKey shown = showWorkspace(*key);
+        const StripKey shown = workspaces_.show(*key);
         if (display(shown)) {
             session->strips.edit(shown, [&](Strip& strip) { return strip.focus(identifier); });
             revealFocusedColumn(shown);
@@ -163,7 +160,7 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
     adoptFocus(window->identifier);
     scheduleStackingArrangement();
     if (key) {
-        const StripKey shown = showWorkspace(*key);
+        const StripKey shown = workspaces_.show(*key);
         if (display(shown)) {
             session->strips.edit(shown, [&](Strip& strip) { return strip.focus(window->identifier); });
             // A click that is still held must not scroll the strip under the pointer.

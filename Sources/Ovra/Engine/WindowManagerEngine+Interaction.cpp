@@ -52,7 +52,7 @@ void WindowManagerEngine::scroll(double byViewportFraction, double velocity) {
     if (!std::isfinite(value) || !std::isfinite(pointsPerSecond)) return;
     session->scrollGesture = EngineSession::ScrollGesture{*key, pointsPerSecond};
     // At rest on the new value: the fingers move the strip, not an animation.
-    animator.springs.insert_or_assign(*key, Spring{value, 0, value});
+    animator_.placeAtRest(*key, value);
     session->revealsMinimapOnNextLayout = true;
     applyFrames();
 }
@@ -239,7 +239,7 @@ std::optional<int> WindowManagerEngine::columnIndex(Point at, const StripKey& in
 
 void WindowManagerEngine::pointerMoved() {
     if (!preferences().focusFollowsMouse || isPrimaryButtonDown()) return;
-    if (session->scrollGesture || animator.isTicking()) return;
+    if (session->scrollGesture || animator_.isTicking()) return;
     const auto key = stripKeyUnderPointer();
     if (!key) return;
     const Strip* strip = session->strips.find(*key);

@@ -36,7 +36,7 @@ LayoutDocument WindowManagerEngine::layoutDocument(const std::optional<std::set<
     document.revision = currentLayoutRevision();
     document.isRunning = isRunning;
     if (session->focus.focusedWindow) document.focusedWindow = session->focus.focusedWindow->rawValue;
-    for (const auto& connected : displays) {
+    for (const auto& connected : displays()) {
         if (auto report = displayReport(connected, strips, includesFrames)) document.displays.push_back(std::move(*report));
     }
     if (strips) return document;
@@ -62,10 +62,10 @@ LayoutDocument WindowManagerEngine::layoutDocument(const std::optional<std::set<
 
 std::optional<LayoutDocument::Display> WindowManagerEngine::displayReport(
     const Display& display, const std::optional<std::set<StripKey>>& selection, bool includesFrames) const {
-    const auto order = session->spaceOrders.find(display.uuid);
+    const SpaceOrder* order = spacesAndDisplays_.spaceOrder(display.uuid);
     auto position = [&](std::uint64_t space) -> std::optional<std::size_t> {
-        if (order == session->spaceOrders.end()) return std::nullopt;
-        return order->second.position(space);
+        if (!order) return std::nullopt;
+        return order->position(space);
     };
 
     std::vector<StripKey> keys;

@@ -19,7 +19,7 @@ void WindowManagerEngine::layout(LayoutAnimation animation) {
 
     std::set<StripKey> existing;
     for (const auto& entry : session->strips.stripsByKey()) existing.insert(existing.end(), entry.first);
-    animator.forgetStrips(existing);
+    animator_.forgetStrips(existing);
 
     for (const auto& key : activeStripKeys()) {
         // A strip under the fingers follows the gesture, not the model.
@@ -27,26 +27,23 @@ void WindowManagerEngine::layout(LayoutAnimation animation) {
         const Strip* strip = session->strips.find(key);
         if (!strip) continue;
         const double target = strip->viewOffset;
-        const auto spring = animator.springs.find(key);
-        if (animates && !pace && spring != animator.springs.end()) {
-            spring->second.target = target;
-            if (!spring->second.isAtRest() && !animator.isTicking()) animator.start();
+        if (animates && !pace) {
+            animator_.springTo(key, target);
         } else {
-            animator.springs.insert_or_assign(key, Spring{target, 0, target});
+            animator_.placeAtRest(key, target);
         }
     }
 
     if (animates) {
         keepWindowsWhereTheyAreShown(pace);
     } else {
-        animator.displacements.clear();
-        animator.pacedDisplacements.clear();
+        animator_.forgetDisplacements();
     }
-    startWorkspaceSlide();
-    parkHiddenWorkspaces(applicationsInTransition());
+    workspaces_.startSlide();
+    workspaces_.parkHidden(applicationsInTransition());
     applyFrames();
     scheduleArchive();
-    scheduleMeasurement();
+    measurement_.schedule();
 }
 
 ManagedWindow* WindowManagerEngine::windowRecord(WindowIdentifier identifier) const {
@@ -55,15 +52,14 @@ ManagedWindow* WindowManagerEngine::windowRecord(WindowIdentifier identifier) co
 }
 
 const Display* WindowManagerEngine::connectedDisplay(const StripKey& key) const {
-    for (const auto& candidate : displays) {
+    for (const auto& candidate : displays()) {
         if (candidate.uuid == key.displayUUID) return &candidate;
     }
     return nullptr;
 }
 
 double WindowManagerEngine::shownViewOffset(const StripKey& key, const Strip& strip) const {
-    const auto spring = animator.springs.find(key);
-    return spring == animator.springs.end() ? strip.viewOffset : spring->second.value;
+    return animator_.shownOffset(key).value_or(strip.viewOffset);
 }
 
 void WindowManagerEngine::keepWindowsWhereTheyAreShown(std::optional<double> duration) {
@@ -82,21 +78,17 @@ void WindowManagerEngine::keepWindowsWhereTheyAreShown(std::optional<double> dur
                     window->shownOrigin->origin.y - placement.frame.minY()};
             // Too far to glide: the window would sweep across the displays in between.
             if (std::abs(d.x) > 2 * shownOn->frame.width()) d = {};
-            if (!duration && animator.pacedDisplacements.contains(placement.window)) {
-                const Point current = animator.displacement(placement.window);
+            if (!duration && animator_.isGliding(placement.window)) {
+                const Point current = animator_.displacement(placement.window);
                 if (std::abs(current.x - d.x) < 1.0 && std::abs(current.y - d.y) < 1.0) continue;
             }
-            animator.pacedDisplacements.erase(placement.window);
-            animator.displacements.erase(placement.window);
+            animator_.forgetWindow(placement.window);
             if (std::abs(d.x) < 0.5 && std::abs(d.y) < 0.5) continue;
             if (duration) {
-                animator.pacedDisplacements.insert_or_assign(
-                    placement.window, PacedDisplacement{d, animator.now(), *duration, Easing::inOut});
+                animator_.glide(placement.window, PacedDisplacement{d, animator_.now(), *duration, Easing::inOut});
             } else {
-                animator.displacements.insert_or_assign(placement.window,
-                                                        SpringDisplacement{{d.x, 0, 0}, {d.y, 0, 0}});
+                animator_.displace(placement.window, SpringDisplacement{{d.x, 0, 0}, {d.y, 0, 0}});
             }
-            if (!animator.isTicking()) animator.start();
         }
     }
 }
@@ -104,17 +96,13 @@ void WindowManagerEngine::keepWindowsWhereTheyAreShown(std::optional<double> dur
 void WindowManagerEngine::applyFrames() {
     if (!isRunning) return;
     const auto inTransition = applicationsInTransition();
-    if (session->isSlidingWorkspaces) {
-        parkHiddenWorkspaces(inTransition);
-        // The slide ends with the animation that carries it.
-        session->isSlidingWorkspaces = animator.isTicking();
-    }
+    workspaces_.parkWhileSliding(inTransition);
     frameBuffers_.isInFramePass = true;
     frameBuffers_.otherDisplayFramesFor = nullptr;
     beginPresentation();
     auto& inView = frameBuffers_.windowsInView;
     inView.clear();
-    const double now = animator.now();
+    const double now = animator_.now();
 
     for (const auto& key : activeStripKeys()) {
         const Strip* strip = session->strips.find(key);
@@ -131,15 +119,14 @@ void WindowManagerEngine::applyFrames() {
         for (const auto& placement : placements) {
             ManagedWindow* window = windowRecord(placement.window);
             if (!window) continue;
-            const auto paced = animator.pacedDisplacements.find(placement.window);
-            if (paced != animator.pacedDisplacements.end() && paced->second.began > now) {
+            if (animator_.waitsToGlide(placement.window, now)) {
                 // A glide that has not begun yet: the window waits beyond the display's right edge.
                 const Rect waiting(shownOn->frame.maxX() + shownOn->frame.width(), placement.frame.minY(),
                                    placement.frame.width(), placement.frame.height());
                 apply(presentedFrame(waiting.rounded(), *shownOn), *window, inTransition);
                 continue;
             }
-            const Point displacement = animator.displacement(placement.window);
+            const Point displacement = animator_.displacement(placement.window);
             const Rect frame = placement.frame.offsetBy(displacement.x, displacement.y);
             // Kept in place: a new key (and its text) would be built for every window and tick.
             if (window->shownOrigin && window->shownOrigin->key == key) {
@@ -188,7 +175,7 @@ Rect WindowManagerEngine::presentedFrame(const Rect& frame, const Display& displ
     auto& others = frameBuffers_.otherDisplayFrames;
     if (!frameBuffers_.isInFramePass || frameBuffers_.otherDisplayFramesFor != &display) {
         others.clear();
-        for (const auto& other : displays) {
+        for (const auto& other : displays()) {
             if (!(other == display)) others.push_back(other.frame);
         }
         frameBuffers_.otherDisplayFramesFor = frameBuffers_.isInFramePass ? &display : nullptr;
@@ -210,7 +197,7 @@ std::set<std::int32_t> WindowManagerEngine::applicationsInTransition() const {
 std::optional<StripKey> WindowManagerEngine::stripKeyUnderPointer() const {
     const auto pointer = CoordinateSpace::pointerLocation(*services.pointer, *services.displayList);
     if (!pointer) return std::nullopt;
-    const auto under = displayContaining(displays, *pointer);
+    const auto under = displayContaining(displays(), *pointer);
     if (!under || isDisplayDisabled(under->uuid)) return std::nullopt;
     return activeStripKey(*under);
 }
@@ -231,8 +218,7 @@ void WindowManagerEngine::returnWindowsToView() {
     for (const auto& [key, strip] : session->strips.stripsByKey()) {
         if (isDisplayDisabled(key.displayUUID)) continue;
         // Every workspace of the active Space, shown or hidden; other Spaces keep their windows.
-        const auto active = session->activeSpaces.find(key.displayUUID);
-        if (active == session->activeSpaces.end() || active->second != key.space) continue;
+        if (spacesAndDisplays_.activeSpace(key.displayUUID) != key.space) continue;
         const auto shownOn = display(key);
         if (!shownOn) continue;
         const Rect& area = shownOn->visibleFrame;

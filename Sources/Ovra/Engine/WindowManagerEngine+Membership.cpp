@@ -76,7 +76,7 @@ std::optional<StripKey> WindowManagerEngine::activeStripKey(const ManagedWindow&
                                                             const std::optional<WindowState>& state) const {
     const auto frame = frameOf(window, state);
     if (!frame) return std::nullopt;
-    const auto display = displayBestMatching(displays, *frame);
+    const auto display = displayBestMatching(displays(), *frame);
     if (!display || isDisplayDisabled(display->uuid)) return std::nullopt;
     return activeStripKey(*display);
 }

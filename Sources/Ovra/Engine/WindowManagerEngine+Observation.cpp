@@ -71,13 +71,13 @@ void WindowManagerEngine::observeWorkspace() {
                      [](WindowManagerEngine& engine, const Application&) { engine.activeSpaceDidChange(); });
     // A display change does not bring reconciliation forward.
     session->workspaceObservations.push_back(services.displayList->observeScreenParameters(
-        weakly([](WindowManagerEngine& engine) { engine.displaysDidChange(); })));
+        weakly([](WindowManagerEngine& engine) { engine.spacesAndDisplays().displaysDidChange(); })));
 }
 
 void WindowManagerEngine::activeSpaceDidChange() {
-    adoptActiveSpace();
+    spacesAndDisplays_.adoptActiveSpace();
     session->perform(spaceChangeRecheckDelay,
-                     weakly([](WindowManagerEngine& engine) { engine.adoptActiveSpace(); }));
+                     weakly([](WindowManagerEngine& engine) { engine.spacesAndDisplays().adoptActiveSpace(); }));
 }
 
 void WindowManagerEngine::observePointer() {
@@ -168,8 +168,8 @@ void WindowManagerEngine::scheduleReconciliation(double interval) {
 }
 
 void WindowManagerEngine::reconcile() {
-    displaysDidChange();
-    refreshActiveSpaces();
+    spacesAndDisplays_.displaysDidChange();
+    spacesAndDisplays_.refreshActiveSpaces();
     resolveMissingWindowNumbers();
     observeApplicationsAwaitingObservation();
 

@@ -17,8 +17,8 @@ void WindowManagerEngine::toggleOverview() {
     const auto shownOn = display(*current);
     if (!shownOn) return;
 
-    const auto foundOrder = session->spaceOrders.find(shownOn->uuid);
-    const SpaceOrder order = foundOrder == session->spaceOrders.end() ? SpaceOrder() : foundOrder->second;
+    const SpaceOrder* foundOrder = spacesAndDisplays_.spaceOrder(shownOn->uuid);
+    const SpaceOrder order = foundOrder ? *foundOrder : SpaceOrder();
 
     std::vector<std::shared_ptr<ManagedWindow>> fullScreen;
     for (const auto& [identifier, window] : session->windows) {

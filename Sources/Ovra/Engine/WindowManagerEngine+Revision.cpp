@@ -64,12 +64,13 @@ std::vector<std::shared_ptr<ManagedWindow>> WindowManagerEngine::windows(const s
 }
 
 void WindowManagerEngine::whenLayoutSettles(double within, std::function<void()> completion) {
-    checkSettling(now() + within, completedMeasurements, std::move(completion));
+    checkSettling(now() + within, measurement_.completedMeasurements(), std::move(completion));
 }
 
 void WindowManagerEngine::checkSettling(double deadline, int baseline, std::function<void()> completion) {
-    const bool noNewMeasurement = completedMeasurements <= baseline;
-    const bool waits = isRunning && (noNewMeasurement || lastMeasurementRequestedFramesAgain) && now() < deadline;
+    const bool noNewMeasurement = measurement_.completedMeasurements() <= baseline;
+    const bool waits =
+        isRunning && (noNewMeasurement || measurement_.lastMeasurementRequestedFramesAgain()) && now() < deadline;
     if (!waits) {
         completion();
         return;

@@ -29,8 +29,8 @@ void WindowManagerEngine::start() {
     if (isRunning || !services.accessibility->isProcessTrusted(false)) return;
     isRunning = true;
     services.log->append("Engine started");
-    displays = Display::connected(*services.displayList);
-    refreshActiveSpaces();
+    spacesAndDisplays_.readConnectedDisplays();
+    spacesAndDisplays_.refreshActiveSpaces();
     observeWorkspace();
     observePointer();
     session->defersInsertion = true;
@@ -61,6 +61,9 @@ void WindowManagerEngine::stop() {
     services.log->append("Engine stopped");
     returnWindowsToView();
     session->end();
+    measurement_.end();
+    workspaces_.end();
+    spacesAndDisplays_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();
@@ -105,18 +108,11 @@ void WindowManagerEngine::scheduleArchive() {
         weakly([](WindowManagerEngine& engine) { engine.archiveLayout(); }));
 }
 
-void WindowManagerEngine::scheduleMeasurement() {
-    if (session->measurementTimer) session->measurementTimer->cancel();
-    session->measurementTimer = services.mainRunLoop.scheduleTimer(
-        measurementDelay, false, platform::TimerModes::defaultOnly,
-        weakly([](WindowManagerEngine& engine) { engine.adoptMeasuredWidths(); }));
-}
-
 void WindowManagerEngine::preferencesDidChange() {
     if (!isRunning) return;
     observePointerMovement();
     for (const auto& [identifier, window] : std::map(session->windows)) updateMembership(*window, std::nullopt);
-    forgetAcceptedWidths();
+    spacesAndDisplays_.forgetAcceptedWidths();
     for (const auto& [identifier, window] : session->windows) window->appliedFrame.reset();
     revealFocusedColumns();
     layout(LayoutAnimation::immediate);

@@ -31,7 +31,7 @@ bool WindowManagerEngine::isRestorable(const ManagedWindow& window) const {
 }
 
 bool WindowManagerEngine::isInDockArea(Point point) const {
-    const auto display = displayContaining(displays, point);
+    const auto display = displayContaining(displays(), point);
     if (!display) return false;
     return !display->visibleFrame.contains(point) && point.y >= display->visibleFrame.minY();
 }
@@ -149,7 +149,7 @@ std::optional<WindowManagerEngine::PlaceOnStrip> WindowManagerEngine::placeOnStr
     std::optional<StripKey> key;
     if (window.lastPlace && isShownStrip(window.lastPlace->key)) key = window.lastPlace->key;
     if (!key) key = stripKeyUnderPointer();
-    if (!key && !displays.empty()) key = activeStripKey(displays.front());
+    if (!key && !displays().empty()) key = activeStripKey(displays().front());
     if (!key || isDisplayDisabled(key->displayUUID)) return std::nullopt;
     return PlaceOnStrip{*key, insertionPosition(window, *key)};
 }
@@ -172,13 +172,12 @@ void WindowManagerEngine::beginRestoring(ManagedWindow& window) {
     // application is not yet in transition and still takes frames.
     for (const auto& [identifier, other] : session->windows) {
         if (other->processIdentifier != window.processIdentifier) continue;
-        const Point displacement = animator.displacement(identifier);
-        if (animator.pacedDisplacements.count(identifier) && std::abs(displacement.x) < 1 &&
+        const Point displacement = animator_.displacement(identifier);
+        if (animator_.isGliding(identifier) && std::abs(displacement.x) < 1 &&
             std::abs(displacement.y) < 1) {
             continue;
         }
-        animator.pacedDisplacements.erase(identifier);
-        animator.displacements.erase(identifier);
+        animator_.forgetWindow(identifier);
     }
     applyFrames();
     window.transition = ManagedWindow::Transition{WindowTransition::restoring, now() + transitionLength};

@@ -23,7 +23,7 @@ std::optional<StripKey> WindowManagerEngine::updateWindow(WindowIdentifier ident
         const auto key = session->strips.key(identifier);
         std::optional<Display> target = key ? display(*key) : std::nullopt;
         if (!target) {
-            if (const auto frame = window->element.frame()) target = displayBestMatching(displays, *frame);
+            if (const auto frame = window->element.frame()) target = displayBestMatching(displays(), *frame);
         }
         if (target) {
             validate(*changes.width, *target);

@@ -11,7 +11,10 @@ WindowManagerEngine::WindowManagerEngine(PreferencesStore& store, EngineServices
       applicationRequests(this->services.mainRunLoop, this->services.clock, this->services.requestQueues),
       windowServer(*this->services.windowList, *this->services.clock),
       recentSpaceSwipeDirection([] { return std::optional<HorizontalDirection>(); }),
-      session(std::make_shared<EngineSession>(this->services.mainRunLoop)) {
+      session(std::make_shared<EngineSession>(this->services.mainRunLoop)),
+      measurement_(*this),
+      workspaces_(*this),
+      spacesAndDisplays_(*this) {
     connectCollaborators();
     // Duplicates are removed before the current value is dropped, so that assigning a value
     // equal to the current one is never taken for a change.

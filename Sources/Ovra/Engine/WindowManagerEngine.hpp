@@ -44,10 +44,13 @@
 #include "Ovra/Engine/RecordingOverviewController.hpp"
 #include "Ovra/Engine/ViewOffsetAnimator.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
+#include "Ovra/Engine/Measurement.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
+#include "Ovra/Engine/SpacesAndDisplays.hpp"
 #include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/Engine/WindowChanges.hpp"
 #include "Ovra/Engine/WindowSummary.hpp"
+#include "Ovra/Engine/Workspaces.hpp"
 #include "Ovra/Preferences/Preferences.hpp"
 #include "Ovra/Preferences/PreferencesStore.hpp"
 #include "Ovra/WindowSystem/Display.hpp"
@@ -70,9 +73,8 @@ public:
     static constexpr double widthStep = 0.05;
     static constexpr double heightStep = 0.1;
     static constexpr double tabBarHeight = 26;
-    // Debounce delays after a layout pass.
+    // Debounce delay after a layout pass.
     static constexpr double archiveDelay = 1.0;
-    static constexpr double measurementDelay = 0.3;
     // Observation.
     static constexpr double admissionDelay = 0.05;
     static constexpr double spaceChangeRecheckDelay = 0.4;
@@ -105,16 +107,14 @@ public:
     std::function<void()> onRunningStateChange;
     bool isRunning = false;
     std::shared_ptr<EngineSession> session;
-    std::vector<Display> displays;
     // Never reset, so an identifier is given at most once while the application runs.
     std::uint32_t nextWindowIdentifier = 1;
     int layoutRevision = 0;
-    int completedMeasurements = 0;
-    bool lastMeasurementRequestedFramesAgain = false;
 
     const Preferences& preferences() const { return store.preferences(); }
     // Monotonic seconds: every deadline of the engine is measured on it.
     double now() const { return services.clock->monotonicTime(); }
+    bool isPrimaryButtonDown() const;
 
     // One sentence for every invariant broken: the session's, and no tiled window floating or
     // standing on a display whose management is off. Empty when the engine is sound.
@@ -131,7 +131,6 @@ public:
     // Without a display: scroll alignment `nearest`.
     LayoutConfiguration configuration() const;
     void scheduleArchive();
-    void scheduleMeasurement();
     void archiveLayout();
     void preferencesDidChange();
 
@@ -149,12 +148,10 @@ public:
     void forget(std::int32_t processIdentifier);
 
     // ---- Spaces and displays ----
-    void refreshActiveSpaces();
-    void adoptActiveSpace();
-    void displaysDidChange();
-    void returnWindowsToReconnectedDisplays();
-    void redistributeWindowsFromUnavailableDisplays();
-    void forgetAcceptedWidths();
+    SpacesAndDisplays& spacesAndDisplays() { return spacesAndDisplays_; }
+    const SpacesAndDisplays& spacesAndDisplays() const { return spacesAndDisplays_; }
+    // The connected displays, as last read.
+    const std::vector<Display>& displays() const { return spacesAndDisplays_.displays(); }
 
     // ---- Admission and window numbers ----
     // The only subroles a managed window can have.
@@ -279,8 +276,8 @@ public:
     void pointerMoved();
 
     // ---- Workspaces ----
-    // Makes the key's workspace the shown one; answers the key, possibly renumbered.
-    StripKey showWorkspace(const StripKey& key);
+    Workspaces& workspaces() { return workspaces_; }
+    const Workspaces& workspaces() const { return workspaces_; }
 
     // ---- Layout pass, animation, overlays and measurement ----
     void layout(LayoutAnimation animation);
@@ -288,10 +285,13 @@ public:
     // Brings the windows of the strips on each display's active Space into its visible frame.
     void returnWindowsToView();
     void refreshReportedFrame(ManagedWindow& window);
-    void adoptMeasuredWidths();
+    Measurement& measurement() { return measurement_; }
+    const Measurement& measurement() const { return measurement_; }
 
     // ---- Engine operations: commands, layout pass, overlays, measurement ----
-    ViewOffsetAnimator animator{services.mainRunLoop};
+    // What moves between layout passes: the shown view offsets and the windows' glides.
+    ViewOffsetAnimator& animator() { return animator_; }
+    const ViewOffsetAnimator& animator() const { return animator_; }
     // Remembers what it was given and shows nothing, until the application hands the engine its
     // panels through `useOverlays`.
     std::unique_ptr<OverlayCoordinating> overlays = std::make_unique<RecordingOverlayCoordinator>();
@@ -317,14 +317,9 @@ public:
     std::set<std::int32_t> applicationsInTransition() const;
     // The active strip of the managed display under the pointer, whether or not it exists yet.
     std::optional<StripKey> stripKeyUnderPointer() const;
-    // Workspaces, the overview, floating windows and minimise transitions.
-    void focusWorkspace(VerticalDirection direction);
-    void moveColumnToWorkspace(VerticalDirection direction);
+    // The overview, floating windows and minimise transitions.
     void toggleOverview();
     void switchFocusBetweenFloatingAndTiled();
-    void startWorkspaceSlide();
-    // `inTransition`: `applicationsInTransition()`, which the frame pass has at hand.
-    void parkHiddenWorkspaces(const std::set<std::int32_t>& inTransition);
     void prepareMinimizedWindows();
 
     // ---- Client surface: layout revision, window search, layout requests, window changes and
@@ -349,18 +344,12 @@ public:
     // With a selection: only those strips and their displays, without the three window lists.
     LayoutDocument layoutDocument(const std::optional<std::set<StripKey>>& strips, bool includesFrames);
     WindowSummary windowSummary(const ManagedWindow& window) const;
-    // The workspaces of one Space: the shown one and those whose strips hold windows.
-    WorkspaceStack workspaceStack(const SpaceKey& space) const;
 
-    // ---- Pointer and trackpad, workspaces and the overview ----
+    // ---- Pointer and trackpad and the overview ----
     // A window that moved or changed size by more than this with the button down is the user's.
     static constexpr double pointerGestureTolerance = 2.0;
     // A swipe settles where its last velocity would carry it in this time.
     static constexpr double scrollProjection = 0.15;
-    // The workspace slide: departures fall, then arrivals rise.
-    static constexpr double departureDuration = 0.2;
-    static constexpr double arrivalDelay = 0.2;
-    static constexpr double arrivalDuration = 0.28;
     // Shows nothing and remembers what it was given, until the application hands in the overview
     // panel through `useOverview`.
     std::unique_ptr<OverviewControlling> overview = std::make_unique<RecordingOverviewController>();
@@ -370,8 +359,6 @@ public:
     // One swipe sample, in widths of the display's visible frame (and widths per second).
     void scroll(double byViewportFraction, double velocity);
     void endScroll();
-    // The strips of the other workspaces of every active Space, in registry order.
-    std::vector<StripKey> hiddenWorkspaceStripKeys() const;
 
 private:
     // ---- Engine operations (private) ----
@@ -392,9 +379,6 @@ private:
     void presentMinimap(const StripKey& key, const Strip& strip, const StripGeometry& geometry, double offset,
                         const Display& display);
     void finishPresentation();
-    bool measurementMustWait() const;
-    void finishMeasurement(const std::map<WindowIdentifier, Rect>& frames,
-                           const std::map<WindowIdentifier, Rect>& appliedFrames);
 
     mutable FramePassBuffers frameBuffers_;
 
@@ -432,7 +416,6 @@ private:
     std::optional<Rect> frameOf(const ManagedWindow& window, const std::optional<WindowState>& state) const;
     std::optional<platform::RunningApplication> runningApplication(std::int32_t processIdentifier) const;
     bool isDisplayDisabled(const std::string& uuid) const;
-    bool isPrimaryButtonDown() const;
 
     // ---- Client surface (private) ----
     LayoutFingerprint layoutFingerprint() const;
@@ -452,7 +435,7 @@ private:
     std::optional<LayoutDocument::Strip> stripReport(const StripKey& key, const Display& display,
                                                      bool includesFrames) const;
 
-    // ---- Pointer and trackpad, workspaces and the overview (private) ----
+    // ---- Pointer and trackpad and the overview (private) ----
     void connectOverview();
     void revealFocusedColumnAfterClick();
     void finishResizing(ManagedWindow& window);
@@ -460,13 +443,14 @@ private:
     std::optional<int> columnIndex(Point at, const StripKey& in, const Display& on) const;
     // A release the monitors missed: the gesture ends as at a release, so no window stays held.
     void endPointerGestureIfButtonIsUp();
-    std::map<int, int> compactWorkspaces(const SpaceKey& space);
-    void slideWorkspaces(const std::vector<WindowIdentifier>& departing, const std::vector<WindowIdentifier>& arriving);
-    std::optional<Rect> bottomFrame(const Rect& frame, const Display& on) const;
     std::optional<OverviewRow> overviewRow(const StripKey& key, const Display& on, bool isCurrent) const;
     std::optional<OverviewRow> fullScreenRow(const StripKey& key, const std::vector<std::shared_ptr<ManagedWindow>>& of,
                                              const Display& on) const;
 
+    ViewOffsetAnimator animator_{services.mainRunLoop};
+    Measurement measurement_;
+    Workspaces workspaces_;
+    SpacesAndDisplays spacesAndDisplays_;
     platform::LifetimeToken<WindowManagerEngine> lifetime_{*this};
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;

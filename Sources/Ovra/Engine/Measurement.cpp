@@ -1,5 +1,7 @@
 // Measurement: reading back the frames windows really took, re-sending misplaced frames and
 // adopting widths that applications refused.
+#include "Ovra/Engine/Measurement.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,44 +23,69 @@ bool isInPlace(const Rect& read, const Rect& applied) {
 
 }  // namespace
 
-bool WindowManagerEngine::measurementMustWait() const {
-    if (!isRunning || animator.isTicking()) return true;
-    if (isPrimaryButtonDown() || session->scrollGesture) return true;
-    return !applicationsInTransition().empty();
+Measurement::Measurement(WindowManagerEngine& engine)
+    : engine_(engine) {}
+
+Measurement::~Measurement() {
+    if (timer_) timer_->cancel();
 }
 
-void WindowManagerEngine::adoptMeasuredWidths() {
-    if (measurementMustWait()) {
-        scheduleMeasurement();
+void Measurement::schedule() {
+    if (timer_) timer_->cancel();
+    timer_ = engine_.services.mainRunLoop.scheduleTimer(
+        delay, false, platform::TimerModes::defaultOnly,
+        lifetime_.guard([](Measurement& measurement) { measurement.adoptMeasuredWidths(); }));
+}
+
+void Measurement::recordCompletion(bool requestedFramesAgain) {
+    ++completedMeasurements_;
+    lastMeasurementRequestedFramesAgain_ = requestedFramesAgain;
+}
+
+void Measurement::end() {
+    if (timer_) timer_->cancel();
+    timer_.reset();
+    measurementNumber_ = 0;
+}
+
+bool Measurement::mustWait() const {
+    if (!engine_.isRunning || engine_.animator().isTicking()) return true;
+    if (engine_.isPrimaryButtonDown() || engine_.session->scrollGesture) return true;
+    return !engine_.applicationsInTransition().empty();
+}
+
+void Measurement::adoptMeasuredWidths() {
+    if (mustWait()) {
+        schedule();
         return;
     }
     auto snapshot = std::make_shared<std::map<WindowIdentifier, Rect>>();
     std::map<std::int32_t, std::vector<std::pair<WindowIdentifier, AccessibilityElement>>> groups;
-    for (const auto& key : activeStripKeys()) {
-        const Strip* strip = session->strips.find(key);
+    for (const auto& key : engine_.activeStripKeys()) {
+        const Strip* strip = engine_.session->strips.find(key);
         if (!strip) continue;
         for (const auto& column : strip->columns) {
             for (const auto identifier : column.windows) {
-                const auto window = managedWindow(identifier);
+                const auto window = engine_.managedWindow(identifier);
                 if (!window || !window->appliedFrame) continue;
                 snapshot->insert_or_assign(identifier, *window->appliedFrame);
                 // A slow application is not asked this time; its windows still count below.
-                if (applicationRequests[window->processIdentifier].isSlow()) continue;
+                if (engine_.applicationRequests[window->processIdentifier].isSlow()) continue;
                 groups[window->processIdentifier].emplace_back(identifier, window->element);
             }
         }
     }
     if (groups.empty()) {
-        finishMeasurement({}, *snapshot);
+        finish({}, *snapshot);
         return;
     }
 
-    const int number = ++session->measurementNumber;
+    const int number = ++measurementNumber_;
     auto collection = std::make_shared<FrameCollection>();
     collection->remainingApplications = static_cast<int>(groups.size());
-    std::weak_ptr<EngineSession> weakSession = session;
+    std::weak_ptr<EngineSession> weakSession = engine_.session;
     for (auto& [processIdentifier, windows] : groups) {
-        applicationRequests[processIdentifier].read(
+        engine_.applicationRequests[processIdentifier].read(
             [windows = std::move(windows)] {
                 std::vector<std::pair<WindowIdentifier, Rect>> frames;
                 for (const auto& [identifier, element] : windows) {
@@ -66,13 +93,15 @@ void WindowManagerEngine::adoptMeasuredWidths() {
                 }
                 return frames;
             },
-            [collection, finish = weakly([weakSession, collection, number, snapshot](WindowManagerEngine& engine) {
+            [collection, finish = lifetime_.guard([weakSession, collection, number, snapshot](Measurement& measurement) {
+                 const WindowManagerEngine& engine = measurement.engine_;
                  const auto started = weakSession.lock();
                  // Answers of an older measurement, or of an ended session, are stale.
-                 if (!engine.isRunning || !started || started != engine.session || started->measurementNumber != number) {
+                 if (!engine.isRunning || !started || started != engine.session ||
+                     measurement.measurementNumber_ != number) {
                      return;
                  }
-                 engine.finishMeasurement(collection->frames, *snapshot);
+                 measurement.finish(collection->frames, *snapshot);
              })](const std::vector<std::pair<WindowIdentifier, Rect>>& frames) {
                 collection->add(frames);
                 if (collection->isComplete()) finish();
@@ -80,23 +109,23 @@ void WindowManagerEngine::adoptMeasuredWidths() {
     }
 }
 
-void WindowManagerEngine::finishMeasurement(const std::map<WindowIdentifier, Rect>& frames,
-                                            const std::map<WindowIdentifier, Rect>& appliedFrames) {
+void Measurement::finish(const std::map<WindowIdentifier, Rect>& frames,
+                         const std::map<WindowIdentifier, Rect>& appliedFrames) {
     for (const auto& [identifier, applied] : appliedFrames) {
-        const auto window = managedWindow(identifier);
+        const auto window = engine_.managedWindow(identifier);
         if (!window || window->appliedFrame != applied) {
             // Other frames went out while the reads were under way: judge them next time.
-            scheduleMeasurement();
+            schedule();
             return;
         }
     }
 
     bool requestedFramesAgain = false;
     bool changedStrip = false;
-    for (const auto& key : activeStripKeys()) {
-        const Strip* strip = session->strips.find(key);
+    for (const auto& key : engine_.activeStripKeys()) {
+        const Strip* strip = engine_.session->strips.find(key);
         if (!strip) continue;
-        const auto shownOn = display(key);
+        const auto shownOn = engine_.display(key);
         if (!shownOn) continue;
 
         std::map<int, double> measured;
@@ -104,7 +133,7 @@ void WindowManagerEngine::finishMeasurement(const std::map<WindowIdentifier, Rec
             bool reRequested = false;
             std::optional<double> widest;
             for (const auto identifier : strip->columns[index].windows) {
-                const auto window = managedWindow(identifier);
+                const auto window = engine_.managedWindow(identifier);
                 if (!window || !window->appliedFrame) continue;
                 const auto read = frames.find(identifier);
                 if (read == frames.end()) continue;
@@ -123,9 +152,9 @@ void WindowManagerEngine::finishMeasurement(const std::map<WindowIdentifier, Rec
             if (!reRequested && widest) measured[static_cast<int>(index)] = *widest;
         }
 
-        const LayoutConfiguration layoutConfiguration = configuration(*shownOn);
+        const LayoutConfiguration layoutConfiguration = engine_.configuration(*shownOn);
         const Rect& area = shownOn->visibleFrame;
-        changedStrip = session->strips.edit(key, [&](Strip& edited) {
+        changedStrip = engine_.session->strips.edit(key, [&](Strip& edited) {
             if (!edited.adoptMeasuredWidths(measured, layoutConfiguration, area, placementTolerance)) return false;
             edited.viewOffset =
                 StripGeometry(edited, layoutConfiguration, area).viewOffsetRevealingFocusedColumn();
@@ -133,14 +162,13 @@ void WindowManagerEngine::finishMeasurement(const std::map<WindowIdentifier, Rec
         }) || changedStrip;
     }
 
-    ++completedMeasurements;
-    lastMeasurementRequestedFramesAgain = requestedFramesAgain;
+    recordCompletion(requestedFramesAgain);
     if (changedStrip) {
-        layout(LayoutAnimation::animated);
+        engine_.layout(LayoutAnimation::animated);
     } else if (requestedFramesAgain) {
-        layout(LayoutAnimation::immediate);
+        engine_.layout(LayoutAnimation::immediate);
     }
-    prepareMinimizedWindows();
+    engine_.prepareMinimizedWindows();
 }
 
 }  // namespace ovra

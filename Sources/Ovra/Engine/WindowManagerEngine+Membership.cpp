@@ -49,8 +49,8 @@ bool WindowManagerEngine::updateMembership(ManagedWindow& window, const std::opt
                                  window.transition->deadline > now();
     if (!isOnScreen && !isBeingRestored) return false;
 
-    if (takePlaceOfTabSibling(window)) return true;
-    if (waitsForTabSiblingToLeaveScreen(window)) return false;
+    if (tabGroups_.takePlaceOfTabSibling(window)) return true;
+    if (tabGroups_.waitsForTabSiblingToLeaveScreen(window)) return false;
 
     const auto target = activeStripKey(window, state);
     if (!target) return false;
@@ -101,8 +101,8 @@ void WindowManagerEngine::unregister(ManagedWindow& window) {
 
     const bool tiled = isTiled(window);
     if (tiled) {
-        if (const auto sibling = visibleTab(window)) {
-            substitute(*sibling, window);
+        if (const auto sibling = tabGroups_.visibleTab(window)) {
+            tabGroups_.substitute(*sibling, window);
             return;
         }
     }
@@ -175,39 +175,6 @@ bool WindowManagerEngine::fillsVacancy(const AccessibilityElement& element, std:
         return vacancy.window->processIdentifier == processIdentifier &&
                framesMatch(vacancy.frame, *frame, vacancyFrameTolerance);
     });
-}
-
-bool WindowManagerEngine::takePlaceOfTabSibling(ManagedWindow& window) {
-    const auto frame = window.element.frame();
-    if (!frame) return false;
-    // A replacement for a just-closed window takes its slot, oldest vacancy first.
-    for (auto vacancy = session->vacancies.begin(); vacancy != session->vacancies.end();) {
-        if (vacancy->window->processIdentifier != window.processIdentifier ||
-            !framesMatch(vacancy->frame, *frame, vacancyFrameTolerance)) {
-            ++vacancy;
-            continue;
-        }
-        const auto closed = vacancy->window;
-        vacancy = session->vacancies.erase(vacancy);
-        // A slot whose strip has gone meanwhile cannot be taken: the window is placed as usual.
-        if (!session->strips.key(closed->identifier)) continue;
-        substitute(window, *closed);
-        return true;
-    }
-    return takePlaceOfHiddenTab(window, *frame);
-}
-
-void WindowManagerEngine::substitute(ManagedWindow& sibling, ManagedWindow& window) {
-    const auto key = session->strips.key(window.identifier);
-    if (!key || session->strips.key(sibling.identifier) == key) return;
-    if (!session->strips.replace(window.identifier, sibling.identifier)) return;
-    const UUID group = window.tabGroup.value_or(UUID::random());
-    window.tabGroup = group;
-    sibling.tabGroup = group;
-    window.appliedFrame.reset();
-    sibling.appliedFrame.reset();
-    sibling.isBackgroundTab = false;
-    if (session->focus.focusedWindow == window.identifier) adoptFocus(sibling.identifier);
 }
 
 bool WindowManagerEngine::followWindowToActiveSpace(ManagedWindow& window, const std::set<std::uint32_t>& onScreen,

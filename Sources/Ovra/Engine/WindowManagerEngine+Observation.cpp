@@ -141,7 +141,7 @@ void WindowManagerEngine::handle(const std::string& notification, const Accessib
                notification == AXNotification::mainWindowChanged) {
         focusDidChange(std::nullopt);
     } else if (notification == AXNotification::windowMoved) {
-        noticeNewlyVisibleTab(element, processIdentifier);
+        tabGroups_.noticeNewlyVisibleTab(element, processIdentifier);
         windowDidMove(element);
     } else if (notification == AXNotification::windowResized) {
         windowDidResize(element);

@@ -46,6 +46,7 @@
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
+#include "Ovra/Engine/TabGroups.hpp"
 #include "Ovra/Engine/WindowChanges.hpp"
 #include "Ovra/Engine/WindowSummary.hpp"
 #include "Ovra/Preferences/Preferences.hpp"
@@ -181,15 +182,9 @@ public:
                                    const std::optional<WindowState>& state);
     bool isApplicationInTransition(std::int32_t processIdentifier) const;
 
-    // ---- Tab groups ----
-    bool takePlaceOfTabSibling(ManagedWindow& window);
-    // The hidden-tab half of taking a sibling's place, after the vacancies.
-    bool takePlaceOfHiddenTab(ManagedWindow& window, const Rect& frame);
-    bool waitsForTabSiblingToLeaveScreen(ManagedWindow& window);
-    std::shared_ptr<ManagedWindow> visibleTab(const ManagedWindow& window) const;
-    // `sibling` takes the slot of `window`.
-    void substitute(ManagedWindow& sibling, ManagedWindow& window);
-    void noticeNewlyVisibleTab(const AccessibilityElement& element, std::int32_t processIdentifier);
+    // ---- The concerns ----
+    TabGroups& tabGroups() { return tabGroups_; }
+    const TabGroups& tabGroups() const { return tabGroups_; }
 
     // ---- Focus ----
     std::optional<Display> display(const StripKey& key) const;
@@ -372,6 +367,16 @@ public:
     // The strips of the other workspaces of every active Space, in registry order.
     std::vector<StripKey> hiddenWorkspaceStripKeys() const;
 
+    // Callbacks handed to timers, queues and observers, the concerns' too, hold this weakly and
+    // do nothing once the engine is gone.
+    std::weak_ptr<WindowManagerEngine*> weakEngine() const { return lifetime_; }
+    template <typename Work>
+    auto weakly(Work work) const {
+        return [engine = weakEngine(), work](auto&&... arguments) {
+            if (auto locked = engine.lock()) work(**locked, std::forward<decltype(arguments)>(arguments)...);
+        };
+    }
+
 private:
     // ---- Engine operations (private) ----
     void performOnCurrentStrip(const Command& command);
@@ -403,16 +408,6 @@ private:
         std::map<std::int32_t, std::vector<WindowServerWindow>> windowsByProcess;
         std::set<std::uint32_t> numbersInUse;
     };
-
-    // Callbacks handed to timers, queues and observers hold this weakly and do nothing once the
-    // engine is gone.
-    std::weak_ptr<WindowManagerEngine*> weakEngine() const { return lifetime_; }
-    template <typename Work>
-    auto weakly(Work work) const {
-        return [engine = weakEngine(), work](auto&&... arguments) {
-            if (auto locked = engine.lock()) work(**locked, std::forward<decltype(arguments)>(arguments)...);
-        };
-    }
 
     // Builds and wires the collaborators of the layout pass (animator, overlays, overview).
     void connectCollaborators();
@@ -471,6 +466,7 @@ private:
                                              const Display& on) const;
 
     std::shared_ptr<WindowManagerEngine*> lifetime_;
+    TabGroups tabGroups_{*this};
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;
     bool hasLoggedIdentifierExhaustion_ = false;

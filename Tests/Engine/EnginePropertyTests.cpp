@@ -534,6 +534,8 @@ TEST(EngineProperties, runsThatOnceBrokeTheEngineKeepEveryInvariant) {
     const std::vector<std::vector<std::vector<int>>> runs = {
         // Full width, then both windows closed: the focus stayed on the first.
         {{443, 297, 410, 118, 691, 759, 113}, {842, 506, 319, 166, 263, 180, 268}, {818, 828, 32, 531, 72, 594, 515}},
+        // A tab of a tab, both of one title, in the background: the hidden one took the shown one's number.
+        {{580, 243, 480, 5, 226, 120, 52}, {604, 56, 482, 122, 45, 375, 371}},
     };
     for (const auto& steps : runs) {
         try {

@@ -174,5 +174,30 @@ TEST_F(TabGroupTests, aTabShownBeforeItsSiblingWasAdmittedKeepsItsOwnNumberAndIt
     EXPECT_FALSE(engine().isTiled(*managed(player)));
 }
 
+// Found by the random runs: a tab that gets a tab of its own before either is admitted leaves
+// two windows of one title at one frame, of which only the newest is on screen. The hidden one
+// must not take the shown one's number, which would leave the shown one out of every strip.
+// In the background, so that no focus change admits the shown tab first.
+TEST_F(TabGroupTests, aHiddenTabOfTheShownTabsTitleLeavesItItsNumberAndTheSlot) {
+    const auto music = launch("com.example.Music");
+    startAndSettle();
+    desktop.activateApplication(music);
+    settle();
+    const auto first = desktop.addTab(page, window("New Tab", Rect()));
+    const auto second = desktop.addTab(first, window("New Tab", Rect()));
+    advance(9);
+    ASSERT_TRUE(managed(first) && managed(second));
+    EXPECT_EQ(managed(second)->windowNumber, second);
+    EXPECT_NE(managed(first)->windowNumber, second);
+    EXPECT_EQ(activeColumns(), (Columns{{second}, {other}}));
+    EXPECT_TRUE(managed(page)->isBackgroundTab);
+    EXPECT_FALSE(engine().isTiled(*managed(first)));
+
+    desktop.selectTab(first);
+    advance(9);
+    EXPECT_EQ(managed(first)->windowNumber, first);
+    EXPECT_EQ(activeColumns(), (Columns{{first}, {other}}));
+}
+
 }  // namespace
 }  // namespace ovra::test

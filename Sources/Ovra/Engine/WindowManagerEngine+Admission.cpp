@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
 #include "Ovra/System/EngineLog.hpp"
@@ -11,6 +12,12 @@ namespace {
 
 constexpr const char* windowRole = "AXWindow";
 constexpr const char* standardWindowSubrole = "AXStandardWindow";
+
+bool sameFrame(const Rect& a, const Rect& b) {
+    const double tolerance = WindowNumberResolver::frameTolerance;
+    return std::abs(a.minX() - b.minX()) <= tolerance && std::abs(a.minY() - b.minY()) <= tolerance &&
+           std::abs(a.width() - b.width()) <= tolerance && std::abs(a.height() - b.height()) <= tolerance;
+}
 
 }  // namespace
 
@@ -130,11 +137,24 @@ bool WindowManagerEngine::isShownSiblingTab(const ManagedWindow& window, const s
     // A tab that is not shown has the frame of the tab shown in its place, which is then the
     // only window there: taking its number would leave the shown tab without one, and so out of
     // every strip. The titles tell them apart.
-    if (!title || title->empty()) return false;
     const auto entry = std::find_if(among.begin(), among.end(),
                                     [&](const WindowServerWindow& candidate) { return candidate.number == number; });
-    if (entry == among.end() || !entry->title || entry->title->empty() || *entry->title == *title) return false;
-    return window.element.hasTabGroup();
+    if (entry == among.end()) return false;
+    const bool titlesDiffer = title && !title->empty() && entry->title && !entry->title->empty() && *entry->title != *title;
+    if (titlesDiffer) return window.element.hasTabGroup();
+    // Tabs of one title (two new tabs of a browser) only the application's focused window tells
+    // apart: it is always its group's shown tab. Asked only when a window of the application
+    // is hidden at that very frame, so that no admission pays for it otherwise.
+    const bool hidesWindowThere = std::any_of(among.begin(), among.end(), [&](const WindowServerWindow& candidate) {
+        return !candidate.isOnScreen && candidate.processIdentifier == entry->processIdentifier &&
+               sameFrame(candidate.bounds, entry->bounds);
+    });
+    if (!hidesWindowThere || !window.element.hasTabGroup()) return false;
+    const auto shown =
+        AccessibilityElement::application(*services.accessibility, window.processIdentifier).focusedWindow();
+    if (!shown || *shown == window.element || !shown->hasTabGroup()) return false;
+    const auto shownFrame = shown->frame();
+    return shownFrame && sameFrame(*shownFrame, entry->bounds);
 }
 
 std::set<std::uint32_t> WindowManagerEngine::windowNumbersInUse() const {

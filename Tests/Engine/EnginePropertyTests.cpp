@@ -69,7 +69,7 @@ public:
 
     // At the end of every run the engine gets time to notice what the notifications missed.
     void finish() {
-        trace_.push_back(wait(WindowManagerEngine::longestReconciliationInterval + 1));
+        trace_.push_back(wait(ApplicationObservation::longestReconciliationInterval + 1));
         checkInvariants();
     }
 
@@ -384,7 +384,7 @@ private:
         scene_.desktop.clearRequests();
         const std::string description = "wait " + number(seconds) + " s";
         // Long enough for a reconciliation to have seen everything the notifications missed.
-        if (seconds >= WindowManagerEngine::longestReconciliationInterval) {
+        if (seconds >= ApplicationObservation::longestReconciliationInterval) {
             const auto leftOut = windowsLeftOut();
             if (!leftOut.empty()) {
                 trace_.push_back(description);

@@ -200,7 +200,7 @@ TEST_F(MembershipTests, focusPassedToAClosingWindowWaitsInItsSlot) {
         const auto next = keepsAWindow ? scene.identifier(remaining.front()) : std::nullopt;
         EXPECT_EQ(scene.session().focus.focusedWindow, next);
         EXPECT_EQ(scene.activatedWindows(), remaining);
-        scene.advance(WindowManagerEngine::longestReconciliationInterval + 1);
+        scene.advance(ApplicationObservation::longestReconciliationInterval + 1);
         EXPECT_EQ(scene.session().focus.focusedWindow, next);
     }
 }
@@ -236,7 +236,7 @@ protected:
 
     // The reconciliation the timer would run now.
     void reconcile() {
-        engine().reconcile();
+        engine().applicationObservation().reconcile();
         settle();
     }
 

@@ -18,7 +18,6 @@
 #include "LayoutEngine/StripRegistry.hpp"
 #include "LayoutEngine/WindowIdentifier.hpp"
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
-#include "Ovra/Accessibility/ApplicationObserver.hpp"
 #include "Ovra/Engine/DisconnectedDisplay.hpp"
 #include "Ovra/Engine/LayoutArchive.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
@@ -26,7 +25,6 @@
 #include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/Engine/Vacancy.hpp"
 #include "Ovra/Engine/WorkspaceSlide.hpp"
-#include "Platform/Published.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -53,9 +51,6 @@ public:
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
 
-    std::map<std::int32_t, std::unique_ptr<ApplicationObserver>> observers;
-    std::set<std::int32_t> applicationsAwaitingObservation;
-    std::set<std::int32_t> applicationsBeingReconciled;
     int measurementNumber = 0;
     // These two change only through `addWindow` and `removeWindow`, which keep the lookup by
     // process in step with them.
@@ -92,27 +87,18 @@ public:
     std::optional<double> paceOfNextLayout;
     std::set<WindowIdentifier> windowsInView;
     std::optional<WindowIdentifier> lastFocusedFloatingWindow;
-    std::shared_ptr<platform::Cancellable> reconciliationTimer;
-    // 0 until the first reconciliation is scheduled.
-    double reconciliationInterval = 0;
     std::shared_ptr<platform::Cancellable> archiveTimer;
     std::shared_ptr<platform::Cancellable> measurementTimer;
     std::shared_ptr<platform::Cancellable> restoreWatch;
     std::shared_ptr<platform::Cancellable> stackingArrangement;
     std::vector<std::shared_ptr<platform::Cancellable>> stackingRaises;
-    // Global mouse monitors.
-    std::vector<platform::Subscription> eventMonitors;
-    std::optional<platform::Subscription> pointerMovementMonitor;
-    // Workspace and screen notifications.
-    std::vector<platform::Subscription> workspaceObservations;
 
     // Runs `work` once on the main run loop after `delay` seconds, unless the session ends
     // first. The item holds the session weakly and forgets itself before it runs.
     void perform(double delay, std::function<void()> work);
 
     // Undoes everything the session set up: timers invalidated, deferred work cancelled,
-    // notification observations, monitors and application observers released, vacancies
-    // dropped. Nothing the session installed delivers afterwards.
+    // vacancies dropped. Nothing the session installed delivers afterwards.
     void end();
 
     // Manages a window: in `windows`, found by its element and among its application's.

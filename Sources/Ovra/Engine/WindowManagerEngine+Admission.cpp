@@ -22,10 +22,10 @@ bool sameFrame(const Rect& a, const Rect& b) {
 }  // namespace
 
 bool WindowManagerEngine::discoverWindows(std::int32_t processIdentifier) {
-    const auto found = session->observers.find(processIdentifier);
-    if (found == session->observers.end()) return false;
+    const auto* observer = applicationObservation_.observer(processIdentifier);
+    if (!observer) return false;
     bool admitted = false;
-    for (const auto& element : found->second->application().windows()) {
+    for (const auto& element : observer->application().windows()) {
         if (registerWindow(element, processIdentifier)) admitted = true;
     }
     return admitted;
@@ -57,8 +57,8 @@ bool WindowManagerEngine::registerWindow(const AccessibilityElement& element, st
                                                   floats, element.title().value_or(""));
     ++nextWindowIdentifier;
     session->addWindow(window);
-    if (const auto observer = session->observers.find(processIdentifier); observer != session->observers.end()) {
-        observer->second->addNotification(element, platform::AXNotification::elementDestroyed);
+    if (auto* observer = applicationObservation_.observer(processIdentifier)) {
+        observer->addNotification(element, platform::AXNotification::elementDestroyed);
     }
 
     if (admissionBatch_) {

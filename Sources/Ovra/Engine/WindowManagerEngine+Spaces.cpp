@@ -30,11 +30,17 @@ void WindowManagerEngine::refreshActiveSpaces() {
     }
 }
 
+void WindowManagerEngine::activeSpaceDidChange() {
+    adoptActiveSpace();
+    session->perform(spaceChangeRecheckDelay,
+                     weakly([](WindowManagerEngine& engine) { engine.adoptActiveSpace(); }));
+}
+
 void WindowManagerEngine::adoptActiveSpace() {
     if (!isRunning) return;
     refreshActiveSpaces();
     for (const auto& [identifier, window] : session->windows) window->appliedFrame.reset();
-    reconcile();
+    applicationObservation_.reconcile();
     focusDidChange(std::nullopt);
     layout(LayoutAnimation::immediate);
 }

@@ -32,8 +32,8 @@ void WindowManagerEngine::start() {
     EngineLog::record("Engine started");
     displays = Display::connected(*services.displayList);
     refreshActiveSpaces();
-    observeWorkspace();
-    observePointer();
+    applicationObservation_.observeWorkspace();
+    applicationObservation_.observePointer();
     session->defersInsertion = true;
     // One window-server list serves every window admitted now, instead of one list each.
     admissionBatch_ = AdmissionBatch{};
@@ -41,7 +41,7 @@ void WindowManagerEngine::start() {
         admissionBatch_->windowsByProcess[window.processIdentifier].push_back(window);
     }
     admissionBatch_->numbersInUse = windowNumbersInUse();
-    for (const auto& application : services.workspace->runningApplications()) observe(application);
+    for (const auto& application : services.workspace->runningApplications()) applicationObservation_.observe(application);
     admissionBatch_.reset();
     restoreArchivedLayout();
     session->defersInsertion = false;
@@ -50,7 +50,7 @@ void WindowManagerEngine::start() {
     session->strips.finishBatchingInsertions();
     focusDidChange(std::nullopt);
     layout(LayoutAnimation::immediate);
-    scheduleReconciliation(firstReconciliationInterval);
+    applicationObservation_.scheduleReconciliation(ApplicationObservation::firstReconciliationInterval);
     if (onRunningStateChange) onRunningStateChange();
 }
 
@@ -62,6 +62,7 @@ void WindowManagerEngine::stop() {
     EngineLog::record("Engine stopped");
     returnWindowsToView();
     session->end();
+    applicationObservation_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();
@@ -115,7 +116,7 @@ void WindowManagerEngine::scheduleMeasurement() {
 
 void WindowManagerEngine::preferencesDidChange() {
     if (!isRunning) return;
-    observePointerMovement();
+    applicationObservation_.observePointerMovement();
     for (const auto& [identifier, window] : std::map(session->windows)) updateMembership(*window, std::nullopt);
     forgetAcceptedWidths();
     for (const auto& [identifier, window] : session->windows) window->appliedFrame.reset();

@@ -29,6 +29,7 @@ WindowManagerEngine::~WindowManagerEngine() {
     lifetime_.reset();
     preferencesSubscription_.cancel();
     session->end();
+    applicationObservation_.end();
 }
 
 void WindowManagerEngine::activate(const ManagedWindow& window) {

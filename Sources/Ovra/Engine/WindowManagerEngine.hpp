@@ -28,6 +28,7 @@
 #include "LayoutEngine/StripGeometry.hpp"
 #include "LayoutEngine/VerticalDirection.hpp"
 #include "LayoutEngine/WorkspaceStack.hpp"
+#include "Ovra/Engine/ApplicationObservation.hpp"
 #include "Ovra/Engine/ApplicationState.hpp"
 #include "Ovra/Engine/ArrangementError.hpp"
 #include "Ovra/Engine/EngineServices.hpp"
@@ -73,11 +74,8 @@ public:
     // Debounce delays after a layout pass.
     static constexpr double archiveDelay = 1.0;
     static constexpr double measurementDelay = 0.3;
-    // Observation.
-    static constexpr double admissionDelay = 0.05;
+    // A Space change is looked at again this much later.
     static constexpr double spaceChangeRecheckDelay = 0.4;
-    static constexpr double firstReconciliationInterval = 2.0;
-    static constexpr double longestReconciliationInterval = 8.0;
     // Admission.
     static constexpr double minimumAdmittedLength = 100;
     static constexpr double windowNumberRetryDelays[] = {0.1, 0.3, 0.6};
@@ -135,20 +133,8 @@ public:
     void archiveLayout();
     void preferencesDidChange();
 
-    // ---- Observation and reconciliation ----
-    void observe(const platform::RunningApplication& application);
-    void observeApplicationsAwaitingObservation();
-    void observeWorkspace();
-    void activeSpaceDidChange();
-    void observePointer();
-    void observePointerMovement();
-    void handle(const std::string& notification, const AccessibilityElement& element, std::int32_t processIdentifier);
-    void scheduleReconciliation(double interval);
-    void reconcile();
-    void reconcile(std::int32_t processIdentifier, const ApplicationState& state);
-    void forget(std::int32_t processIdentifier);
-
     // ---- Spaces and displays ----
+    void activeSpaceDidChange();
     void refreshActiveSpaces();
     void adoptActiveSpace();
     void displaysDidChange();
@@ -183,6 +169,8 @@ public:
     bool isApplicationInTransition(std::int32_t processIdentifier) const;
 
     // ---- The concerns ----
+    ApplicationObservation& applicationObservation() { return applicationObservation_; }
+    const ApplicationObservation& applicationObservation() const { return applicationObservation_; }
     TabGroups& tabGroups() { return tabGroups_; }
     const TabGroups& tabGroups() const { return tabGroups_; }
 
@@ -467,6 +455,7 @@ private:
 
     std::shared_ptr<WindowManagerEngine*> lifetime_;
     TabGroups tabGroups_{*this};
+    ApplicationObservation applicationObservation_{*this};
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;
     bool hasLoggedIdentifierExhaustion_ = false;

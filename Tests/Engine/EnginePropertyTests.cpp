@@ -406,8 +406,8 @@ private:
             if (!snapshot || !snapshot->isOnScreen || snapshot->isMinimized || snapshot->isFullScreen) continue;
             if (hung_.count(snapshot->processIdentifier)) continue;
             const Rect& frame = snapshot->frame;
-            if (frame.width() < WindowManagerEngine::minimumAdmittedLength ||
-                frame.height() < WindowManagerEngine::minimumAdmittedLength) {
+            if (frame.width() < WindowAdmission::minimumAdmittedLength ||
+                frame.height() < WindowAdmission::minimumAdmittedLength) {
                 continue;
             }
             const auto display = displayBestMatching(engine.displays, frame);

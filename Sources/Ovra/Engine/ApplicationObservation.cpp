@@ -31,7 +31,7 @@ void ApplicationObservation::observe(const platform::RunningApplication& applica
     }
     applicationsAwaitingObservation_.erase(processIdentifier);
     observers_.insert_or_assign(processIdentifier, std::move(observer));
-    engine_.discoverWindows(processIdentifier);
+    engine_.windowAdmission().discoverWindows(processIdentifier);
 }
 
 void ApplicationObservation::observeApplicationsAwaitingObservation() {
@@ -131,7 +131,7 @@ void ApplicationObservation::handle(const std::string& notification, const Acces
     if (notification == AXNotification::windowCreated) {
         engine_.session->perform(admissionDelay,
                                  engine_.weakly([element, processIdentifier](WindowManagerEngine& engine) {
-                                     engine.registerWindow(element, processIdentifier);
+                                     engine.windowAdmission().registerWindow(element, processIdentifier);
                                      engine.layout(LayoutAnimation::animated);
                                  }));
     } else if (notification == AXNotification::elementDestroyed) {
@@ -173,7 +173,7 @@ void ApplicationObservation::scheduleReconciliation(double interval) {
 void ApplicationObservation::reconcile() {
     engine_.displaysDidChange();
     engine_.refreshActiveSpaces();
-    engine_.resolveMissingWindowNumbers();
+    engine_.windowAdmission().resolveMissingWindowNumbers();
     observeApplicationsAwaitingObservation();
 
     for (const auto& [processIdentifier, observer] : observers_) {
@@ -218,7 +218,7 @@ void ApplicationObservation::reconcile(std::int32_t processIdentifier, const App
     if (engine_.isApplicationInTransition(processIdentifier)) return;
     bool changed = false;
     for (const auto& element : state.windows) {
-        if (engine_.registerWindow(element, processIdentifier)) changed = true;
+        if (engine_.windowAdmission().registerWindow(element, processIdentifier)) changed = true;
     }
     const auto onScreen = engine_.windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
 

@@ -88,7 +88,8 @@ std::set<StripKey> WindowManagerEngine::applyLayout(const LayoutRequest& origina
                 auto& window = *managedWindow(identifier);
                 removeFromStrip(window);
                 window.floatingOverride = false;
-                session->strips.insert(identifier, key, InsertionPosition::end(), initialColumnWidth(window), Focusing::keepsFocus);
+                session->strips.insert(identifier, key, InsertionPosition::end(),
+                                       windowAdmission_.initialColumnWidth(window), Focusing::keepsFocus);
                 window.appliedFrame.reset();
             }
         }

@@ -131,7 +131,8 @@ void WindowManagerEngine::moveColumn(WindowIdentifier containing, int to) {
 
 void WindowManagerEngine::move(ManagedWindow& window, const StripKey& target, InsertionPosition position) {
     removeFromStrip(window);
-    session->strips.insert(window.identifier, target, position, initialColumnWidth(window), Focusing::takesFocus);
+    session->strips.insert(window.identifier, target, position, windowAdmission_.initialColumnWidth(window),
+                           Focusing::takesFocus);
     revealFocusedColumn(target);
     // Written again even when the new frame happens to equal the last one sent.
     window.appliedFrame.reset();

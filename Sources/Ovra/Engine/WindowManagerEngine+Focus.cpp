@@ -142,7 +142,7 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
     // A closing window's place is held; its resolution adopts the focus again.
     if (!session->vacancies.empty() && !fillsVacancy(*focused, processIdentifier)) return;
 
-    registerWindow(*focused, processIdentifier);
+    windowAdmission_.registerWindow(*focused, processIdentifier);
     const auto window = managedWindow(*focused);
     if (!window) return noManagedFocus();
     // The application still reports the window it had before the engine's request.

@@ -59,8 +59,8 @@ bool WindowManagerEngine::updateMembership(ManagedWindow& window, const std::opt
     const Focusing focusing = isFrontmostWindow(window) ? Focusing::takesFocus : Focusing::keepsFocus;
     if (insertRestored(window, *target, focusing)) return true;
 
-    session->strips.insert(window.identifier, *target, insertionPosition(window, *target), initialColumnWidth(window),
-                           focusing);
+    session->strips.insert(window.identifier, *target, windowAdmission_.insertionPosition(window, *target),
+                           windowAdmission_.initialColumnWidth(window), focusing);
     if (focusing == Focusing::takesFocus) revealFocusedColumn(*target);
     window.appliedFrame.reset();
     return true;
@@ -131,7 +131,7 @@ void WindowManagerEngine::resolveVacancy(std::shared_ptr<ManagedWindow> closed) 
 
     const auto application = AccessibilityElement::application(*services.accessibility, processIdentifier);
     if (const auto focused = application.focusedWindow(); focused && fillsVacancy(*focused, processIdentifier)) {
-        registerWindow(*focused, processIdentifier);
+        windowAdmission_.registerWindow(*focused, processIdentifier);
         if (const auto window = managedWindow(*focused)) {
             window->isBackgroundTab = false;
             window->consecutiveOffScreenObservations = 0;
@@ -192,7 +192,7 @@ bool WindowManagerEngine::followWindowToActiveSpace(ManagedWindow& window, const
     window.onScreenOutsideItsSpaceSince.reset();
     removeFromStrip(window);
     session->strips.insert(window.identifier, *target, InsertionPosition::afterFocusedColumn(),
-                           initialColumnWidth(window), Focusing::keepsFocus);
+                           windowAdmission_.initialColumnWidth(window), Focusing::keepsFocus);
     window.appliedFrame.reset();
     return true;
 }

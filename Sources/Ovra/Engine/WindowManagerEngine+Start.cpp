@@ -36,13 +36,9 @@ void WindowManagerEngine::start() {
     applicationObservation_.observePointer();
     session->defersInsertion = true;
     // One window-server list serves every window admitted now, instead of one list each.
-    admissionBatch_ = AdmissionBatch{};
-    for (const auto& window : windowServer.windows()) {
-        admissionBatch_->windowsByProcess[window.processIdentifier].push_back(window);
-    }
-    admissionBatch_->numbersInUse = windowNumbersInUse();
+    windowAdmission_.beginBatch();
     for (const auto& application : services.workspace->runningApplications()) applicationObservation_.observe(application);
-    admissionBatch_.reset();
+    windowAdmission_.finishBatch();
     restoreArchivedLayout();
     session->defersInsertion = false;
     session->strips.startBatchingInsertions();

@@ -151,7 +151,7 @@ std::optional<WindowManagerEngine::PlaceOnStrip> WindowManagerEngine::placeOnStr
     if (!key) key = stripKeyUnderPointer();
     if (!key && !displays.empty()) key = activeStripKey(displays.front());
     if (!key || isDisplayDisabled(key->displayUUID)) return std::nullopt;
-    return PlaceOnStrip{*key, insertionPosition(window, *key)};
+    return PlaceOnStrip{*key, windowAdmission_.insertionPosition(window, *key)};
 }
 
 void WindowManagerEngine::beginRestoring(ManagedWindow& window) {
@@ -161,7 +161,8 @@ void WindowManagerEngine::beginRestoring(ManagedWindow& window) {
     const ManagedWindow::Transition restoring{WindowTransition::restoring, now() + transitionLength};
     // Already on its way: the layout below must send its application nothing.
     if (onScreen) window.transition = restoring;
-    session->strips.insert(window.identifier, target->key, target->position, initialColumnWidth(window), Focusing::takesFocus);
+    session->strips.insert(window.identifier, target->key, target->position,
+                           windowAdmission_.initialColumnWidth(window), Focusing::takesFocus);
     revealFocusedColumn(target->key);
     window.appliedFrame.reset();
     session->paceOfNextLayout = transitionPace;
@@ -229,7 +230,7 @@ void WindowManagerEngine::prepareMinimizedWindows() {
 
         const Strip* existing = session->strips.find(target->key);
         Strip strip = existing ? *existing : Strip();
-        strip.insert(identifier, target->position, initialColumnWidth(*window), Focusing::takesFocus);
+        strip.insert(identifier, target->position, windowAdmission_.initialColumnWidth(*window), Focusing::takesFocus);
         const auto geometry = strip.geometry(configuration, display->visibleFrame);
         const auto placements = geometry.placements(geometry.viewOffsetRevealingFocusedColumn());
         const auto placement = std::find_if(placements.begin(), placements.end(),

@@ -44,6 +44,7 @@
 #include "Ovra/Engine/RecordingOverlayCoordinator.hpp"
 #include "Ovra/Engine/RecordingOverviewController.hpp"
 #include "Ovra/Engine/ViewOffsetAnimator.hpp"
+#include "Ovra/Engine/WindowAdmission.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
@@ -76,9 +77,6 @@ public:
     static constexpr double measurementDelay = 0.3;
     // A Space change is looked at again this much later.
     static constexpr double spaceChangeRecheckDelay = 0.4;
-    // Admission.
-    static constexpr double minimumAdmittedLength = 100;
-    static constexpr double windowNumberRetryDelays[] = {0.1, 0.3, 0.6};
     // Membership.
     static constexpr double vacancyGracePeriod = 0.15;
     static constexpr double vacancyFrameTolerance = 2.0;
@@ -104,8 +102,6 @@ public:
     bool isRunning = false;
     std::shared_ptr<EngineSession> session;
     std::vector<Display> displays;
-    // Never reset, so an identifier is given at most once while the application runs.
-    std::uint32_t nextWindowIdentifier = 1;
     int layoutRevision = 0;
     int completedMeasurements = 0;
     bool lastMeasurementRequestedFramesAgain = false;
@@ -142,20 +138,11 @@ public:
     void redistributeWindowsFromUnavailableDisplays();
     void forgetAcceptedWidths();
 
-    // ---- Admission and window numbers ----
-    // The only subroles a managed window can have.
-    static constexpr std::array<std::string_view, 3> tileableSubroles = {"AXStandardWindow", "AXDialog",
-                                                                         "AXFloatingWindow"};
-    bool discoverWindows(std::int32_t processIdentifier);
-    // Admits one window; true only when a new managed window was made. The caller lays out.
-    bool registerWindow(const AccessibilityElement& element, std::int32_t processIdentifier);
+    // ---- The managed windows ----
     std::shared_ptr<ManagedWindow> managedWindow(const AccessibilityElement& element) const;
     std::shared_ptr<ManagedWindow> managedWindow(WindowIdentifier identifier) const;
     bool isTiled(const ManagedWindow& window) const;
     bool isFloating(const ManagedWindow& window) const;
-    InsertionPosition insertionPosition(const ManagedWindow& window, const StripKey& key) const;
-    ColumnWidth initialColumnWidth(const ManagedWindow& window) const;
-    void resolveMissingWindowNumbers();
 
     // ---- Strip membership and vacancies ----
     // True when the strips changed; the caller lays out.
@@ -171,6 +158,8 @@ public:
     // ---- The concerns ----
     ApplicationObservation& applicationObservation() { return applicationObservation_; }
     const ApplicationObservation& applicationObservation() const { return applicationObservation_; }
+    WindowAdmission& windowAdmission() { return windowAdmission_; }
+    const WindowAdmission& windowAdmission() const { return windowAdmission_; }
     TabGroups& tabGroups() { return tabGroups_; }
     const TabGroups& tabGroups() const { return tabGroups_; }
 
@@ -390,13 +379,6 @@ private:
 
     mutable FramePassBuffers frameBuffers_;
 
-    // Where a window number is looked up while many windows are admitted at once (a start):
-    // one window-server list for all of them, grouped by owner, and the numbers already given.
-    struct AdmissionBatch {
-        std::map<std::int32_t, std::vector<WindowServerWindow>> windowsByProcess;
-        std::set<std::uint32_t> numbersInUse;
-    };
-
     // Builds and wires the collaborators of the layout pass (animator, overlays, overview).
     void connectCollaborators();
     void connectOverlays();
@@ -404,14 +386,6 @@ private:
     void hideOverlaysAndOverview();
 
     bool belongsInStrip(ManagedWindow& window, const std::optional<WindowState>& state);
-    bool resolveWindowNumber(ManagedWindow& window, const std::vector<WindowServerWindow>& among,
-                             const std::set<std::uint32_t>& excluding);
-    // Whether the number found for a tabbed window belongs to the sibling tab shown in its place.
-    bool isShownSiblingTab(const ManagedWindow& window, const std::optional<std::string>& title, std::uint32_t number,
-                           const std::vector<WindowServerWindow>& among) const;
-    bool floatsByNature(const AccessibilityElement& element, const std::string& subrole) const;
-    void retryWindowNumber(ManagedWindow& window, int attempt);
-    std::set<std::uint32_t> windowNumbersInUse() const;
     const Vacancy* vacancyLeftBy(const ManagedWindow& window) const;
     void resolveVacancy(std::shared_ptr<ManagedWindow> closed);
     void recheckFocusAfterSettling();
@@ -456,9 +430,8 @@ private:
     std::shared_ptr<WindowManagerEngine*> lifetime_;
     TabGroups tabGroups_{*this};
     ApplicationObservation applicationObservation_{*this};
+    WindowAdmission windowAdmission_{*this};
     platform::Subscription preferencesSubscription_;
-    std::optional<AdmissionBatch> admissionBatch_;
-    bool hasLoggedIdentifierExhaustion_ = false;
 };
 
 }  // namespace ovra

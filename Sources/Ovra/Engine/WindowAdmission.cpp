@@ -1,3 +1,5 @@
+#include "Ovra/Engine/WindowAdmission.hpp"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -21,8 +23,10 @@ bool sameFrame(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-bool WindowManagerEngine::discoverWindows(std::int32_t processIdentifier) {
-    const auto* observer = applicationObservation_.observer(processIdentifier);
+WindowAdmission::WindowAdmission(WindowManagerEngine& engine) : engine_(engine) {}
+
+bool WindowAdmission::discoverWindows(std::int32_t processIdentifier) {
+    const auto* observer = engine_.applicationObservation().observer(processIdentifier);
     if (!observer) return false;
     bool admitted = false;
     for (const auto& element : observer->application().windows()) {
@@ -31,9 +35,9 @@ bool WindowManagerEngine::discoverWindows(std::int32_t processIdentifier) {
     return admitted;
 }
 
-bool WindowManagerEngine::registerWindow(const AccessibilityElement& element, std::int32_t processIdentifier) {
-    if (processIdentifier == services.workspace->currentProcessIdentifier()) return false;
-    if (managedWindow(element)) return false;
+bool WindowAdmission::registerWindow(const AccessibilityElement& element, std::int32_t processIdentifier) {
+    if (processIdentifier == engine_.services.workspace->currentProcessIdentifier()) return false;
+    if (engine_.managedWindow(element)) return false;
     if (element.role() != windowRole) return false;
     const auto subrole = element.subrole();
     if (!subrole || std::find(tileableSubroles.begin(), tileableSubroles.end(), *subrole) == tileableSubroles.end()) {
@@ -42,7 +46,7 @@ bool WindowManagerEngine::registerWindow(const AccessibilityElement& element, st
     const auto size = element.size();
     if (!size || size->width < minimumAdmittedLength || size->height < minimumAdmittedLength) return false;
     // The last value is never given: the counter must not wrap onto identifiers in use.
-    if (nextWindowIdentifier == UINT32_MAX) {
+    if (nextWindowIdentifier_ == UINT32_MAX) {
         if (!hasLoggedIdentifierExhaustion_) {
             EngineLog::record("Window identifiers are exhausted; no further windows are managed");
             hasLoggedIdentifierExhaustion_ = true;
@@ -51,29 +55,28 @@ bool WindowManagerEngine::registerWindow(const AccessibilityElement& element, st
     }
 
     const bool floats = floatsByNature(element, *subrole);
-    auto application = runningApplication(processIdentifier);
-    auto window = std::make_shared<ManagedWindow>(WindowIdentifier(nextWindowIdentifier), element, processIdentifier,
+    auto application = engine_.services.workspace->runningApplication(processIdentifier);
+    auto window = std::make_shared<ManagedWindow>(WindowIdentifier(nextWindowIdentifier_), element, processIdentifier,
                                                   application ? application->bundleIdentifier : std::nullopt,
                                                   floats, element.title().value_or(""));
-    ++nextWindowIdentifier;
-    session->addWindow(window);
-    if (auto* observer = applicationObservation_.observer(processIdentifier)) {
+    ++nextWindowIdentifier_;
+    engine_.session->addWindow(window);
+    if (auto* observer = engine_.applicationObservation().observer(processIdentifier)) {
         observer->addNotification(element, platform::AXNotification::elementDestroyed);
     }
 
-    if (admissionBatch_) {
-        resolveWindowNumber(*window, admissionBatch_->windowsByProcess[processIdentifier],
-                            admissionBatch_->numbersInUse);
-        if (window->windowNumber) admissionBatch_->numbersInUse.insert(*window->windowNumber);
+    if (batch_) {
+        resolveWindowNumber(*window, batch_->windowsByProcess[processIdentifier], batch_->numbersInUse);
+        if (window->windowNumber) batch_->numbersInUse.insert(*window->windowNumber);
     } else {
-        resolveWindowNumber(*window, windowServer.windows(), windowNumbersInUse());
+        resolveWindowNumber(*window, engine_.windowServer.windows(), windowNumbersInUse());
     }
-    updateMembership(*window, std::nullopt);
+    engine_.updateMembership(*window, std::nullopt);
     if (!window->windowNumber) retryWindowNumber(*window, 0);
     return true;
 }
 
-bool WindowManagerEngine::floatsByNature(const AccessibilityElement& element, const std::string& subrole) const {
+bool WindowAdmission::floatsByNature(const AccessibilityElement& element, const std::string& subrole) const {
     if (subrole != standardWindowSubrole) return true;
     const auto settable = element.element.isAttributeSettable(platform::AXAttribute::size);
     if (settable.error != platform::AXError::success || !settable.isSettable) return true;
@@ -84,44 +87,31 @@ bool WindowManagerEngine::floatsByNature(const AccessibilityElement& element, co
     return enabled.has_value() && !*enabled;
 }
 
-bool WindowManagerEngine::isTiled(const ManagedWindow& window) const {
-    return session->strips.key(window.identifier).has_value();
-}
-
-bool WindowManagerEngine::isFloating(const ManagedWindow& window) const {
-    if (window.floatingOverride) return *window.floatingOverride;
-    if (const auto rule = preferences().rule(window.bundleIdentifier);
-        rule && rule->behavior == ApplicationRule::Behavior::floating) {
-        return true;
-    }
-    return window.floatsByNature;
-}
-
-InsertionPosition WindowManagerEngine::insertionPosition(const ManagedWindow& window, const StripKey& key) const {
-    if (const auto rule = preferences().rule(window.bundleIdentifier);
+InsertionPosition WindowAdmission::insertionPosition(const ManagedWindow& window, const StripKey& key) const {
+    if (const auto rule = engine_.preferences().rule(window.bundleIdentifier);
         rule && rule->behavior == ApplicationRule::Behavior::fixedSlot) {
         // The strip clamps the index; the slot may be any stored number.
         return InsertionPosition::index(static_cast<int>(std::min<std::int64_t>(rule->slotIndex(), INT_MAX)));
     }
     if (window.lastPlace && window.lastPlace->key == key) {
         if (!window.lastPlace->predecessor) return InsertionPosition::index(0);
-        const Strip* strip = session->strips.find(key);
+        const Strip* strip = engine_.session->strips.find(key);
         const auto location = strip ? strip->location(*window.lastPlace->predecessor) : std::nullopt;
         if (location) return InsertionPosition::index(location->columnIndex + 1);
     }
     return InsertionPosition::afterFocusedColumn();
 }
 
-ColumnWidth WindowManagerEngine::initialColumnWidth(const ManagedWindow& window) const {
+ColumnWidth WindowAdmission::initialColumnWidth(const ManagedWindow& window) const {
     if (window.lastColumnWidth) return *window.lastColumnWidth;
-    if (preferences().remembersApplicationWidths) {
-        if (auto remembered = store.applicationWidths().width(window.bundleIdentifier)) return *remembered;
+    if (engine_.preferences().remembersApplicationWidths) {
+        if (auto remembered = engine_.store.applicationWidths().width(window.bundleIdentifier)) return *remembered;
     }
-    return ColumnWidth::proportion(configuration().defaultColumnProportion);
+    return ColumnWidth::proportion(engine_.configuration().defaultColumnProportion);
 }
 
-bool WindowManagerEngine::resolveWindowNumber(ManagedWindow& window, const std::vector<WindowServerWindow>& among,
-                                              const std::set<std::uint32_t>& excluding) {
+bool WindowAdmission::resolveWindowNumber(ManagedWindow& window, const std::vector<WindowServerWindow>& among,
+                                          const std::set<std::uint32_t>& excluding) {
     if (window.windowNumber) return false;
     const auto frame = window.element.frame();
     if (!frame) return false;
@@ -132,8 +122,8 @@ bool WindowManagerEngine::resolveWindowNumber(ManagedWindow& window, const std::
     return window.windowNumber.has_value();
 }
 
-bool WindowManagerEngine::isShownSiblingTab(const ManagedWindow& window, const std::optional<std::string>& title,
-                                            std::uint32_t number, const std::vector<WindowServerWindow>& among) const {
+bool WindowAdmission::isShownSiblingTab(const ManagedWindow& window, const std::optional<std::string>& title,
+                                        std::uint32_t number, const std::vector<WindowServerWindow>& among) const {
     // A tab that is not shown has the frame of the tab shown in its place, which is then the
     // only window there: taking its number would leave the shown tab without one, and so out of
     // every strip. The titles tell them apart.
@@ -151,52 +141,67 @@ bool WindowManagerEngine::isShownSiblingTab(const ManagedWindow& window, const s
     });
     if (!hidesWindowThere || !window.element.hasTabGroup()) return false;
     const auto shown =
-        AccessibilityElement::application(*services.accessibility, window.processIdentifier).focusedWindow();
+        AccessibilityElement::application(*engine_.services.accessibility, window.processIdentifier).focusedWindow();
     if (!shown || *shown == window.element || !shown->hasTabGroup()) return false;
     const auto shownFrame = shown->frame();
     return shownFrame && sameFrame(*shownFrame, entry->bounds);
 }
 
-std::set<std::uint32_t> WindowManagerEngine::windowNumbersInUse() const {
+std::set<std::uint32_t> WindowAdmission::windowNumbersInUse() const {
     std::set<std::uint32_t> numbers;
-    for (const auto& [identifier, window] : session->windows) {
+    for (const auto& [identifier, window] : engine_.session->windows) {
         if (window->windowNumber) numbers.insert(*window->windowNumber);
     }
     return numbers;
 }
 
-void WindowManagerEngine::retryWindowNumber(ManagedWindow& window, int attempt) {
+void WindowAdmission::retryWindowNumber(ManagedWindow& window, int attempt) {
     constexpr int retries = static_cast<int>(std::size(windowNumberRetryDelays));
     if (attempt < 0 || attempt >= retries) return;
-    session->perform(
+    engine_.session->perform(
         windowNumberRetryDelays[attempt],
-        weakly([record = window.weak_from_this(), attempt](WindowManagerEngine& engine) {
+        engine_.weakly([record = window.weak_from_this(), attempt](WindowManagerEngine& engine) {
             auto window = record.lock();
             if (!window || engine.managedWindow(window->identifier) != window || window->windowNumber) return;
-            if (engine.resolveWindowNumber(*window, engine.windowServer.windows(), engine.windowNumbersInUse())) {
+            auto& admission = engine.windowAdmission();
+            if (admission.resolveWindowNumber(*window, engine.windowServer.windows(), admission.windowNumbersInUse())) {
                 if (engine.updateMembership(*window, std::nullopt)) {
                     engine.focusDidChange(std::nullopt);
                     engine.layout(LayoutAnimation::animated);
                 }
             } else {
-                engine.retryWindowNumber(*window, attempt + 1);
+                admission.retryWindowNumber(*window, attempt + 1);
             }
         }));
 }
 
-void WindowManagerEngine::resolveMissingWindowNumbers() {
+void WindowAdmission::resolveMissingWindowNumbers() {
     std::vector<std::shared_ptr<ManagedWindow>> candidates;
-    for (const auto& [identifier, window] : session->windows) {
-        if (!window->windowNumber && !isApplicationInTransition(window->processIdentifier)) {
+    for (const auto& [identifier, window] : engine_.session->windows) {
+        if (!window->windowNumber && !engine_.isApplicationInTransition(window->processIdentifier)) {
             candidates.push_back(window);
         }
     }
     if (candidates.empty()) return;
-    const auto list = windowServer.windows();
+    const auto list = engine_.windowServer.windows();
     for (const auto& candidate : candidates) {
         // Recomputed each time, so a number an earlier candidate took is not given again.
         if (!candidate->windowNumber) resolveWindowNumber(*candidate, list, windowNumbersInUse());
     }
+}
+
+void WindowAdmission::beginBatch() {
+    batch_ = Batch{};
+    for (const auto& window : engine_.windowServer.windows()) {
+        batch_->windowsByProcess[window.processIdentifier].push_back(window);
+    }
+    batch_->numbersInUse = windowNumbersInUse();
+}
+
+void WindowAdmission::finishBatch() { batch_.reset(); }
+
+void WindowAdmission::skipWindowIdentifiersTo(std::uint32_t next) {
+    nextWindowIdentifier_ = std::max(nextWindowIdentifier_, next);
 }
 
 }  // namespace ovra

@@ -105,6 +105,8 @@ TEST_F(EngineSessionTest, violatedInvariantsNameWhatIsBroken) {
     const StripKey key{"D1", 1, 0};
     const std::set<std::string> connected{"D1"};
     const auto tiled = [] (EngineSession& s) -> ManagedWindow& { return *s.windows.at(WindowIdentifier(1)); };
+    // The membership's, which the session is checked against.
+    std::vector<Vacancy> vacancies;
     struct Case {
         std::string name;
         std::function<void(EngineSession&)> breakIt;
@@ -118,13 +120,13 @@ TEST_F(EngineSessionTest, violatedInvariantsNameWhatIsBroken) {
         {"a closing window keeps its slot",
          [&](EngineSession& s) {
              const auto closed = windowRecord(9, 10, 109);
-             s.vacancies.push_back({closed, Rect(0, 0, 100, 100)});
+             vacancies.push_back({closed, Rect(0, 0, 100, 100)});
              s.strips.insert(WindowIdentifier(9), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::keepsFocus);
              s.focus.focusedWindow = WindowIdentifier(9);
          },
          {}},
         {"a vacancy of a managed window",
-         [&](EngineSession& s) { s.vacancies.push_back({s.windows.at(WindowIdentifier(2)), Rect(0, 0, 100, 100)}); },
+         [&](EngineSession& s) { vacancies.push_back({s.windows.at(WindowIdentifier(2)), Rect(0, 0, 100, 100)}); },
          {"The window 2 left a vacancy but is still managed."}},
         {"a tiled background tab", [&](EngineSession& s) { tiled(s).isBackgroundTab = true; },
          {"The window 1 is tiled and a background tab."}},
@@ -162,8 +164,9 @@ TEST_F(EngineSessionTest, violatedInvariantsNameWhatIsBroken) {
         subject->addWindow(windowRecord(2, 10, 102));
         subject->strips.insert(WindowIdentifier(1), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::takesFocus);
         subject->focus.focusedWindow = WindowIdentifier(1);
+        vacancies.clear();
         c.breakIt(*subject);
-        EXPECT_EQ(subject->violatedInvariants(connected), c.violations) << c.name;
+        EXPECT_EQ(subject->violatedInvariants(connected, vacancies), c.violations) << c.name;
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(ObservationTests, aDestroyedWindowIsForgotten) {
     desktop.closeWindow(notes);
     settle();
     EXPECT_EQ(session().windows.count(record->identifier), 0u);
-    advance(WindowManagerEngine::vacancyGracePeriod);  // its place is held that long
+    advance(StripMembership::vacancyGracePeriod);  // its place is held that long
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
 }
 
@@ -134,7 +134,7 @@ TEST_F(ObservationTests, reconciliationForgetsAWindowWhoseClosingWentUnreported)
     EXPECT_EQ(session().windows.count(record->identifier), 1u);
     advance(2);
     EXPECT_EQ(session().windows.count(record->identifier), 0u);
-    advance(WindowManagerEngine::vacancyGracePeriod);
+    advance(StripMembership::vacancyGracePeriod);
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
 }
 
@@ -189,7 +189,7 @@ TEST_F(ObservationTests, aTerminatedApplicationIsForgotten) {
     settle();
     EXPECT_TRUE(session().windows.empty());
     EXPECT_TRUE(observation().observedApplications().empty());
-    advance(WindowManagerEngine::vacancyGracePeriod);
+    advance(StripMembership::vacancyGracePeriod);
     EXPECT_TRUE(activeColumns().empty());
     EXPECT_FALSE(engine().applicationRequests.contains(editor));
 }

@@ -115,7 +115,7 @@ TEST_F(TabGroupTests, closingTheShownTabHandsTheSlotToItsSibling) {
     desktop.closeWindow(second);
     settle();
     EXPECT_EQ(activeColumns(), (Columns{{page}, {other}}));
-    EXPECT_TRUE(session().vacancies.empty());
+    EXPECT_TRUE(engine().stripMembership().vacancies().empty());
     EXPECT_FALSE(managed(page)->isBackgroundTab);
 }
 
@@ -149,14 +149,14 @@ TEST_F(TabGroupTests, aReplacementForASlotWhoseStripHasGoneIsPlacedAsUsual) {
     const Rect slot(closing->appliedFrame->origin, closing->measuredSize.value_or(closing->appliedFrame->size));
     desktop.closeWindow(other);
     settle();
-    ASSERT_EQ(session().vacancies.size(), 1u);
+    ASSERT_EQ(engine().stripMembership().vacancies().size(), 1u);
     // The closed window's strip goes away before a replacement shows up.
-    engine().removeFromStrip(*closing);
+    engine().stripMembership().removeFromStrip(*closing);
     const auto replacement = open(browser, "Replacement", slot);
     advance(0.05);
     ASSERT_TRUE(managed(replacement));
     EXPECT_TRUE(engine().isTiled(*managed(replacement)));
-    EXPECT_TRUE(session().vacancies.empty());
+    EXPECT_TRUE(engine().stripMembership().vacancies().empty());
 }
 
 // Found by the random runs: a window that gets a second tab before it is admitted is off screen

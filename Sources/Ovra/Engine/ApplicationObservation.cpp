@@ -120,11 +120,11 @@ void ApplicationObservation::handle(const std::string& notification, const Acces
     if (reconciliationInterval_ > firstReconciliationInterval) scheduleReconciliation(firstReconciliationInterval);
     const bool isMiniaturization = notification == AXNotification::windowMiniaturized ||
                                    notification == AXNotification::windowDeminiaturized;
-    if (!isMiniaturization && engine_.isApplicationInTransition(processIdentifier)) return;
+    if (!isMiniaturization && engine_.stripMembership().isApplicationInTransition(processIdentifier)) return;
 
     auto updateMembershipOfApplication = [this, processIdentifier] {
         for (const auto& [identifier, window] : std::map(engine_.session->windows)) {
-            if (window->processIdentifier == processIdentifier) engine_.updateMembership(*window, std::nullopt);
+            if (window->processIdentifier == processIdentifier) engine_.stripMembership().updateMembership(*window, std::nullopt);
         }
     };
 
@@ -136,7 +136,7 @@ void ApplicationObservation::handle(const std::string& notification, const Acces
                                  }));
     } else if (notification == AXNotification::elementDestroyed) {
         if (auto window = engine_.managedWindow(element)) {
-            engine_.unregister(*window);
+            engine_.stripMembership().unregister(*window);
             engine_.layout(LayoutAnimation::animated);
         }
     } else if (notification == AXNotification::focusedWindowChanged ||
@@ -177,7 +177,7 @@ void ApplicationObservation::reconcile() {
     observeApplicationsAwaitingObservation();
 
     for (const auto& [processIdentifier, observer] : observers_) {
-        if (engine_.isApplicationInTransition(processIdentifier)) continue;
+        if (engine_.stripMembership().isApplicationInTransition(processIdentifier)) continue;
         if (!applicationsBeingReconciled_.insert(processIdentifier).second) continue;
 
         std::vector<std::pair<WindowIdentifier, AccessibilityElement>> known;
@@ -215,7 +215,7 @@ void ApplicationObservation::reconcile() {
 }
 
 void ApplicationObservation::reconcile(std::int32_t processIdentifier, const ApplicationState& state) {
-    if (engine_.isApplicationInTransition(processIdentifier)) return;
+    if (engine_.stripMembership().isApplicationInTransition(processIdentifier)) return;
     bool changed = false;
     for (const auto& element : state.windows) {
         if (engine_.windowAdmission().registerWindow(element, processIdentifier)) changed = true;
@@ -226,7 +226,7 @@ void ApplicationObservation::reconcile(std::int32_t processIdentifier, const App
         auto window = engine_.managedWindow(identifier);
         if (!window) continue;
         if (!windowState.exists) {
-            engine_.unregister(*window);
+            engine_.stripMembership().unregister(*window);
             changed = true;
             continue;
         }
@@ -236,24 +236,24 @@ void ApplicationObservation::reconcile(std::int32_t processIdentifier, const App
                 window->consecutiveOffScreenObservations = 0;
                 if (window->isBackgroundTab) {
                     window->isBackgroundTab = false;
-                    if (engine_.updateMembership(*window, windowState)) changed = true;
+                    if (engine_.stripMembership().updateMembership(*window, windowState)) changed = true;
                 }
             } else if (const auto key = engine_.session->strips.key(identifier); key && engine_.isOnActiveSpace(*key)) {
                 window->consecutiveOffScreenObservations += 1;
                 if (window->consecutiveOffScreenObservations >= 2) {
                     window->isBackgroundTab = true;
-                    if (engine_.updateMembership(*window, windowState)) changed = true;
+                    if (engine_.stripMembership().updateMembership(*window, windowState)) changed = true;
                 }
             }
         }
-        const bool membershipChanged = engine_.updateMembership(*window, windowState);
-        const bool followed = engine_.followWindowToActiveSpace(*window, onScreen, windowState);
+        const bool membershipChanged = engine_.stripMembership().updateMembership(*window, windowState);
+        const bool followed = engine_.stripMembership().followWindowToActiveSpace(*window, onScreen, windowState);
         if (membershipChanged || followed) changed = true;
 
         if (!windowState.isFullScreen) {
             window->fullScreenSpace.reset();
         } else if (window->windowNumber && onScreen.count(*window->windowNumber)) {
-            window->fullScreenSpace = engine_.activeStripKey(*window, windowState);
+            window->fullScreenSpace = engine_.stripMembership().activeStripKey(*window, windowState);
         }
     }
 
@@ -273,7 +273,7 @@ void ApplicationObservation::forget(std::int32_t processIdentifier) {
         if (window->processIdentifier == processIdentifier) windows.push_back(window);
     }
     if (windows.empty()) return;
-    for (const auto& window : windows) engine_.unregister(*window);
+    for (const auto& window : windows) engine_.stripMembership().unregister(*window);
     engine_.layout(LayoutAnimation::animated);
 }
 

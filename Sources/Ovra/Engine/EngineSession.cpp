@@ -40,8 +40,6 @@ void EngineSession::end() {
     stackingRaises.clear();
     for (auto& [name, item] : deferredWork_) item->cancel();
     deferredWork_.clear();
-    // Vacancies hold closed windows.
-    vacancies.clear();
 }
 
 void EngineSession::addWindow(const std::shared_ptr<ManagedWindow>& window) {

@@ -77,10 +77,6 @@ public:
     std::optional<WindowIdentifier> windowBeingDragged;
     std::optional<WindowIdentifier> windowBeingResized;
     std::optional<ScrollGesture> scrollGesture;
-    // While set (the first steps of a start), membership puts no window into a strip.
-    bool defersInsertion = false;
-    // Oldest first.
-    std::vector<Vacancy> vacancies;
     bool revealsMinimapOnNextLayout = false;
     bool revealsFocusedColumnAfterClick = false;
     // Seconds: the next layout pass glides over that long instead of springing.
@@ -97,8 +93,8 @@ public:
     // first. The item holds the session weakly and forgets itself before it runs.
     void perform(double delay, std::function<void()> work);
 
-    // Undoes everything the session set up: timers invalidated, deferred work cancelled,
-    // vacancies dropped. Nothing the session installed delivers afterwards.
+    // Undoes everything the session set up: timers invalidated, deferred work cancelled.
+    // Nothing the session installed delivers afterwards.
     void end();
 
     // Manages a window: in `windows`, found by its element and among its application's.
@@ -113,10 +109,11 @@ public:
     bool lookupsMatchWindows() const;
     // One sentence for every invariant the session breaks; empty when it is sound. Besides the
     // strips' own and the lookups: a strip holds only managed windows and the closed windows of
-    // pending vacancies, a tiled window is neither a background tab nor minimised (unless it is
+    // the pending `vacancies`, a tiled window is neither a background tab nor minimised (unless it is
     // being restored), the focus names a window that still has a place, and every strip lies on
     // one of the connected displays.
-    std::vector<std::string> violatedInvariants(const std::set<std::string>& connectedDisplays) const;
+    std::vector<std::string> violatedInvariants(const std::set<std::string>& connectedDisplays,
+                                                const std::vector<Vacancy>& vacancies) const;
 
     bool hasEnded() const { return hasEnded_; }
     std::size_t pendingWorkCount() const { return deferredWork_.size(); }

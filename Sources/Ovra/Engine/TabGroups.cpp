@@ -14,7 +14,7 @@ constexpr double tabSiblingRecheckDelay = 0.05;
 // Re-checks stop once this many have been scheduled.
 constexpr int mostTabSiblingChecks = 6;
 
-bool framesMatch(const Rect& a, const Rect& b, double tolerance) {
+bool framesMatch(const Rect& a, const Rect& b, double tolerance = tabFrameTolerance) {
     return std::abs(a.minX() - b.minX()) <= tolerance && std::abs(a.minY() - b.minY()) <= tolerance &&
            std::abs(a.width() - b.width()) <= tolerance && std::abs(a.height() - b.height()) <= tolerance;
 }
@@ -51,18 +51,9 @@ TabGroups::TabGroups(WindowManagerEngine& engine) : engine_(engine) {}
 bool TabGroups::takePlaceOfTabSibling(ManagedWindow& window) {
     const auto frame = window.element.frame();
     if (!frame) return false;
-    auto& session = *engine_.session;
-    // A replacement for a just-closed window takes its slot, oldest vacancy first.
-    for (auto vacancy = session.vacancies.begin(); vacancy != session.vacancies.end();) {
-        if (vacancy->window->processIdentifier != window.processIdentifier ||
-            !framesMatch(vacancy->frame, *frame, WindowManagerEngine::vacancyFrameTolerance)) {
-            ++vacancy;
-            continue;
-        }
-        const auto closed = vacancy->window;
-        vacancy = session.vacancies.erase(vacancy);
-        // A slot whose strip has gone meanwhile cannot be taken: the window is placed as usual.
-        if (!session.strips.key(closed->identifier)) continue;
+    // A replacement for a just-closed window takes its slot, oldest vacancy first; when none is
+    // left whose strip is still there, the window is placed as usual.
+    if (const auto closed = engine_.stripMembership().takeVacancy(window.processIdentifier, *frame)) {
         substitute(window, *closed);
         return true;
     }
@@ -94,7 +85,7 @@ bool TabGroups::waitsForTabSiblingToLeaveScreen(ManagedWindow& window) {
                                  // Gone, replaced or placed meanwhile: nothing may insert it twice.
                                  if (!window || engine.managedWindow(window->identifier) != window) return;
                                  if (engine.isTiled(*window)) return;
-                                 if (engine.updateMembership(*window, std::nullopt)) {
+                                 if (engine.stripMembership().updateMembership(*window, std::nullopt)) {
                                      engine.focusDidChange(std::nullopt);
                                      engine.layout(LayoutAnimation::animated);
                                  }

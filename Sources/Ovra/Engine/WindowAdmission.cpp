@@ -71,7 +71,7 @@ bool WindowAdmission::registerWindow(const AccessibilityElement& element, std::i
     } else {
         resolveWindowNumber(*window, engine_.windowServer.windows(), windowNumbersInUse());
     }
-    engine_.updateMembership(*window, std::nullopt);
+    engine_.stripMembership().updateMembership(*window, std::nullopt);
     if (!window->windowNumber) retryWindowNumber(*window, 0);
     return true;
 }
@@ -165,7 +165,7 @@ void WindowAdmission::retryWindowNumber(ManagedWindow& window, int attempt) {
             if (!window || engine.managedWindow(window->identifier) != window || window->windowNumber) return;
             auto& admission = engine.windowAdmission();
             if (admission.resolveWindowNumber(*window, engine.windowServer.windows(), admission.windowNumbersInUse())) {
-                if (engine.updateMembership(*window, std::nullopt)) {
+                if (engine.stripMembership().updateMembership(*window, std::nullopt)) {
                     engine.focusDidChange(std::nullopt);
                     engine.layout(LayoutAnimation::animated);
                 }
@@ -178,7 +178,7 @@ void WindowAdmission::retryWindowNumber(ManagedWindow& window, int attempt) {
 void WindowAdmission::resolveMissingWindowNumbers() {
     std::vector<std::shared_ptr<ManagedWindow>> candidates;
     for (const auto& [identifier, window] : engine_.session->windows) {
-        if (!window->windowNumber && !engine_.isApplicationInTransition(window->processIdentifier)) {
+        if (!window->windowNumber && !engine_.stripMembership().isApplicationInTransition(window->processIdentifier)) {
             candidates.push_back(window);
         }
     }

@@ -130,7 +130,7 @@ void WindowManagerEngine::moveColumn(WindowIdentifier containing, int to) {
 }
 
 void WindowManagerEngine::move(ManagedWindow& window, const StripKey& target, InsertionPosition position) {
-    removeFromStrip(window);
+    stripMembership_.removeFromStrip(window);
     session->strips.insert(window.identifier, target, position, windowAdmission_.initialColumnWidth(window),
                            Focusing::takesFocus);
     revealFocusedColumn(target);
@@ -166,7 +166,7 @@ void WindowManagerEngine::moveFocusedWindowToNextDisplay() {
 void WindowManagerEngine::setFloating(ManagedWindow& window, bool floating, Focusing focusingInStrip) {
     if (floating == isFloating(window)) return;
     window.floatingOverride = floating;
-    updateMembership(window, std::nullopt);
+    stripMembership_.updateMembership(window, std::nullopt);
     if (floating) {
         if (const auto frame = window.element.frame()) {
             if (const auto target = displayBestMatching(displays, *frame)) {

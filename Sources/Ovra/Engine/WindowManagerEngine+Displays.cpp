@@ -47,7 +47,7 @@ void WindowManagerEngine::redistributeWindowsFromUnavailableDisplays() {
             const auto window = managedWindow(identifier);
             if (!window) continue;
             // Into the active strip of the display that best matches its frame now.
-            updateMembership(*window, std::nullopt);
+            stripMembership_.updateMembership(*window, std::nullopt);
             parked.recordDestination(identifier, session->strips);
         }
         DisconnectedDisplay entry{std::move(parked), std::nullopt};

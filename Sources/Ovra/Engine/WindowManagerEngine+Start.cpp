@@ -34,15 +34,17 @@ void WindowManagerEngine::start() {
     refreshActiveSpaces();
     applicationObservation_.observeWorkspace();
     applicationObservation_.observePointer();
-    session->defersInsertion = true;
+    stripMembership_.setDefersInsertion(true);
     // One window-server list serves every window admitted now, instead of one list each.
     windowAdmission_.beginBatch();
     for (const auto& application : services.workspace->runningApplications()) applicationObservation_.observe(application);
     windowAdmission_.finishBatch();
     restoreArchivedLayout();
-    session->defersInsertion = false;
+    stripMembership_.setDefersInsertion(false);
     session->strips.startBatchingInsertions();
-    for (const auto& [identifier, window] : std::map(session->windows)) updateMembership(*window, std::nullopt);
+    for (const auto& [identifier, window] : std::map(session->windows)) {
+        stripMembership_.updateMembership(*window, std::nullopt);
+    }
     session->strips.finishBatchingInsertions();
     focusDidChange(std::nullopt);
     layout(LayoutAnimation::immediate);
@@ -59,6 +61,7 @@ void WindowManagerEngine::stop() {
     returnWindowsToView();
     session->end();
     applicationObservation_.end();
+    stripMembership_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();
@@ -113,7 +116,9 @@ void WindowManagerEngine::scheduleMeasurement() {
 void WindowManagerEngine::preferencesDidChange() {
     if (!isRunning) return;
     applicationObservation_.observePointerMovement();
-    for (const auto& [identifier, window] : std::map(session->windows)) updateMembership(*window, std::nullopt);
+    for (const auto& [identifier, window] : std::map(session->windows)) {
+        stripMembership_.updateMembership(*window, std::nullopt);
+    }
     forgetAcceptedWidths();
     for (const auto& [identifier, window] : session->windows) window->appliedFrame.reset();
     revealFocusedColumns();

@@ -85,7 +85,7 @@ void WindowManagerEngine::pointerButtonReleasedForTransitions() {
     if (!window->isMinimized) window->minimizedSince = now();
     window->isMinimized = true;
     window->preparedFrame.reset();
-    removeFromStrip(*window);
+    stripMembership_.removeFromStrip(*window);
     if (session->focus.focusedWindow == window->identifier) {
         session->focus.focusedWindow.reset();
         focusDidMove(window->identifier, std::nullopt);
@@ -103,7 +103,7 @@ void WindowManagerEngine::cancelExpectedRestoreIfAbandoned(Point pointer) {
     const auto window = managedWindow(expected.window);
     if (!window || !isTiled(*window)) return;
     window->transition.reset();
-    removeFromStrip(*window);
+    stripMembership_.removeFromStrip(*window);
     layout(LayoutAnimation::animated);
 }
 
@@ -221,7 +221,8 @@ void WindowManagerEngine::transitionDidEnd(const AccessibilityElement& element, 
 
 void WindowManagerEngine::prepareMinimizedWindows() {
     for (const auto& [identifier, window] : session->windows) {
-        if (!isRestorable(*window) || isApplicationInTransition(window->processIdentifier)) continue;
+        if (!isRestorable(*window)) continue;
+        if (stripMembership_.isApplicationInTransition(window->processIdentifier)) continue;
         const auto target = placeOnStrip(*window);
         if (!target) continue;
         const auto display = this->display(target->key);

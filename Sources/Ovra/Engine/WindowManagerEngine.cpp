@@ -30,6 +30,7 @@ WindowManagerEngine::~WindowManagerEngine() {
     preferencesSubscription_.cancel();
     session->end();
     applicationObservation_.end();
+    stripMembership_.end();
 }
 
 void WindowManagerEngine::activate(const ManagedWindow& window) {

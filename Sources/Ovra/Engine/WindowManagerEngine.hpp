@@ -48,6 +48,7 @@
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
+#include "Ovra/Engine/StripMembership.hpp"
 #include "Ovra/Engine/TabGroups.hpp"
 #include "Ovra/Engine/WindowChanges.hpp"
 #include "Ovra/Engine/WindowSummary.hpp"
@@ -77,10 +78,6 @@ public:
     static constexpr double measurementDelay = 0.3;
     // A Space change is looked at again this much later.
     static constexpr double spaceChangeRecheckDelay = 0.4;
-    // Membership.
-    static constexpr double vacancyGracePeriod = 0.15;
-    static constexpr double vacancyFrameTolerance = 2.0;
-    static constexpr double followToActiveSpaceDelay = 1.5;
     // Focus.
     static constexpr double focusSettlingPeriod = 0.3;
 
@@ -144,22 +141,16 @@ public:
     bool isTiled(const ManagedWindow& window) const;
     bool isFloating(const ManagedWindow& window) const;
 
-    // ---- Strip membership and vacancies ----
-    // True when the strips changed; the caller lays out.
-    bool updateMembership(ManagedWindow& window, const std::optional<WindowState>& state);
-    std::optional<StripKey> activeStripKey(const ManagedWindow& window, const std::optional<WindowState>& state) const;
-    void removeFromStrip(ManagedWindow& window);
-    void unregister(ManagedWindow& window);
-    bool fillsVacancy(const AccessibilityElement& element, std::int32_t processIdentifier) const;
-    bool followWindowToActiveSpace(ManagedWindow& window, const std::set<std::uint32_t>& onScreen,
-                                   const std::optional<WindowState>& state);
-    bool isApplicationInTransition(std::int32_t processIdentifier) const;
+    // Whether the settings turn management off on the display.
+    bool isDisplayDisabled(const std::string& uuid) const;
 
     // ---- The concerns ----
     ApplicationObservation& applicationObservation() { return applicationObservation_; }
     const ApplicationObservation& applicationObservation() const { return applicationObservation_; }
     WindowAdmission& windowAdmission() { return windowAdmission_; }
     const WindowAdmission& windowAdmission() const { return windowAdmission_; }
+    StripMembership& stripMembership() { return stripMembership_; }
+    const StripMembership& stripMembership() const { return stripMembership_; }
     TabGroups& tabGroups() { return tabGroups_; }
     const TabGroups& tabGroups() const { return tabGroups_; }
 
@@ -385,13 +376,8 @@ private:
     void resetAnimator();
     void hideOverlaysAndOverview();
 
-    bool belongsInStrip(ManagedWindow& window, const std::optional<WindowState>& state);
-    const Vacancy* vacancyLeftBy(const ManagedWindow& window) const;
-    void resolveVacancy(std::shared_ptr<ManagedWindow> closed);
     void recheckFocusAfterSettling();
-    std::optional<Rect> frameOf(const ManagedWindow& window, const std::optional<WindowState>& state) const;
     std::optional<platform::RunningApplication> runningApplication(std::int32_t processIdentifier) const;
-    bool isDisplayDisabled(const std::string& uuid) const;
     bool isPrimaryButtonDown() const;
 
     // ---- Client surface (private) ----
@@ -431,6 +417,7 @@ private:
     TabGroups tabGroups_{*this};
     ApplicationObservation applicationObservation_{*this};
     WindowAdmission windowAdmission_{*this};
+    StripMembership stripMembership_{*this};
     platform::Subscription preferencesSubscription_;
 };
 

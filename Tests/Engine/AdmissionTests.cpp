@@ -285,6 +285,25 @@ TEST_F(AdmissionTests, startReadsTheWindowListOnceForAllItsWindows) {
     for (const auto& [identifier, window] : session().windows) EXPECT_TRUE(window->windowNumber);
 }
 
+// Found by the random runs: a minimised window is off screen, so the window on screen at the
+// frame it had is another one, whose number it must not take at a start.
+TEST_F(AdmissionTests, aMinimisedWindowLeavesTheNumberOfTheWindowNowAtItsFrame) {
+    const auto notes = open(editor, "Notes", Rect(10, 40, 400, 300));
+    const auto drafts = open(editor, "Drafts", Rect(500, 40, 400, 300));
+    desktop.activateApplication(editor);
+    start();
+    desktop.setMinimized(notes, true);
+    advance(2);
+    engine().stop();
+    desktop.setWindowFrame(drafts, desktop.window(notes)->frame);
+    start();
+    advance(9);
+    ASSERT_TRUE(managed(notes) && managed(drafts));
+    EXPECT_EQ(managed(drafts)->windowNumber, drafts);
+    EXPECT_NE(managed(notes)->windowNumber, drafts);
+    EXPECT_TRUE(engine().isTiled(*managed(drafts)));
+}
+
 TEST_F(AdmissionTests, noIdentifierIsGivenTwiceEvenWhenTheyRunOut) {
     for (int index = 0; index < 3; ++index) open(editor, "Window", Rect(10 + index * 5, 40, 400, 300));
     engine().windowAdmission().skipWindowIdentifiersTo(UINT32_MAX - 1);

@@ -536,6 +536,11 @@ TEST(EngineProperties, runsThatOnceBrokeTheEngineKeepEveryInvariant) {
         {{443, 297, 410, 118, 691, 759, 113}, {842, 506, 319, 166, 263, 180, 268}, {818, 828, 32, 531, 72, 594, 515}},
         // A tab of a tab, both of one title, in the background: the hidden one took the shown one's number.
         {{580, 243, 480, 5, 226, 120, 52}, {604, 56, 482, 122, 45, 375, 371}},
+        // At a start, a minimised window took the number of the window shown at its frame.
+        {{235, 72, 561, 221, 295, 194, 334}, {599, 375, 52, 365, 421, 149, 92}, {601, 469, 353, 209, 32, 43, 489},
+         {17, 358, 560, 450, 523, 590, 552}, {268, 249, 590, 149, 573, 106, 263}, {21, 27, 46, 105, 604, 126, 151},
+         {264, 368, 470, 205, 505, 282, 537}, {431, 439, 518, 562, 487, 98, 257}, {298, 25, 591, 436, 287, 485, 495},
+         {383, 495, 450, 258, 445, 370, 122}, {335, 147, 176, 101, 451, 206, 290}},
     };
     for (const auto& steps : runs) {
         try {

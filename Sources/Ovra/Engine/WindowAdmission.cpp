@@ -118,6 +118,9 @@ bool WindowAdmission::resolveWindowNumber(ManagedWindow& window, const std::vect
     const auto title = window.element.title();
     const auto number = WindowNumberResolver::windowNumber(*frame, title, window.processIdentifier, among, excluding);
     if (number && isShownSiblingTab(window, title, *number, among)) return false;
+    // Only windows on screen are matched, and a minimised window is not: the one at its frame is
+    // another window, which would be left without a number and out of every strip.
+    if (number && window.element.isMinimized()) return false;
     window.windowNumber = number;
     return window.windowNumber.has_value();
 }

@@ -16,7 +16,7 @@ protected:
     AdmissionTests() { editor = launch("com.example.Editor"); }
 
     bool admit(std::uint32_t window) {
-        return engine().registerWindow(AccessibilityElement{desktop.windowElement(window)}, editor);
+        return engine().windowAdmission().registerWindow(AccessibilityElement{desktop.windowElement(window)}, editor);
     }
 
     std::int32_t editor = 0;
@@ -52,7 +52,7 @@ TEST_F(AdmissionTests, RefusesOtherRolesSubrolesAndWindowsAlreadyManaged) {
     EXPECT_FALSE(admit(notes));
     EXPECT_EQ(session().windows.size(), windows);
     // Nothing of this process is ever managed, whatever it is.
-    EXPECT_FALSE(engine().registerWindow(AccessibilityElement{desktop.windowElement(notes)},
+    EXPECT_FALSE(engine().windowAdmission().registerWindow(AccessibilityElement{desktop.windowElement(notes)},
                                          services().workspace->currentProcessIdentifier()));
 }
 
@@ -150,15 +150,15 @@ TEST_F(AdmissionTests, AReturningWindowGoesBackBesideItsFormerNeighbour) {
     const auto window = managed(second);
 
     window->lastPlace = ManagedWindow::Place{key, identifier(first)};
-    EXPECT_EQ(engine().insertionPosition(*window, key), InsertionPosition::index(1));
+    EXPECT_EQ(engine().windowAdmission().insertionPosition(*window, key), InsertionPosition::index(1));
     window->lastPlace = ManagedWindow::Place{key, std::nullopt};
-    EXPECT_EQ(engine().insertionPosition(*window, key), InsertionPosition::index(0));
+    EXPECT_EQ(engine().windowAdmission().insertionPosition(*window, key), InsertionPosition::index(0));
     window->lastPlace = ManagedWindow::Place{key, WindowIdentifier(999)};  // the neighbour has gone
-    EXPECT_EQ(engine().insertionPosition(*window, key), InsertionPosition::afterFocusedColumn());
+    EXPECT_EQ(engine().windowAdmission().insertionPosition(*window, key), InsertionPosition::afterFocusedColumn());
     StripKey otherWorkspace = key;
     otherWorkspace.workspace = 1;
     window->lastPlace = ManagedWindow::Place{otherWorkspace, std::nullopt};
-    EXPECT_EQ(engine().insertionPosition(*window, key), InsertionPosition::afterFocusedColumn());
+    EXPECT_EQ(engine().windowAdmission().insertionPosition(*window, key), InsertionPosition::afterFocusedColumn());
 }
 
 TEST_F(AdmissionTests, ANewColumnTakesTheWidthTheWindowLastHadThenTheApplicationsThenTheDefault) {
@@ -166,14 +166,14 @@ TEST_F(AdmissionTests, ANewColumnTakesTheWidthTheWindowLastHadThenTheApplication
     changePreferences([](Preferences& preferences) { preferences.defaultColumnProportion = 0.6; });
     start();
     const auto window = managed(notes);
-    EXPECT_EQ(engine().initialColumnWidth(*window), ColumnWidth::proportion(0.6));
+    EXPECT_EQ(engine().windowAdmission().initialColumnWidth(*window), ColumnWidth::proportion(0.6));
     store->applicationWidths().record(ColumnWidth::proportion(0.75), "com.example.Editor");
-    EXPECT_EQ(engine().initialColumnWidth(*window), ColumnWidth::proportion(0.75));
+    EXPECT_EQ(engine().windowAdmission().initialColumnWidth(*window), ColumnWidth::proportion(0.75));
     window->lastColumnWidth = ColumnWidth::fixed(800);
-    EXPECT_EQ(engine().initialColumnWidth(*window), ColumnWidth::fixed(800));
+    EXPECT_EQ(engine().windowAdmission().initialColumnWidth(*window), ColumnWidth::fixed(800));
     window->lastColumnWidth.reset();
     changePreferences([](Preferences& preferences) { preferences.remembersApplicationWidths = false; });
-    EXPECT_EQ(engine().initialColumnWidth(*window), ColumnWidth::proportion(0.6));
+    EXPECT_EQ(engine().windowAdmission().initialColumnWidth(*window), ColumnWidth::proportion(0.6));
 }
 
 class WindowNumberRetryTests : public AdmissionTests {
@@ -260,7 +260,7 @@ TEST_F(WindowNumberRetryTests, RetriesStopOnceASweepHasNumberedTheWindow) {
     start();
     advance(0.15);  // the first retry has failed
     unhide(number);
-    engine().resolveMissingWindowNumbers();
+    engine().windowAdmission().resolveMissingWindowNumbers();
     ASSERT_TRUE(managed(number)->windowNumber);
     const auto reads = positionReads(number);
     advance(1.5);
@@ -285,13 +285,32 @@ TEST_F(AdmissionTests, StartReadsTheWindowListOnceForAllItsWindows) {
     for (const auto& [identifier, window] : session().windows) EXPECT_TRUE(window->windowNumber);
 }
 
+// Found by the random runs: a minimised window is off screen, so the window on screen at the
+// frame it had is another one, whose number it must not take at a start.
+TEST_F(AdmissionTests, AMinimisedWindowLeavesTheNumberOfTheWindowNowAtItsFrame) {
+    const auto notes = open(editor, "Notes", Rect(10, 40, 400, 300));
+    const auto drafts = open(editor, "Drafts", Rect(500, 40, 400, 300));
+    desktop.activateApplication(editor);
+    start();
+    desktop.setMinimized(notes, true);
+    advance(2);
+    engine().stop();
+    desktop.setWindowFrame(drafts, desktop.window(notes)->frame);
+    start();
+    advance(9);
+    ASSERT_TRUE(managed(notes) && managed(drafts));
+    EXPECT_EQ(managed(drafts)->windowNumber, drafts);
+    EXPECT_NE(managed(notes)->windowNumber, drafts);
+    EXPECT_TRUE(engine().isTiled(*managed(drafts)));
+}
+
 TEST_F(AdmissionTests, NoIdentifierIsGivenTwiceEvenWhenTheyRunOut) {
     for (int index = 0; index < 3; ++index) open(editor, "Window", Rect(10 + index * 5, 40, 400, 300));
-    engine().nextWindowIdentifier = UINT32_MAX - 1;
+    engine().windowAdmission().skipWindowIdentifiersTo(UINT32_MAX - 1);
     start();
     ASSERT_EQ(session().windows.size(), 1u);
     EXPECT_EQ(session().windows.begin()->first, WindowIdentifier(UINT32_MAX - 1));
-    EXPECT_EQ(engine().nextWindowIdentifier, UINT32_MAX);
+    EXPECT_EQ(engine().windowAdmission().nextWindowIdentifier(), UINT32_MAX);
     advance(2);
     EXPECT_EQ(session().windows.size(), 1u);
     const auto messages = loggedMessages();

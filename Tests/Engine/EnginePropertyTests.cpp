@@ -69,7 +69,7 @@ public:
 
     // At the end of every run the engine gets time to notice what the notifications missed.
     void finish() {
-        trace_.push_back(wait(WindowManagerEngine::longestReconciliationInterval + 1));
+        trace_.push_back(wait(ApplicationObservation::longestReconciliationInterval + 1));
         checkInvariants();
     }
 
@@ -384,7 +384,7 @@ private:
         scene_.desktop.clearRequests();
         const std::string description = "wait " + number(seconds) + " s";
         // Long enough for a reconciliation to have seen everything the notifications missed.
-        if (seconds >= WindowManagerEngine::longestReconciliationInterval) {
+        if (seconds >= ApplicationObservation::longestReconciliationInterval) {
             const auto leftOut = windowsLeftOut();
             if (!leftOut.empty()) {
                 trace_.push_back(description);
@@ -406,8 +406,8 @@ private:
             if (!snapshot || !snapshot->isOnScreen || snapshot->isMinimized || snapshot->isFullScreen) continue;
             if (hung_.count(snapshot->processIdentifier)) continue;
             const Rect& frame = snapshot->frame;
-            if (frame.width() < WindowManagerEngine::minimumAdmittedLength ||
-                frame.height() < WindowManagerEngine::minimumAdmittedLength) {
+            if (frame.width() < WindowAdmission::minimumAdmittedLength ||
+                frame.height() < WindowAdmission::minimumAdmittedLength) {
                 continue;
             }
             const auto display = displayBestMatching(engine.displays(), frame);
@@ -534,6 +534,13 @@ TEST(EnginePropertiesTests, RunsThatOnceBrokeTheEngineKeepEveryInvariant) {
     const std::vector<std::vector<std::vector<int>>> runs = {
         // Full width, then both windows closed: the focus stayed on the first.
         {{443, 297, 410, 118, 691, 759, 113}, {842, 506, 319, 166, 263, 180, 268}, {818, 828, 32, 531, 72, 594, 515}},
+        // A tab of a tab, both of one title, in the background: the hidden one took the shown one's number.
+        {{580, 243, 480, 5, 226, 120, 52}, {604, 56, 482, 122, 45, 375, 371}},
+        // At a start, a minimised window took the number of the window shown at its frame.
+        {{235, 72, 561, 221, 295, 194, 334}, {599, 375, 52, 365, 421, 149, 92}, {601, 469, 353, 209, 32, 43, 489},
+         {17, 358, 560, 450, 523, 590, 552}, {268, 249, 590, 149, 573, 106, 263}, {21, 27, 46, 105, 604, 126, 151},
+         {264, 368, 470, 205, 505, 282, 537}, {431, 439, 518, 562, 487, 98, 257}, {298, 25, 591, 436, 287, 485, 495},
+         {383, 495, 450, 258, 445, 370, 122}, {335, 147, 176, 101, 451, 206, 290}},
     };
     for (const auto& steps : runs) {
         try {

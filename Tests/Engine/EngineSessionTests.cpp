@@ -34,15 +34,9 @@ TEST_F(EngineSessionTests, DeferredWorkRunsOnceAtItsTimeAndForgetsItself) {
 TEST_F(EngineSessionTests, EndingTheSessionCancelsEverythingItSetUp) {
     int runs = 0;
     session->perform(0.3, [&] { ++runs; });
-    session->reconciliationTimer = loop.scheduleTimer(2, false, platform::TimerModes::common, [&] { ++runs; });
     session->archiveTimer = loop.scheduleTimer(1, false, platform::TimerModes::defaultOnly, [&] { ++runs; });
-    bool observationReleased = false;
-    session->workspaceObservations.emplace_back(
-        std::shared_ptr<void>(nullptr, [&](void*) { observationReleased = true; }));
     session->end();
-    EXPECT_TRUE(observationReleased);
-    EXPECT_TRUE(session->workspaceObservations.empty());
-    EXPECT_EQ(session->reconciliationTimer, nullptr);
+    EXPECT_EQ(session->archiveTimer, nullptr);
     EXPECT_EQ(session->pendingWorkCount(), 0u);
     loop.advance(5);
     EXPECT_EQ(runs, 0);
@@ -111,6 +105,8 @@ TEST_F(EngineSessionTests, ViolatedInvariantsNameWhatIsBroken) {
     const StripKey key{"D1", 1, 0};
     const std::set<std::string> connected{"D1"};
     const auto tiled = [] (EngineSession& s) -> ManagedWindow& { return *s.windows.at(WindowIdentifier(1)); };
+    // The membership's, which the session is checked against.
+    std::vector<Vacancy> vacancies;
     struct Case {
         std::string name;
         std::function<void(EngineSession&)> breakIt;
@@ -124,13 +120,13 @@ TEST_F(EngineSessionTests, ViolatedInvariantsNameWhatIsBroken) {
         {"a closing window keeps its slot",
          [&](EngineSession& s) {
              const auto closed = windowRecord(9, 10, 109);
-             s.vacancies.push_back({closed, Rect(0, 0, 100, 100)});
+             vacancies.push_back({closed, Rect(0, 0, 100, 100)});
              s.strips.insert(WindowIdentifier(9), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::keepsFocus);
              s.focus.focusedWindow = WindowIdentifier(9);
          },
          {}},
         {"a vacancy of a managed window",
-         [&](EngineSession& s) { s.vacancies.push_back({s.windows.at(WindowIdentifier(2)), Rect(0, 0, 100, 100)}); },
+         [&](EngineSession& s) { vacancies.push_back({s.windows.at(WindowIdentifier(2)), Rect(0, 0, 100, 100)}); },
          {"The window 2 left a vacancy but is still managed."}},
         {"a tiled background tab", [&](EngineSession& s) { tiled(s).isBackgroundTab = true; },
          {"The window 1 is tiled and a background tab."}},
@@ -168,8 +164,9 @@ TEST_F(EngineSessionTests, ViolatedInvariantsNameWhatIsBroken) {
         subject->addWindow(windowRecord(2, 10, 102));
         subject->strips.insert(WindowIdentifier(1), key, InsertionPosition::end(), ColumnWidth::proportion(0.5), Focusing::takesFocus);
         subject->focus.focusedWindow = WindowIdentifier(1);
+        vacancies.clear();
         c.breakIt(*subject);
-        EXPECT_EQ(subject->violatedInvariants(connected), c.violations) << c.name;
+        EXPECT_EQ(subject->violatedInvariants(connected, vacancies), c.violations) << c.name;
     }
 }
 

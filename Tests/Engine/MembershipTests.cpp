@@ -31,12 +31,12 @@ protected:
 TEST_F(MembershipTests, WhileInsertionIsDeferredNoWindowEntersAStrip) {
     start();
     const auto window = managed(left);
-    engine().removeFromStrip(*window);
-    session().defersInsertion = true;
-    EXPECT_FALSE(engine().updateMembership(*window, std::nullopt));
+    engine().stripMembership().removeFromStrip(*window);
+    engine().stripMembership().setDefersInsertion(true);
+    EXPECT_FALSE(engine().stripMembership().updateMembership(*window, std::nullopt));
     EXPECT_FALSE(engine().isTiled(*window));
-    session().defersInsertion = false;
-    EXPECT_TRUE(engine().updateMembership(*window, std::nullopt));
+    engine().stripMembership().setDefersInsertion(false);
+    EXPECT_TRUE(engine().stripMembership().updateMembership(*window, std::nullopt));
     EXPECT_TRUE(engine().isTiled(*window));
 }
 
@@ -44,14 +44,14 @@ TEST_F(MembershipTests, LeavingAStripRemembersWidthAndNeighbour) {
     start();
     ASSERT_EQ(activeColumns(), (Columns{{left}, {right}}));
     const auto window = managed(right);
-    engine().removeFromStrip(*window);
+    engine().stripMembership().removeFromStrip(*window);
     EXPECT_EQ(window->lastColumnWidth, ColumnWidth::proportion(0.5));
     ASSERT_TRUE(window->lastPlace);
     EXPECT_EQ(window->lastPlace->key, activeStrip());
     EXPECT_EQ(window->lastPlace->predecessor, identifier(left));
     EXPECT_EQ(window->appliedFrame, std::nullopt);
     // Back in, it lands beside its old neighbour.
-    EXPECT_TRUE(engine().updateMembership(*window, std::nullopt));
+    EXPECT_TRUE(engine().stripMembership().updateMembership(*window, std::nullopt));
     EXPECT_EQ(activeColumns(), (Columns{{left}, {right}}));
 }
 
@@ -77,13 +77,13 @@ TEST_F(MembershipTests, AWindowNotOnScreenEntersOnlyWhileBeingRestored) {
     advance(0.1);  // past the window server's short cache
     // Restored from the Dock: not drawn yet, but the restore deadline lies ahead.
     const WindowState restored{true, "Left", false, false, Rect(100, 100, 600, 500)};
-    EXPECT_FALSE(engine().updateMembership(*window, restored));
+    EXPECT_FALSE(engine().stripMembership().updateMembership(*window, restored));
     window->transition = ManagedWindow::Transition{WindowTransition::restoring, clock->monotonicTime() + 1.2};
-    EXPECT_TRUE(engine().updateMembership(*window, restored));
+    EXPECT_TRUE(engine().stripMembership().updateMembership(*window, restored));
     EXPECT_TRUE(engine().isTiled(*window));
-    EXPECT_TRUE(engine().isApplicationInTransition(editor));
+    EXPECT_TRUE(engine().stripMembership().isApplicationInTransition(editor));
     advance(1.2);
-    EXPECT_FALSE(engine().isApplicationInTransition(editor));
+    EXPECT_FALSE(engine().stripMembership().isApplicationInTransition(editor));
 }
 
 TEST_F(MembershipTests, TheMomentOfMinimisingIsKeptWhileTheWindowStaysMinimised) {
@@ -94,7 +94,7 @@ TEST_F(MembershipTests, TheMomentOfMinimisingIsKeptWhileTheWindowStaysMinimised)
     const double since = window->minimizedSince;
     EXPECT_EQ(since, clock->monotonicTime());
     advance(3);
-    EXPECT_FALSE(engine().updateMembership(*window, std::nullopt));
+    EXPECT_FALSE(engine().stripMembership().updateMembership(*window, std::nullopt));
     EXPECT_EQ(window->minimizedSince, since);
 }
 
@@ -120,21 +120,21 @@ TEST_F(MembershipTests, AReplacementWithinTwoPointsTakesTheClosedWindowsSlotAndF
         scene.managed(right)->measuredSize = frame.size;
         scene.desktop.closeWindow(right);
         scene.settle();
-        ASSERT_EQ(scene.session().vacancies.size(), 1u);
+        ASSERT_EQ(scene.engine().stripMembership().vacancies().size(), 1u);
         const auto replacement = scene.open(
             editor, "Right again",
             Rect(frame.minX() + entry.offset, frame.minY() - entry.offset, frame.width(), frame.height()));
         scene.advance(0.05);
         ASSERT_TRUE(scene.managed(replacement));
         if (entry.takesSlot) {
-            EXPECT_TRUE(scene.session().vacancies.empty());
+            EXPECT_TRUE(scene.engine().stripMembership().vacancies().empty());
             EXPECT_EQ(scene.activeColumns(), (Columns{{left}, {replacement}}));
             EXPECT_EQ(scene.session().focus.focusedWindow, scene.identifier(replacement));
         } else {
             // A column of its own; the closed window's slot is held until the grace period ends.
             EXPECT_EQ(scene.activeColumns().size(), 3u);
             scene.advance(0.1);
-            EXPECT_TRUE(scene.session().vacancies.empty());
+            EXPECT_TRUE(scene.engine().stripMembership().vacancies().empty());
             EXPECT_EQ(scene.activeColumns().size(), 2u);
         }
     }
@@ -192,16 +192,16 @@ TEST_F(MembershipTests, FocusPassedToAClosingWindowWaitsInItsSlot) {
         scene.settle();
         scene.desktop.closeWindow(columns[1].front());
         scene.settle();
-        ASSERT_EQ(scene.session().vacancies.size(), 2u);
+        ASSERT_EQ(scene.engine().stripMembership().vacancies().size(), 2u);
         EXPECT_EQ(scene.session().focus.focusedWindow, focused);  // the slot is held
 
         scene.advance(0.15);
-        EXPECT_TRUE(scene.session().vacancies.empty());
+        EXPECT_TRUE(scene.engine().stripMembership().vacancies().empty());
         const auto remaining = keepsAWindow ? std::vector{columns[2].front()} : std::vector<std::uint32_t>{};
         const auto next = keepsAWindow ? scene.identifier(remaining.front()) : std::nullopt;
         EXPECT_EQ(scene.session().focus.focusedWindow, next);
         EXPECT_EQ(scene.activatedWindows(), remaining);
-        scene.advance(WindowManagerEngine::longestReconciliationInterval + 1);
+        scene.advance(ApplicationObservation::longestReconciliationInterval + 1);
         EXPECT_EQ(scene.session().focus.focusedWindow, next);
     }
 }
@@ -237,7 +237,7 @@ protected:
 
     // The reconciliation the timer would run now.
     void reconcile() {
-        engine().reconcile();
+        engine().applicationObservation().reconcile();
         settle();
     }
 

@@ -16,6 +16,8 @@ protected:
                      .activate();
     }
 
+    ApplicationObservation& observation() { return engine().applicationObservation(); }
+
     // The times at which a reconciliation read the application's window list.
     std::vector<double> reconciliationTimes(double until, double step = 0.25) {
         std::vector<double> times;
@@ -65,7 +67,7 @@ TEST_F(ObservationTests, ADestroyedWindowIsForgotten) {
     desktop.closeWindow(notes);
     settle();
     EXPECT_EQ(session().windows.count(record->identifier), 0u);
-    advance(WindowManagerEngine::vacancyGracePeriod);  // its place is held that long
+    advance(StripMembership::vacancyGracePeriod);  // its place is held that long
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
 }
 
@@ -132,7 +134,7 @@ TEST_F(ObservationTests, ReconciliationForgetsAWindowWhoseClosingWentUnreported)
     EXPECT_EQ(session().windows.count(record->identifier), 1u);
     advance(2);
     EXPECT_EQ(session().windows.count(record->identifier), 0u);
-    advance(WindowManagerEngine::vacancyGracePeriod);
+    advance(StripMembership::vacancyGracePeriod);
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
 }
 
@@ -186,8 +188,8 @@ TEST_F(ObservationTests, ATerminatedApplicationIsForgotten) {
     desktop.terminateApplication(editor);
     settle();
     EXPECT_TRUE(session().windows.empty());
-    EXPECT_TRUE(session().observers.empty());
-    advance(WindowManagerEngine::vacancyGracePeriod);
+    EXPECT_TRUE(observation().observedApplications().empty());
+    advance(StripMembership::vacancyGracePeriod);
     EXPECT_TRUE(activeColumns().empty());
     EXPECT_FALSE(engine().applicationRequests.contains(editor));
 }
@@ -197,20 +199,20 @@ TEST_F(ObservationTests, OnlyRegularApplicationsAreObserved) {
     const auto helper = launch("com.example.Helper", platform::ActivationPolicy::accessory);
     const auto player = launch("com.example.Player");
     settle();
-    EXPECT_EQ(session().observers.count(helper), 0u);
-    EXPECT_EQ(session().applicationsAwaitingObservation.count(helper), 0u);
-    EXPECT_EQ(session().observers.count(player), 1u);
+    EXPECT_EQ(observation().observedApplications().count(helper), 0u);
+    EXPECT_EQ(observation().applicationsAwaitingObservation().count(helper), 0u);
+    EXPECT_EQ(observation().observedApplications().count(player), 1u);
 }
 
 TEST_F(ObservationTests, AnApplicationThatCannotBeObservedYetIsRetriedAtEveryReconciliation) {
     desktop.setObserverCreationFailure(editor, platform::AXError::cannotComplete);
     start();
-    EXPECT_EQ(session().applicationsAwaitingObservation.count(editor), 1u);
+    EXPECT_EQ(observation().applicationsAwaitingObservation().count(editor), 1u);
     EXPECT_FALSE(managed(notes));
     desktop.setObserverCreationFailure(editor, std::nullopt);
     advance(2);
-    EXPECT_EQ(session().applicationsAwaitingObservation.count(editor), 0u);
-    EXPECT_EQ(session().observers.count(editor), 1u);
+    EXPECT_EQ(observation().applicationsAwaitingObservation().count(editor), 0u);
+    EXPECT_EQ(observation().observedApplications().count(editor), 1u);
     EXPECT_TRUE(managed(notes));
 }
 
@@ -221,29 +223,28 @@ TEST_F(ObservationTests, AReconciliationAnswerForAnApplicationNoLongerObservedIs
     advance(2);  // the read is queued and waits
     ASSERT_GT(requests.heldCount(), 0u);
     // The termination arrives while the application still answers.
-    engine().forget(editor);
+    observation().forget(editor);
     requests.release();
     settle();
     EXPECT_TRUE(session().windows.empty());
-    EXPECT_TRUE(session().applicationsBeingReconciled.empty());
+    EXPECT_TRUE(observation().applicationsBeingReconciled().empty());
 }
 
 TEST_F(ObservationTests, TheMouseMonitorsFollowTheSessionAndTheFocusFollowsMouseSetting) {
     start();
-    EXPECT_EQ(session().eventMonitors.size(), 2u);  // left button down and up
-    EXPECT_FALSE(session().pointerMovementMonitor);
+    EXPECT_EQ(observation().pointerButtonMonitorCount(), 2u);  // left button down and up
+    EXPECT_FALSE(observation().monitorsPointerMovement());
     changePreferences([](Preferences& preferences) { preferences.focusFollowsMouse = true; });
     settle();
-    EXPECT_TRUE(session().pointerMovementMonitor);
+    EXPECT_TRUE(observation().monitorsPointerMovement());
     changePreferences([](Preferences& preferences) { preferences.focusFollowsMouse = false; });
     settle();
-    EXPECT_FALSE(session().pointerMovementMonitor);
+    EXPECT_FALSE(observation().monitorsPointerMovement());
     changePreferences([](Preferences& preferences) { preferences.focusFollowsMouse = true; });
     settle();
-    const auto old = engine().session;
     engine().stop();
-    EXPECT_TRUE(old->eventMonitors.empty());
-    EXPECT_FALSE(old->pointerMovementMonitor);
+    EXPECT_EQ(observation().pointerButtonMonitorCount(), 0u);
+    EXPECT_FALSE(observation().monitorsPointerMovement());
 }
 
 TEST_F(ObservationTests, WithoutGlobalMonitorsTheEngineRunsWithoutThem) {
@@ -251,8 +252,8 @@ TEST_F(ObservationTests, WithoutGlobalMonitorsTheEngineRunsWithoutThem) {
     changePreferences([](Preferences& preferences) { preferences.focusFollowsMouse = true; });
     start();
     EXPECT_TRUE(engine().isRunning);
-    EXPECT_TRUE(session().eventMonitors.empty());
-    EXPECT_FALSE(session().pointerMovementMonitor);
+    EXPECT_TRUE(observation().pointerButtonMonitorCount() == 0);
+    EXPECT_FALSE(observation().monitorsPointerMovement());
 }
 
 TEST_F(ObservationTests, ASlowApplicationHasAtMostOneReadInFlight) {
@@ -264,23 +265,22 @@ TEST_F(ObservationTests, ASlowApplicationHasAtMostOneReadInFlight) {
     ASSERT_GT(queued, 0u);
     advance(12);  // the reconciliations at 6 and 14 s find the first read still waiting
     EXPECT_EQ(requests.heldCount(), queued);
-    EXPECT_EQ(session().applicationsBeingReconciled.count(editor), 1u);
+    EXPECT_EQ(observation().applicationsBeingReconciled().count(editor), 1u);
     requests.release();
     settle();
-    EXPECT_TRUE(session().applicationsBeingReconciled.empty());
+    EXPECT_TRUE(observation().applicationsBeingReconciled().empty());
 }
 
 TEST_F(ObservationTests, AReconciliationAnswerAfterAStopIsDropped) {
     start();
     queue(editor).hold();
     advance(2);
-    const auto old = engine().session;
     engine().stop();
     start();
     const auto windows = session().windows.size();
     queue(editor).release();
     settle();
-    EXPECT_TRUE(old->applicationsBeingReconciled.empty());
+    EXPECT_TRUE(observation().applicationsBeingReconciled().empty());
     EXPECT_EQ(session().windows.size(), windows);
 }
 

@@ -319,7 +319,7 @@ TEST_F(PointerInteractionTests, AMissedReleaseEndsTheDragAtTheNextEventSoNoWindo
     settle();
     ASSERT_EQ(dragged(), numbers[0]);
     // The monitors never hear the button go up (it went up over a panel of ours, say).
-    session().eventMonitors.clear();
+    engine().applicationObservation().releasePointerButtonMonitors();
     drag.release();
     settle();
     ASSERT_EQ(dragged(), numbers[0]);

@@ -43,7 +43,7 @@ TEST_F(StartAndStopTests, StartTilesTheWindowsOfEveryRegularApplicationAndLeaves
     EXPECT_FALSE(managed(clockWindow));
     // The frontmost application's focused window has the focus.
     EXPECT_EQ(session().focus.focusedWindow, identifier(shell));
-    EXPECT_EQ(session().observers.size(), 2u);
+    EXPECT_EQ(engine().applicationObservation().observedApplications().size(), 2u);
     EXPECT_EQ(loggedMessages(), std::vector<std::string>{"Engine started"});
 }
 
@@ -119,9 +119,10 @@ TEST_F(StartAndStopTests, StopReleasesEverythingTheSessionInstalled) {
     start();
     const auto old = engine().session;
     engine().stop();
-    EXPECT_TRUE(old->observers.empty());
-    EXPECT_TRUE(old->workspaceObservations.empty());
-    EXPECT_EQ(old->reconciliationTimer, nullptr);
+    const auto& observation = engine().applicationObservation();
+    EXPECT_TRUE(observation.observedApplications().empty());
+    EXPECT_EQ(observation.workspaceObservationCount(), 0u);
+    EXPECT_FALSE(observation.isReconciliationScheduled());
     EXPECT_EQ(engine().spaceBeacons.count(), 0u);
     // Nothing the old session set up reacts any more.
     desktop.closeWindow(notes);

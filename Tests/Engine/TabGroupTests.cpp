@@ -115,7 +115,7 @@ TEST_F(TabGroupTests, ClosingTheShownTabHandsTheSlotToItsSibling) {
     desktop.closeWindow(second);
     settle();
     EXPECT_EQ(activeColumns(), (Columns{{page}, {other}}));
-    EXPECT_TRUE(session().vacancies.empty());
+    EXPECT_TRUE(engine().stripMembership().vacancies().empty());
     EXPECT_FALSE(managed(page)->isBackgroundTab);
 }
 
@@ -149,14 +149,14 @@ TEST_F(TabGroupTests, AReplacementForASlotWhoseStripHasGoneIsPlacedAsUsual) {
     const Rect slot(closing->appliedFrame->origin, closing->measuredSize.value_or(closing->appliedFrame->size));
     desktop.closeWindow(other);
     settle();
-    ASSERT_EQ(session().vacancies.size(), 1u);
+    ASSERT_EQ(engine().stripMembership().vacancies().size(), 1u);
     // The closed window's strip goes away before a replacement shows up.
-    engine().removeFromStrip(*closing);
+    engine().stripMembership().removeFromStrip(*closing);
     const auto replacement = open(browser, "Replacement", slot);
     advance(0.05);
     ASSERT_TRUE(managed(replacement));
     EXPECT_TRUE(engine().isTiled(*managed(replacement)));
-    EXPECT_TRUE(session().vacancies.empty());
+    EXPECT_TRUE(engine().stripMembership().vacancies().empty());
 }
 
 // Found by the random runs: a window that gets a second tab before it is admitted is off screen
@@ -172,6 +172,31 @@ TEST_F(TabGroupTests, ATabShownBeforeItsSiblingWasAdmittedKeepsItsOwnNumberAndIt
     EXPECT_NE(managed(player)->windowNumber, second);
     EXPECT_TRUE(engine().isTiled(*managed(second)));
     EXPECT_FALSE(engine().isTiled(*managed(player)));
+}
+
+// Found by the random runs: a tab that gets a tab of its own before either is admitted leaves
+// two windows of one title at one frame, of which only the newest is on screen. The hidden one
+// must not take the shown one's number, which would leave the shown one out of every strip.
+// In the background, so that no focus change admits the shown tab first.
+TEST_F(TabGroupTests, aHiddenTabOfTheShownTabsTitleLeavesItItsNumberAndTheSlot) {
+    const auto music = launch("com.example.Music");
+    startAndSettle();
+    desktop.activateApplication(music);
+    settle();
+    const auto first = desktop.addTab(page, window("New Tab", Rect()));
+    const auto second = desktop.addTab(first, window("New Tab", Rect()));
+    advance(9);
+    ASSERT_TRUE(managed(first) && managed(second));
+    EXPECT_EQ(managed(second)->windowNumber, second);
+    EXPECT_NE(managed(first)->windowNumber, second);
+    EXPECT_EQ(activeColumns(), (Columns{{second}, {other}}));
+    EXPECT_TRUE(managed(page)->isBackgroundTab);
+    EXPECT_FALSE(engine().isTiled(*managed(first)));
+
+    desktop.selectTab(first);
+    advance(9);
+    EXPECT_EQ(managed(first)->windowNumber, first);
+    EXPECT_EQ(activeColumns(), (Columns{{first}, {other}}));
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(WindowChangesTests, FloatingATiledWindowReturnsTheStripItLeft) {
 TEST_F(WindowChangesTests, AWindowInNoStripThatDoesNotFloatHasNoColumnToChange) {
     // Its display is no longer managed, so it left the strip without floating.
     changePreferences([&](Preferences& preferences) { preferences.disabledDisplays = {activeStrip().displayUUID}; });
-    engine().removeFromStrip(*managed(c));
+    engine().stripMembership().removeFromStrip(*managed(c));
     ASSERT_FALSE(session().strips.key(id(c)));
     EXPECT_EQ(refusalOf(c, with([](WindowChanges& changes) { changes.isTabbed = true; })),
               "The window " + idText(c) + " is not in a strip.");

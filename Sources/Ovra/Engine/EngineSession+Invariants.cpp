@@ -24,7 +24,8 @@ std::string sentence(std::string text) {
 
 }  // namespace
 
-std::vector<std::string> EngineSession::violatedInvariants(const std::set<std::string>& connectedDisplays) const {
+std::vector<std::string> EngineSession::violatedInvariants(const std::set<std::string>& connectedDisplays,
+                                                           const std::vector<Vacancy>& vacancies) const {
     std::vector<std::string> violations;
     std::set<WindowIdentifier> closing;
     for (const auto& vacancy : vacancies) {

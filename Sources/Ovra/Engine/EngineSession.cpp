@@ -32,7 +32,6 @@ void EngineSession::perform(double delay, std::function<void()> work) {
 
 void EngineSession::end() {
     hasEnded_ = true;
-    invalidate(reconciliationTimer);
     invalidate(archiveTimer);
     invalidate(restoreWatch);
     invalidate(stackingArrangement);
@@ -40,15 +39,6 @@ void EngineSession::end() {
     stackingRaises.clear();
     for (auto& [name, item] : deferredWork_) item->cancel();
     deferredWork_.clear();
-    for (auto& observation : workspaceObservations) observation.cancel();
-    workspaceObservations.clear();
-    for (auto& monitor : eventMonitors) monitor.cancel();
-    eventMonitors.clear();
-    if (pointerMovementMonitor) pointerMovementMonitor->cancel();
-    pointerMovementMonitor.reset();
-    // Observers stop delivering the moment they are destroyed; vacancies hold closed windows.
-    observers.clear();
-    vacancies.clear();
 }
 
 void EngineSession::addWindow(const std::shared_ptr<ManagedWindow>& window) {

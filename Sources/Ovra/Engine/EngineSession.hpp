@@ -18,7 +18,6 @@
 #include "LayoutEngine/StripRegistry.hpp"
 #include "LayoutEngine/WindowIdentifier.hpp"
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
-#include "Ovra/Accessibility/ApplicationObserver.hpp"
 #include "Ovra/Engine/DisconnectedDisplay.hpp"
 #include "Ovra/Engine/LayoutArchive.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
@@ -52,9 +51,6 @@ public:
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
 
-    std::map<std::int32_t, std::unique_ptr<ApplicationObserver>> observers;
-    std::set<std::int32_t> applicationsAwaitingObservation;
-    std::set<std::int32_t> applicationsBeingReconciled;
     // These two change only through `addWindow` and `removeWindow`, which keep the lookup by
     // process in step with them.
     std::map<WindowIdentifier, std::shared_ptr<ManagedWindow>> windows;
@@ -72,36 +68,23 @@ public:
     std::optional<WindowIdentifier> windowBeingDragged;
     std::optional<WindowIdentifier> windowBeingResized;
     std::optional<ScrollGesture> scrollGesture;
-    // While set (the first steps of a start), membership puts no window into a strip.
-    bool defersInsertion = false;
-    // Oldest first.
-    std::vector<Vacancy> vacancies;
     bool revealsMinimapOnNextLayout = false;
     bool revealsFocusedColumnAfterClick = false;
     // Seconds: the next layout pass glides over that long instead of springing.
     std::optional<double> paceOfNextLayout;
     std::set<WindowIdentifier> windowsInView;
     std::optional<WindowIdentifier> lastFocusedFloatingWindow;
-    std::shared_ptr<platform::Cancellable> reconciliationTimer;
-    // 0 until the first reconciliation is scheduled.
-    double reconciliationInterval = 0;
     std::shared_ptr<platform::Cancellable> archiveTimer;
     std::shared_ptr<platform::Cancellable> restoreWatch;
     std::shared_ptr<platform::Cancellable> stackingArrangement;
     std::vector<std::shared_ptr<platform::Cancellable>> stackingRaises;
-    // Global mouse monitors.
-    std::vector<platform::Subscription> eventMonitors;
-    std::optional<platform::Subscription> pointerMovementMonitor;
-    // Workspace and screen notifications.
-    std::vector<platform::Subscription> workspaceObservations;
 
     // Runs `work` once on the main run loop after `delay` seconds, unless the session ends
     // first. The item holds the session weakly and forgets itself before it runs.
     void perform(double delay, std::function<void()> work);
 
-    // Undoes everything the session set up: timers invalidated, deferred work cancelled,
-    // notification observations, monitors and application observers released, vacancies
-    // dropped. Nothing the session installed delivers afterwards.
+    // Undoes everything the session set up: timers invalidated, deferred work cancelled.
+    // Nothing the session installed delivers afterwards.
     void end();
 
     // Manages a window: in `windows`, found by its element and among its application's.
@@ -116,10 +99,11 @@ public:
     bool lookupsMatchWindows() const;
     // One sentence for every invariant the session breaks; empty when it is sound. Besides the
     // strips' own and the lookups: a strip holds only managed windows and the closed windows of
-    // pending vacancies, a tiled window is neither a background tab nor minimised (unless it is
+    // the pending `vacancies`, a tiled window is neither a background tab nor minimised (unless it is
     // being restored), the focus names a window that still has a place, and every strip lies on
     // one of the connected displays.
-    std::vector<std::string> violatedInvariants(const std::set<std::string>& connectedDisplays) const;
+    std::vector<std::string> violatedInvariants(const std::set<std::string>& connectedDisplays,
+                                                const std::vector<Vacancy>& vacancies) const;
 
     bool hasEnded() const { return hasEnded_; }
     std::size_t pendingWorkCount() const { return deferredWork_.size(); }

@@ -77,7 +77,7 @@ void WindowManagerEngine::restoreArchivedLayout() {
     std::map<StripKey, Target> targets;
     const auto& onScreen = windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
     for (const auto& [identifier, window] : std::map(session->windows)) {
-        if (!belongsInStrip(*window, std::nullopt)) continue;
+        if (!stripMembership_.belongsInStrip(*window, std::nullopt)) continue;
         if (!window->windowNumber || !onScreen.count(*window->windowNumber)) continue;
         const auto frame = window->element.frame();
         if (!frame) continue;

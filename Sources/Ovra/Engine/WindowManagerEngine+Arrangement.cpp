@@ -86,9 +86,10 @@ std::set<StripKey> WindowManagerEngine::applyLayout(const LayoutRequest& origina
             for (const auto identifier : column.windows) {
                 if (session->strips.key(identifier) == key) continue;
                 auto& window = *managedWindow(identifier);
-                removeFromStrip(window);
+                stripMembership_.removeFromStrip(window);
                 window.floatingOverride = false;
-                session->strips.insert(identifier, key, InsertionPosition::end(), initialColumnWidth(window), Focusing::keepsFocus);
+                session->strips.insert(identifier, key, InsertionPosition::end(),
+                                       windowAdmission_.initialColumnWidth(window), Focusing::keepsFocus);
                 window.appliedFrame.reset();
             }
         }

@@ -130,8 +130,9 @@ void WindowManagerEngine::moveColumn(WindowIdentifier containing, int to) {
 }
 
 void WindowManagerEngine::move(ManagedWindow& window, const StripKey& target, InsertionPosition position) {
-    removeFromStrip(window);
-    session->strips.insert(window.identifier, target, position, initialColumnWidth(window), Focusing::takesFocus);
+    stripMembership_.removeFromStrip(window);
+    session->strips.insert(window.identifier, target, position, windowAdmission_.initialColumnWidth(window),
+                           Focusing::takesFocus);
     revealFocusedColumn(target);
     // Written again even when the new frame happens to equal the last one sent.
     window.appliedFrame.reset();
@@ -165,7 +166,7 @@ void WindowManagerEngine::moveFocusedWindowToNextDisplay() {
 void WindowManagerEngine::setFloating(ManagedWindow& window, bool floating, Focusing focusingInStrip) {
     if (floating == isFloating(window)) return;
     window.floatingOverride = floating;
-    updateMembership(window, std::nullopt);
+    stripMembership_.updateMembership(window, std::nullopt);
     if (floating) {
         if (const auto frame = window.element.frame()) {
             if (const auto target = displayBestMatching(displays(), *frame)) {

@@ -131,24 +131,27 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
     };
 
     const auto frontmost = services.workspace->frontmostApplication();
-    if (!frontmost || isApplicationInTransition(frontmost->processIdentifier)) return noManagedFocus();
+    if (!frontmost || stripMembership_.isApplicationInTransition(frontmost->processIdentifier)) {
+        return noManagedFocus();
+    }
     const auto processIdentifier = frontmost->processIdentifier;
     const auto focused =
         AccessibilityElement::application(*services.accessibility, processIdentifier).focusedWindow();
     if (!focused) return noManagedFocus();
     // A closing window's place is held; its resolution adopts the focus again.
-    if (!session->vacancies.empty() && !fillsVacancy(*focused, processIdentifier)) return;
+    const auto& vacancies = stripMembership_.vacancies();
+    if (!vacancies.empty() && !stripMembership_.fillsVacancy(*focused, processIdentifier)) return;
 
-    registerWindow(*focused, processIdentifier);
+    windowAdmission_.registerWindow(*focused, processIdentifier);
     const auto window = managedWindow(*focused);
     if (!window) return noManagedFocus();
     // The application still reports the window it had before the engine's request.
     if (settling && settling->previous == window->identifier) return;
 
-    if (window->isBackgroundTab || !session->vacancies.empty()) {
+    if (window->isBackgroundTab || !stripMembership_.vacancies().empty()) {
         window->isBackgroundTab = false;
         window->consecutiveOffScreenObservations = 0;
-        updateMembership(*window, std::nullopt);
+        stripMembership_.updateMembership(*window, std::nullopt);
     }
     const auto key = session->strips.key(window->identifier);
     const Strip* strip = key ? session->strips.find(*key) : nullptr;

@@ -99,7 +99,7 @@ void WindowManagerEngine::windowDidResize(const AccessibilityElement& element) {
     endPointerGestureIfButtonIsUp();
     const auto window = managedWindow(element);
     if (!window) return;
-    if (updateMembership(*window, std::nullopt)) {
+    if (stripMembership_.updateMembership(*window, std::nullopt)) {
         layout(LayoutAnimation::animated);
         return;
     }

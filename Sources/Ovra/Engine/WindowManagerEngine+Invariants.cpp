@@ -9,7 +9,7 @@ namespace ovra {
 std::vector<std::string> WindowManagerEngine::violatedInvariants() const {
     std::set<std::string> connected;
     for (const auto& display : displays()) connected.insert(display.uuid);
-    auto violations = session->violatedInvariants(connected);
+    auto violations = session->violatedInvariants(connected, stripMembership_.vacancies());
     for (auto& violation : spacesAndDisplays_.violatedInvariants()) violations.push_back(std::move(violation));
     for (const auto& [key, strip] : session->strips.stripsByKey()) {
         const bool isDisabled = isDisplayDisabled(key.displayUUID);

@@ -31,25 +31,23 @@ void WindowManagerEngine::start() {
     services.log->append("Engine started");
     spacesAndDisplays_.readConnectedDisplays();
     spacesAndDisplays_.refreshActiveSpaces();
-    observeWorkspace();
-    observePointer();
-    session->defersInsertion = true;
+    applicationObservation_.observeWorkspace();
+    applicationObservation_.observePointer();
+    stripMembership_.setDefersInsertion(true);
     // One window-server list serves every window admitted now, instead of one list each.
-    admissionBatch_ = AdmissionBatch{};
-    for (const auto& window : windowServer.windows()) {
-        admissionBatch_->windowsByProcess[window.processIdentifier].push_back(window);
-    }
-    admissionBatch_->numbersInUse = windowNumbersInUse();
-    for (const auto& application : services.workspace->runningApplications()) observe(application);
-    admissionBatch_.reset();
+    windowAdmission_.beginBatch();
+    for (const auto& application : services.workspace->runningApplications()) applicationObservation_.observe(application);
+    windowAdmission_.finishBatch();
     restoreArchivedLayout();
-    session->defersInsertion = false;
+    stripMembership_.setDefersInsertion(false);
     session->strips.startBatchingInsertions();
-    for (const auto& [identifier, window] : std::map(session->windows)) updateMembership(*window, std::nullopt);
+    for (const auto& [identifier, window] : std::map(session->windows)) {
+        stripMembership_.updateMembership(*window, std::nullopt);
+    }
     session->strips.finishBatchingInsertions();
     focusDidChange(std::nullopt);
     layout(LayoutAnimation::immediate);
-    scheduleReconciliation(firstReconciliationInterval);
+    applicationObservation_.scheduleReconciliation(ApplicationObservation::firstReconciliationInterval);
     if (onRunningStateChange) onRunningStateChange();
 }
 
@@ -64,6 +62,8 @@ void WindowManagerEngine::stop() {
     measurement_.end();
     workspaces_.end();
     spacesAndDisplays_.end();
+    applicationObservation_.end();
+    stripMembership_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();
@@ -110,8 +110,10 @@ void WindowManagerEngine::scheduleArchive() {
 
 void WindowManagerEngine::preferencesDidChange() {
     if (!isRunning) return;
-    observePointerMovement();
-    for (const auto& [identifier, window] : std::map(session->windows)) updateMembership(*window, std::nullopt);
+    applicationObservation_.observePointerMovement();
+    for (const auto& [identifier, window] : std::map(session->windows)) {
+        stripMembership_.updateMembership(*window, std::nullopt);
+    }
     spacesAndDisplays_.forgetAcceptedWidths();
     for (const auto& [identifier, window] : session->windows) window->appliedFrame.reset();
     revealFocusedColumns();

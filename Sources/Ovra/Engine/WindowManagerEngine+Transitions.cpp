@@ -85,7 +85,7 @@ void WindowManagerEngine::pointerButtonReleasedForTransitions() {
     if (!window->isMinimized) window->minimizedSince = now();
     window->isMinimized = true;
     window->preparedFrame.reset();
-    removeFromStrip(*window);
+    stripMembership_.removeFromStrip(*window);
     if (session->focus.focusedWindow == window->identifier) {
         session->focus.focusedWindow.reset();
         focusDidMove(window->identifier, std::nullopt);
@@ -103,7 +103,7 @@ void WindowManagerEngine::cancelExpectedRestoreIfAbandoned(Point pointer) {
     const auto window = managedWindow(expected.window);
     if (!window || !isTiled(*window)) return;
     window->transition.reset();
-    removeFromStrip(*window);
+    stripMembership_.removeFromStrip(*window);
     layout(LayoutAnimation::animated);
 }
 
@@ -151,7 +151,7 @@ std::optional<WindowManagerEngine::PlaceOnStrip> WindowManagerEngine::placeOnStr
     if (!key) key = stripKeyUnderPointer();
     if (!key && !displays().empty()) key = activeStripKey(displays().front());
     if (!key || isDisplayDisabled(key->displayUUID)) return std::nullopt;
-    return PlaceOnStrip{*key, insertionPosition(window, *key)};
+    return PlaceOnStrip{*key, windowAdmission_.insertionPosition(window, *key)};
 }
 
 void WindowManagerEngine::beginRestoring(ManagedWindow& window) {
@@ -161,7 +161,8 @@ void WindowManagerEngine::beginRestoring(ManagedWindow& window) {
     const ManagedWindow::Transition restoring{WindowTransition::restoring, now() + transitionLength};
     // Already on its way: the layout below must send its application nothing.
     if (onScreen) window.transition = restoring;
-    session->strips.insert(window.identifier, target->key, target->position, initialColumnWidth(window), Focusing::takesFocus);
+    session->strips.insert(window.identifier, target->key, target->position,
+                           windowAdmission_.initialColumnWidth(window), Focusing::takesFocus);
     revealFocusedColumn(target->key);
     window.appliedFrame.reset();
     session->paceOfNextLayout = transitionPace;
@@ -219,7 +220,8 @@ void WindowManagerEngine::transitionDidEnd(const AccessibilityElement& element, 
 
 void WindowManagerEngine::prepareMinimizedWindows() {
     for (const auto& [identifier, window] : session->windows) {
-        if (!isRestorable(*window) || isApplicationInTransition(window->processIdentifier)) continue;
+        if (!isRestorable(*window)) continue;
+        if (stripMembership_.isApplicationInTransition(window->processIdentifier)) continue;
         const auto target = placeOnStrip(*window);
         if (!target) continue;
         const auto display = this->display(target->key);
@@ -228,7 +230,7 @@ void WindowManagerEngine::prepareMinimizedWindows() {
 
         const Strip* existing = session->strips.find(target->key);
         Strip strip = existing ? *existing : Strip();
-        strip.insert(identifier, target->position, initialColumnWidth(*window), Focusing::takesFocus);
+        strip.insert(identifier, target->position, windowAdmission_.initialColumnWidth(*window), Focusing::takesFocus);
         const auto geometry = strip.geometry(configuration, display->visibleFrame);
         const auto placements = geometry.placements(geometry.viewOffsetRevealingFocusedColumn());
         const auto placement = std::find_if(placements.begin(), placements.end(),

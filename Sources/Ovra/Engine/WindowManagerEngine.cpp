@@ -31,6 +31,8 @@ WindowManagerEngine::~WindowManagerEngine() {
     lifetime_.end();
     preferencesSubscription_.cancel();
     session->end();
+    applicationObservation_.end();
+    stripMembership_.end();
 }
 
 void WindowManagerEngine::activate(const ManagedWindow& window) {
@@ -57,6 +59,19 @@ bool WindowManagerEngine::isDisplayDisabled(const std::string& uuid) const {
 }
 
 bool WindowManagerEngine::isPrimaryButtonDown() const { return (services.pointer->pressedButtons() & 1U) != 0; }
+
+bool WindowManagerEngine::isTiled(const ManagedWindow& window) const {
+    return session->strips.key(window.identifier).has_value();
+}
+
+bool WindowManagerEngine::isFloating(const ManagedWindow& window) const {
+    if (window.floatingOverride) return *window.floatingOverride;
+    if (const auto rule = preferences().rule(window.bundleIdentifier);
+        rule && rule->behavior == ApplicationRule::Behavior::floating) {
+        return true;
+    }
+    return window.floatsByNature;
+}
 
 std::shared_ptr<ManagedWindow> WindowManagerEngine::managedWindow(const AccessibilityElement& element) const {
     const auto found = session->identifiersByElement.find(element);

@@ -28,6 +28,7 @@
 #include "LayoutEngine/StripGeometry.hpp"
 #include "LayoutEngine/VerticalDirection.hpp"
 #include "LayoutEngine/WorkspaceStack.hpp"
+#include "Ovra/Engine/ApplicationObservation.hpp"
 #include "Ovra/Engine/ApplicationState.hpp"
 #include "Ovra/Engine/ArrangementError.hpp"
 #include "Ovra/Engine/EngineServices.hpp"
@@ -43,11 +44,14 @@
 #include "Ovra/Engine/RecordingOverlayCoordinator.hpp"
 #include "Ovra/Engine/RecordingOverviewController.hpp"
 #include "Ovra/Engine/ViewOffsetAnimator.hpp"
+#include "Ovra/Engine/WindowAdmission.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/Measurement.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/SpacesAndDisplays.hpp"
 #include "Ovra/Engine/StripKey.hpp"
+#include "Ovra/Engine/StripMembership.hpp"
+#include "Ovra/Engine/TabGroups.hpp"
 #include "Ovra/Engine/WindowChanges.hpp"
 #include "Ovra/Engine/WindowSummary.hpp"
 #include "Ovra/Engine/Workspaces.hpp"
@@ -75,18 +79,8 @@ public:
     static constexpr double tabBarHeight = 26;
     // Debounce delay after a layout pass.
     static constexpr double archiveDelay = 1.0;
-    // Observation.
-    static constexpr double admissionDelay = 0.05;
+    // A Space change is looked at again this much later.
     static constexpr double spaceChangeRecheckDelay = 0.4;
-    static constexpr double firstReconciliationInterval = 2.0;
-    static constexpr double longestReconciliationInterval = 8.0;
-    // Admission.
-    static constexpr double minimumAdmittedLength = 100;
-    static constexpr double windowNumberRetryDelays[] = {0.1, 0.3, 0.6};
-    // Membership.
-    static constexpr double vacancyGracePeriod = 0.15;
-    static constexpr double vacancyFrameTolerance = 2.0;
-    static constexpr double followToActiveSpaceDelay = 1.5;
     // Focus.
     static constexpr double focusSettlingPeriod = 0.3;
 
@@ -107,8 +101,6 @@ public:
     std::function<void()> onRunningStateChange;
     bool isRunning = false;
     std::shared_ptr<EngineSession> session;
-    // Never reset, so an identifier is given at most once while the application runs.
-    std::uint32_t nextWindowIdentifier = 1;
     int layoutRevision = 0;
 
     const Preferences& preferences() const { return store.preferences(); }
@@ -134,60 +126,31 @@ public:
     void archiveLayout();
     void preferencesDidChange();
 
-    // ---- Observation and reconciliation ----
-    void observe(const platform::RunningApplication& application);
-    void observeApplicationsAwaitingObservation();
-    void observeWorkspace();
-    void activeSpaceDidChange();
-    void observePointer();
-    void observePointerMovement();
-    void handle(const std::string& notification, const AccessibilityElement& element, std::int32_t processIdentifier);
-    void scheduleReconciliation(double interval);
-    void reconcile();
-    void reconcile(std::int32_t processIdentifier, const ApplicationState& state);
-    void forget(std::int32_t processIdentifier);
-
     // ---- Spaces and displays ----
     SpacesAndDisplays& spacesAndDisplays() { return spacesAndDisplays_; }
     const SpacesAndDisplays& spacesAndDisplays() const { return spacesAndDisplays_; }
     // The connected displays, as last read.
     const std::vector<Display>& displays() const { return spacesAndDisplays_.displays(); }
+    void activeSpaceDidChange();
 
-    // ---- Admission and window numbers ----
-    // The only subroles a managed window can have.
-    static constexpr std::array<std::string_view, 3> tileableSubroles = {"AXStandardWindow", "AXDialog",
-                                                                         "AXFloatingWindow"};
-    bool discoverWindows(std::int32_t processIdentifier);
-    // Admits one window; true only when a new managed window was made. The caller lays out.
-    bool registerWindow(const AccessibilityElement& element, std::int32_t processIdentifier);
+    // ---- The managed windows ----
     std::shared_ptr<ManagedWindow> managedWindow(const AccessibilityElement& element) const;
     std::shared_ptr<ManagedWindow> managedWindow(WindowIdentifier identifier) const;
     bool isTiled(const ManagedWindow& window) const;
     bool isFloating(const ManagedWindow& window) const;
-    InsertionPosition insertionPosition(const ManagedWindow& window, const StripKey& key) const;
-    ColumnWidth initialColumnWidth(const ManagedWindow& window) const;
-    void resolveMissingWindowNumbers();
 
-    // ---- Strip membership and vacancies ----
-    // True when the strips changed; the caller lays out.
-    bool updateMembership(ManagedWindow& window, const std::optional<WindowState>& state);
-    std::optional<StripKey> activeStripKey(const ManagedWindow& window, const std::optional<WindowState>& state) const;
-    void removeFromStrip(ManagedWindow& window);
-    void unregister(ManagedWindow& window);
-    bool fillsVacancy(const AccessibilityElement& element, std::int32_t processIdentifier) const;
-    bool followWindowToActiveSpace(ManagedWindow& window, const std::set<std::uint32_t>& onScreen,
-                                   const std::optional<WindowState>& state);
-    bool isApplicationInTransition(std::int32_t processIdentifier) const;
+    // Whether the settings turn management off on the display.
+    bool isDisplayDisabled(const std::string& uuid) const;
 
-    // ---- Tab groups ----
-    bool takePlaceOfTabSibling(ManagedWindow& window);
-    // The hidden-tab half of taking a sibling's place, after the vacancies.
-    bool takePlaceOfHiddenTab(ManagedWindow& window, const Rect& frame);
-    bool waitsForTabSiblingToLeaveScreen(ManagedWindow& window);
-    std::shared_ptr<ManagedWindow> visibleTab(const ManagedWindow& window) const;
-    // `sibling` takes the slot of `window`.
-    void substitute(ManagedWindow& sibling, ManagedWindow& window);
-    void noticeNewlyVisibleTab(const AccessibilityElement& element, std::int32_t processIdentifier);
+    // ---- The concerns ----
+    ApplicationObservation& applicationObservation() { return applicationObservation_; }
+    const ApplicationObservation& applicationObservation() const { return applicationObservation_; }
+    WindowAdmission& windowAdmission() { return windowAdmission_; }
+    const WindowAdmission& windowAdmission() const { return windowAdmission_; }
+    StripMembership& stripMembership() { return stripMembership_; }
+    const StripMembership& stripMembership() const { return stripMembership_; }
+    TabGroups& tabGroups() { return tabGroups_; }
+    const TabGroups& tabGroups() const { return tabGroups_; }
 
     // ---- Focus ----
     std::optional<Display> display(const StripKey& key) const;
@@ -360,6 +323,13 @@ public:
     void scroll(double byViewportFraction, double velocity);
     void endScroll();
 
+    // Callbacks handed to timers, queues and observers, the concerns' too, do nothing once the
+    // engine is gone.
+    template <typename Work>
+    auto weakly(Work work) const {
+        return lifetime_.guard(std::move(work));
+    }
+
 private:
     // ---- Engine operations (private) ----
     void performOnCurrentStrip(const Command& command);
@@ -382,40 +352,14 @@ private:
 
     mutable FramePassBuffers frameBuffers_;
 
-    // Where a window number is looked up while many windows are admitted at once (a start):
-    // one window-server list for all of them, grouped by owner, and the numbers already given.
-    struct AdmissionBatch {
-        std::map<std::int32_t, std::vector<WindowServerWindow>> windowsByProcess;
-        std::set<std::uint32_t> numbersInUse;
-    };
-
-    // Callbacks handed to timers, queues and observers do nothing once the engine is gone.
-    template <typename Work>
-    auto weakly(Work work) const {
-        return lifetime_.guard(std::move(work));
-    }
-
     // Builds and wires the collaborators of the layout pass (animator, overlays, overview).
     void connectCollaborators();
     void connectOverlays();
     void resetAnimator();
     void hideOverlaysAndOverview();
 
-    bool belongsInStrip(ManagedWindow& window, const std::optional<WindowState>& state);
-    bool resolveWindowNumber(ManagedWindow& window, const std::vector<WindowServerWindow>& among,
-                             const std::set<std::uint32_t>& excluding);
-    // Whether the number found for a tabbed window belongs to the sibling tab shown in its place.
-    bool isShownSiblingTab(const ManagedWindow& window, const std::optional<std::string>& title, std::uint32_t number,
-                           const std::vector<WindowServerWindow>& among) const;
-    bool floatsByNature(const AccessibilityElement& element, const std::string& subrole) const;
-    void retryWindowNumber(ManagedWindow& window, int attempt);
-    std::set<std::uint32_t> windowNumbersInUse() const;
-    const Vacancy* vacancyLeftBy(const ManagedWindow& window) const;
-    void resolveVacancy(std::shared_ptr<ManagedWindow> closed);
     void recheckFocusAfterSettling();
-    std::optional<Rect> frameOf(const ManagedWindow& window, const std::optional<WindowState>& state) const;
     std::optional<platform::RunningApplication> runningApplication(std::int32_t processIdentifier) const;
-    bool isDisplayDisabled(const std::string& uuid) const;
 
     // ---- Client surface (private) ----
     LayoutFingerprint layoutFingerprint() const;
@@ -447,14 +391,16 @@ private:
     std::optional<OverviewRow> fullScreenRow(const StripKey& key, const std::vector<std::shared_ptr<ManagedWindow>>& of,
                                              const Display& on) const;
 
+    platform::LifetimeToken<WindowManagerEngine> lifetime_{*this};
     ViewOffsetAnimator animator_{services.mainRunLoop};
     Measurement measurement_;
     Workspaces workspaces_;
     SpacesAndDisplays spacesAndDisplays_;
-    platform::LifetimeToken<WindowManagerEngine> lifetime_{*this};
+    TabGroups tabGroups_{*this};
+    ApplicationObservation applicationObservation_{*this};
+    WindowAdmission windowAdmission_{*this};
+    StripMembership stripMembership_{*this};
     platform::Subscription preferencesSubscription_;
-    std::optional<AdmissionBatch> admissionBatch_;
-    bool hasLoggedIdentifierExhaustion_ = false;
 };
 
 }  // namespace ovra

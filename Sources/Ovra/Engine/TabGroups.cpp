@@ -1,0 +1,130 @@
+#include "Ovra/Engine/TabGroups.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Ovra/Engine/WindowManagerEngine.hpp"
+
+namespace ovra {
+
+namespace {
+
+constexpr double tabFrameTolerance = 1.0;
+constexpr double tabSiblingRecheckDelay = 0.05;
+// Re-checks stop once this many have been scheduled.
+constexpr int mostTabSiblingChecks = 6;
+
+bool framesMatch(const Rect& a, const Rect& b, double tolerance = tabFrameTolerance) {
+    return std::abs(a.minX() - b.minX()) <= tolerance && std::abs(a.minY() - b.minY()) <= tolerance &&
+           std::abs(a.width() - b.width()) <= tolerance && std::abs(a.height() - b.height()) <= tolerance;
+}
+
+// The application's other windows tiled on a Space shown now, whatever the workspace.
+std::vector<std::shared_ptr<ManagedWindow>> tiledWindowsOfSameApplication(const WindowManagerEngine& engine,
+                                                                          const ManagedWindow& window) {
+    std::vector<std::shared_ptr<ManagedWindow>> result;
+    for (const auto identifier : engine.session->windowsOfProcess(window.processIdentifier)) {
+        const auto other = engine.managedWindow(identifier);
+        if (!other || other.get() == &window) continue;
+        const auto key = engine.session->strips.key(identifier);
+        if (key && engine.isOnActiveSpace(*key)) result.push_back(other);
+    }
+    return result;
+}
+
+// Tiled siblings whose window has left the screen without being minimised: the tab just
+// switched away from.
+std::vector<std::shared_ptr<ManagedWindow>> hiddenTabCandidates(WindowManagerEngine& engine,
+                                                                const ManagedWindow& window) {
+    auto candidates = tiledWindowsOfSameApplication(engine, window);
+    const auto& onScreen = engine.windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
+    std::erase_if(candidates, [&](const std::shared_ptr<ManagedWindow>& candidate) {
+        return !candidate->windowNumber || onScreen.count(*candidate->windowNumber) || candidate->element.isMinimized();
+    });
+    return candidates;
+}
+
+}  // namespace
+
+TabGroups::TabGroups(WindowManagerEngine& engine) : engine_(engine) {}
+
+bool TabGroups::takePlaceOfTabSibling(ManagedWindow& window) {
+    const auto frame = window.element.frame();
+    if (!frame) return false;
+    // A replacement for a just-closed window takes its slot, oldest vacancy first; when none is
+    // left whose strip is still there, the window is placed as usual.
+    if (const auto closed = engine_.stripMembership().takeVacancy(window.processIdentifier, *frame)) {
+        substitute(window, *closed);
+        return true;
+    }
+    return takePlaceOfHiddenTab(window, *frame);
+}
+
+bool TabGroups::takePlaceOfHiddenTab(ManagedWindow& window, const Rect& frame) {
+    const auto candidates = hiddenTabCandidates(engine_, window);
+    if (candidates.empty()) return false;
+    auto chosen = std::find_if(candidates.begin(), candidates.end(), [&](const std::shared_ptr<ManagedWindow>& candidate) {
+        const auto candidateFrame = candidate->element.frame();
+        return candidateFrame && framesMatch(*candidateFrame, frame, tabFrameTolerance);
+    });
+    const auto sibling = chosen == candidates.end() ? candidates.front() : *chosen;
+    substitute(window, *sibling);
+    sibling->isBackgroundTab = true;
+    window.tabSiblingChecks = 0;
+    return true;
+}
+
+bool TabGroups::waitsForTabSiblingToLeaveScreen(ManagedWindow& window) {
+    if (tiledWindowsOfSameApplication(engine_, window).empty()) return false;
+    if (window.tabSiblingChecks >= mostTabSiblingChecks) return false;
+    if (!window.element.hasTabGroup()) return false;
+    window.tabSiblingChecks += 1;
+    engine_.session->perform(tabSiblingRecheckDelay,
+                             engine_.weakly([record = window.weak_from_this()](WindowManagerEngine& engine) {
+                                 const auto window = record.lock();
+                                 // Gone, replaced or placed meanwhile: nothing may insert it twice.
+                                 if (!window || engine.managedWindow(window->identifier) != window) return;
+                                 if (engine.isTiled(*window)) return;
+                                 if (engine.stripMembership().updateMembership(*window, std::nullopt)) {
+                                     engine.focusDidChange(std::nullopt);
+                                     engine.layout(LayoutAnimation::animated);
+                                 }
+                             }));
+    return true;
+}
+
+std::shared_ptr<ManagedWindow> TabGroups::visibleTab(const ManagedWindow& window) const {
+    if (!window.tabGroup) return nullptr;
+    // Reading the list only refreshes its cache, which is no change of the engine.
+    const auto& onScreen = engine_.windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
+    for (const auto& [identifier, other] : engine_.session->windows) {
+        if (other.get() == &window || other->tabGroup != window.tabGroup || engine_.isTiled(*other)) continue;
+        if (other->windowNumber && onScreen.count(*other->windowNumber)) return other;
+    }
+    return nullptr;
+}
+
+void TabGroups::substitute(ManagedWindow& sibling, ManagedWindow& window) {
+    auto& session = *engine_.session;
+    const auto key = session.strips.key(window.identifier);
+    if (!key || session.strips.key(sibling.identifier) == key) return;
+    if (!session.strips.replace(window.identifier, sibling.identifier)) return;
+    const UUID group = window.tabGroup.value_or(UUID::random());
+    window.tabGroup = group;
+    sibling.tabGroup = group;
+    window.appliedFrame.reset();
+    sibling.appliedFrame.reset();
+    sibling.isBackgroundTab = false;
+    if (session.focus.focusedWindow == window.identifier) engine_.adoptFocus(sibling.identifier);
+}
+
+void TabGroups::noticeNewlyVisibleTab(const AccessibilityElement& element, std::int32_t processIdentifier) {
+    const auto window = engine_.managedWindow(element);
+    if (window && engine_.isTiled(*window)) return;
+    const auto frontmost = engine_.services.workspace->frontmostApplication();
+    if (!frontmost || frontmost->processIdentifier != processIdentifier) return;
+    if (window && engine_.session->focus.focusedWindow == window->identifier) return;
+    engine_.focusDidChange(std::nullopt);
+}
+
+}  // namespace ovra

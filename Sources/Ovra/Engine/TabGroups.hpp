@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Foundation/Geometry.hpp"
+#include "Ovra/Accessibility/AccessibilityElement.hpp"
+#include "Ovra/Engine/ManagedWindow.hpp"
+
+namespace ovra {
+
+class WindowManagerEngine;
+
+// Native tabs: each tab is a window of its own, but only the selected one is on screen, so all
+// tabs of a group share the one slot of the tab shown. Keeps no state of its own: the groups
+// are marked on the windows. Main thread only.
+class TabGroups {
+public:
+    explicit TabGroups(WindowManagerEngine& engine);
+    TabGroups(const TabGroups&) = delete;
+    TabGroups& operator=(const TabGroups&) = delete;
+
+    // Puts the window into the slot of a just-closed window it replaces, or of the tab it was
+    // switched to from. True when it took one.
+    bool takePlaceOfTabSibling(ManagedWindow& window);
+    // Whether the window is a new tab whose sibling is still on screen; if so it is looked at
+    // again shortly, a few times at most.
+    bool waitsForTabSiblingToLeaveScreen(ManagedWindow& window);
+    // The untiled tab of the window's group that is on screen now.
+    std::shared_ptr<ManagedWindow> visibleTab(const ManagedWindow& window) const;
+    // `sibling` takes the slot of `window`.
+    void substitute(ManagedWindow& sibling, ManagedWindow& window);
+    // A tab brought forward moves onto its group's frame; the focus may have gone with it.
+    void noticeNewlyVisibleTab(const AccessibilityElement& element, std::int32_t processIdentifier);
+
+private:
+    // The hidden-tab half of taking a sibling's place, after the vacancies.
+    bool takePlaceOfHiddenTab(ManagedWindow& window, const Rect& frame);
+
+    WindowManagerEngine& engine_;
+};
+
+}  // namespace ovra

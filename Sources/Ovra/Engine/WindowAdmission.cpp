@@ -1,0 +1,210 @@
+#include "Ovra/Engine/WindowAdmission.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "Ovra/Engine/WindowManagerEngine.hpp"
+#include "Ovra/System/EngineLog.hpp"
+#include "Ovra/System/WindowNumberResolver.hpp"
+
+namespace ovra {
+
+namespace {
+
+constexpr const char* windowRole = "AXWindow";
+constexpr const char* standardWindowSubrole = "AXStandardWindow";
+
+bool sameFrame(const Rect& a, const Rect& b) {
+    const double tolerance = WindowNumberResolver::frameTolerance;
+    return std::abs(a.minX() - b.minX()) <= tolerance && std::abs(a.minY() - b.minY()) <= tolerance &&
+           std::abs(a.width() - b.width()) <= tolerance && std::abs(a.height() - b.height()) <= tolerance;
+}
+
+}  // namespace
+
+WindowAdmission::WindowAdmission(WindowManagerEngine& engine) : engine_(engine) {}
+
+bool WindowAdmission::discoverWindows(std::int32_t processIdentifier) {
+    const auto* observer = engine_.applicationObservation().observer(processIdentifier);
+    if (!observer) return false;
+    bool admitted = false;
+    for (const auto& element : observer->application().windows()) {
+        if (registerWindow(element, processIdentifier)) admitted = true;
+    }
+    return admitted;
+}
+
+bool WindowAdmission::registerWindow(const AccessibilityElement& element, std::int32_t processIdentifier) {
+    if (processIdentifier == engine_.services.workspace->currentProcessIdentifier()) return false;
+    if (engine_.managedWindow(element)) return false;
+    if (element.role() != windowRole) return false;
+    const auto subrole = element.subrole();
+    if (!subrole || std::find(tileableSubroles.begin(), tileableSubroles.end(), *subrole) == tileableSubroles.end()) {
+        return false;
+    }
+    const auto size = element.size();
+    if (!size || size->width < minimumAdmittedLength || size->height < minimumAdmittedLength) return false;
+    // The last value is never given: the counter must not wrap onto identifiers in use.
+    if (nextWindowIdentifier_ == UINT32_MAX) {
+        if (!hasLoggedIdentifierExhaustion_) {
+            EngineLog::record("Window identifiers are exhausted; no further windows are managed");
+            hasLoggedIdentifierExhaustion_ = true;
+        }
+        return false;
+    }
+
+    const bool floats = floatsByNature(element, *subrole);
+    auto application = engine_.services.workspace->runningApplication(processIdentifier);
+    auto window = std::make_shared<ManagedWindow>(WindowIdentifier(nextWindowIdentifier_), element, processIdentifier,
+                                                  application ? application->bundleIdentifier : std::nullopt,
+                                                  floats, element.title().value_or(""));
+    ++nextWindowIdentifier_;
+    engine_.session->addWindow(window);
+    if (auto* observer = engine_.applicationObservation().observer(processIdentifier)) {
+        observer->addNotification(element, platform::AXNotification::elementDestroyed);
+    }
+
+    if (batch_) {
+        resolveWindowNumber(*window, batch_->windowsByProcess[processIdentifier], batch_->numbersInUse);
+        if (window->windowNumber) batch_->numbersInUse.insert(*window->windowNumber);
+    } else {
+        resolveWindowNumber(*window, engine_.windowServer.windows(), windowNumbersInUse());
+    }
+    engine_.stripMembership().updateMembership(*window, std::nullopt);
+    if (!window->windowNumber) retryWindowNumber(*window, 0);
+    return true;
+}
+
+bool WindowAdmission::floatsByNature(const AccessibilityElement& element, const std::string& subrole) const {
+    if (subrole != standardWindowSubrole) return true;
+    const auto settable = element.element.isAttributeSettable(platform::AXAttribute::size);
+    if (settable.error != platform::AXError::success || !settable.isSettable) return true;
+    const auto zoomButton = element.zoomButton();
+    if (!zoomButton) return false;
+    // Only a zoom button that says it is disabled marks a window of fixed size.
+    const auto enabled = zoomButton->enabled();
+    return enabled.has_value() && !*enabled;
+}
+
+InsertionPosition WindowAdmission::insertionPosition(const ManagedWindow& window, const StripKey& key) const {
+    if (const auto rule = engine_.preferences().rule(window.bundleIdentifier);
+        rule && rule->behavior == ApplicationRule::Behavior::fixedSlot) {
+        // The strip clamps the index; the slot may be any stored number.
+        return InsertionPosition::index(static_cast<int>(std::min<std::int64_t>(rule->slotIndex(), INT_MAX)));
+    }
+    if (window.lastPlace && window.lastPlace->key == key) {
+        if (!window.lastPlace->predecessor) return InsertionPosition::index(0);
+        const Strip* strip = engine_.session->strips.find(key);
+        const auto location = strip ? strip->location(*window.lastPlace->predecessor) : std::nullopt;
+        if (location) return InsertionPosition::index(location->columnIndex + 1);
+    }
+    return InsertionPosition::afterFocusedColumn();
+}
+
+ColumnWidth WindowAdmission::initialColumnWidth(const ManagedWindow& window) const {
+    if (window.lastColumnWidth) return *window.lastColumnWidth;
+    if (engine_.preferences().remembersApplicationWidths) {
+        if (auto remembered = engine_.store.applicationWidths().width(window.bundleIdentifier)) return *remembered;
+    }
+    return ColumnWidth::proportion(engine_.configuration().defaultColumnProportion);
+}
+
+bool WindowAdmission::resolveWindowNumber(ManagedWindow& window, const std::vector<WindowServerWindow>& among,
+                                          const std::set<std::uint32_t>& excluding) {
+    if (window.windowNumber) return false;
+    const auto frame = window.element.frame();
+    if (!frame) return false;
+    const auto title = window.element.title();
+    const auto number = WindowNumberResolver::windowNumber(*frame, title, window.processIdentifier, among, excluding);
+    if (number && isShownSiblingTab(window, title, *number, among)) return false;
+    // Only windows on screen are matched, and a minimised window is not: the one at its frame is
+    // another window, which would be left without a number and out of every strip.
+    if (number && window.element.isMinimized()) return false;
+    window.windowNumber = number;
+    return window.windowNumber.has_value();
+}
+
+bool WindowAdmission::isShownSiblingTab(const ManagedWindow& window, const std::optional<std::string>& title,
+                                        std::uint32_t number, const std::vector<WindowServerWindow>& among) const {
+    // A tab that is not shown has the frame of the tab shown in its place, which is then the
+    // only window there: taking its number would leave the shown tab without one, and so out of
+    // every strip. The titles tell them apart.
+    const auto entry = std::find_if(among.begin(), among.end(),
+                                    [&](const WindowServerWindow& candidate) { return candidate.number == number; });
+    if (entry == among.end()) return false;
+    const bool titlesDiffer = title && !title->empty() && entry->title && !entry->title->empty() && *entry->title != *title;
+    if (titlesDiffer) return window.element.hasTabGroup();
+    // Tabs of one title (two new tabs of a browser) only the application's focused window tells
+    // apart: it is always its group's shown tab. Asked only when a window of the application
+    // is hidden at that very frame, so that no admission pays for it otherwise.
+    const bool hidesWindowThere = std::any_of(among.begin(), among.end(), [&](const WindowServerWindow& candidate) {
+        return !candidate.isOnScreen && candidate.processIdentifier == entry->processIdentifier &&
+               sameFrame(candidate.bounds, entry->bounds);
+    });
+    if (!hidesWindowThere || !window.element.hasTabGroup()) return false;
+    const auto shown =
+        AccessibilityElement::application(*engine_.services.accessibility, window.processIdentifier).focusedWindow();
+    if (!shown || *shown == window.element || !shown->hasTabGroup()) return false;
+    const auto shownFrame = shown->frame();
+    return shownFrame && sameFrame(*shownFrame, entry->bounds);
+}
+
+std::set<std::uint32_t> WindowAdmission::windowNumbersInUse() const {
+    std::set<std::uint32_t> numbers;
+    for (const auto& [identifier, window] : engine_.session->windows) {
+        if (window->windowNumber) numbers.insert(*window->windowNumber);
+    }
+    return numbers;
+}
+
+void WindowAdmission::retryWindowNumber(ManagedWindow& window, int attempt) {
+    constexpr int retries = static_cast<int>(std::size(windowNumberRetryDelays));
+    if (attempt < 0 || attempt >= retries) return;
+    engine_.session->perform(
+        windowNumberRetryDelays[attempt],
+        engine_.weakly([record = window.weak_from_this(), attempt](WindowManagerEngine& engine) {
+            auto window = record.lock();
+            if (!window || engine.managedWindow(window->identifier) != window || window->windowNumber) return;
+            auto& admission = engine.windowAdmission();
+            if (admission.resolveWindowNumber(*window, engine.windowServer.windows(), admission.windowNumbersInUse())) {
+                if (engine.stripMembership().updateMembership(*window, std::nullopt)) {
+                    engine.focusDidChange(std::nullopt);
+                    engine.layout(LayoutAnimation::animated);
+                }
+            } else {
+                admission.retryWindowNumber(*window, attempt + 1);
+            }
+        }));
+}
+
+void WindowAdmission::resolveMissingWindowNumbers() {
+    std::vector<std::shared_ptr<ManagedWindow>> candidates;
+    for (const auto& [identifier, window] : engine_.session->windows) {
+        if (!window->windowNumber && !engine_.stripMembership().isApplicationInTransition(window->processIdentifier)) {
+            candidates.push_back(window);
+        }
+    }
+    if (candidates.empty()) return;
+    const auto list = engine_.windowServer.windows();
+    for (const auto& candidate : candidates) {
+        // Recomputed each time, so a number an earlier candidate took is not given again.
+        if (!candidate->windowNumber) resolveWindowNumber(*candidate, list, windowNumbersInUse());
+    }
+}
+
+void WindowAdmission::beginBatch() {
+    batch_ = Batch{};
+    for (const auto& window : engine_.windowServer.windows()) {
+        batch_->windowsByProcess[window.processIdentifier].push_back(window);
+    }
+    batch_->numbersInUse = windowNumbersInUse();
+}
+
+void WindowAdmission::finishBatch() { batch_.reset(); }
+
+void WindowAdmission::skipWindowIdentifiersTo(std::uint32_t next) {
+    nextWindowIdentifier_ = std::max(nextWindowIdentifier_, next);
+}
+
+}  // namespace ovra

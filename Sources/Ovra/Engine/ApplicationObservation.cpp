@@ -78,7 +78,7 @@ void ApplicationObservation::observeWorkspace() {
                      [](WindowManagerEngine& engine, const Application&) { engine.activeSpaceDidChange(); });
     // A display change does not bring reconciliation forward.
     workspaceObservations_.push_back(engine_.services.displayList->observeScreenParameters(
-        engine_.weakly([](WindowManagerEngine& engine) { engine.displaysDidChange(); })));
+        engine_.weakly([](WindowManagerEngine& engine) { engine.spacesAndDisplays().displaysDidChange(); })));
 }
 
 void ApplicationObservation::observePointer() {
@@ -171,8 +171,8 @@ void ApplicationObservation::scheduleReconciliation(double interval) {
 }
 
 void ApplicationObservation::reconcile() {
-    engine_.displaysDidChange();
-    engine_.refreshActiveSpaces();
+    engine_.spacesAndDisplays().displaysDidChange();
+    engine_.spacesAndDisplays().refreshActiveSpaces();
     engine_.windowAdmission().resolveMissingWindowNumbers();
     observeApplicationsAwaitingObservation();
 

@@ -97,7 +97,7 @@ void SpacesAndDisplays::adoptActiveSpace() {
     if (!engine_.isRunning) return;
     refreshActiveSpaces();
     for (const auto& [identifier, window] : engine_.session->windows) window->appliedFrame.reset();
-    engine_.reconcile();
+    engine_.applicationObservation().reconcile();
     engine_.focusDidChange(std::nullopt);
     engine_.layout(LayoutAnimation::immediate);
 }
@@ -154,7 +154,7 @@ void SpacesAndDisplays::redistributeWindowsFromUnavailableDisplays() {
             const auto window = engine_.managedWindow(identifier);
             if (!window) continue;
             // Into the active strip of the display that best matches its frame now.
-            engine_.updateMembership(*window, std::nullopt);
+            engine_.stripMembership().updateMembership(*window, std::nullopt);
             parked.recordDestination(identifier, engine_.session->strips);
         }
         DisconnectedDisplay entry{std::move(parked), std::nullopt};

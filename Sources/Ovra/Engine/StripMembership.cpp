@@ -82,7 +82,7 @@ std::optional<StripKey> StripMembership::activeStripKey(const ManagedWindow& win
                                                             const std::optional<WindowState>& state) const {
     const auto frame = frameOf(window, state);
     if (!frame) return std::nullopt;
-    const auto display = displayBestMatching(engine_.displays, *frame);
+    const auto display = displayBestMatching(engine_.displays(), *frame);
     if (!display || engine_.isDisplayDisabled(display->uuid)) return std::nullopt;
     return engine_.activeStripKey(*display);
 }

@@ -5,8 +5,7 @@
 #include <cmath>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
-#include "Ovra/System/EngineLog.hpp"
-#include "Ovra/System/WindowNumberResolver.hpp"
+#include "Ovra/WindowSystem/WindowNumberResolver.hpp"
 
 namespace ovra {
 
@@ -48,7 +47,7 @@ bool WindowAdmission::registerWindow(const AccessibilityElement& element, std::i
     // The last value is never given: the counter must not wrap onto identifiers in use.
     if (nextWindowIdentifier_ == UINT32_MAX) {
         if (!hasLoggedIdentifierExhaustion_) {
-            EngineLog::record("Window identifiers are exhausted; no further windows are managed");
+            engine_.services.log->append("Window identifiers are exhausted; no further windows are managed");
             hasLoggedIdentifierExhaustion_ = true;
         }
         return false;

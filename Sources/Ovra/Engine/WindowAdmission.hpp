@@ -14,7 +14,7 @@
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/StripKey.hpp"
-#include "Ovra/System/WindowServerWindow.hpp"
+#include "Ovra/WindowSystem/WindowServerWindow.hpp"
 
 namespace ovra {
 

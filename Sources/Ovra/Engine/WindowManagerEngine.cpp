@@ -35,6 +35,14 @@ WindowManagerEngine::~WindowManagerEngine() {
     stripMembership_.end();
 }
 
+// A Space switch is adopted at once and looked at again a little later, when the system has
+// finished moving windows for it.
+void WindowManagerEngine::activeSpaceDidChange() {
+    spacesAndDisplays_.adoptActiveSpace();
+    session->perform(spaceChangeRecheckDelay,
+                     weakly([](WindowManagerEngine& engine) { engine.spacesAndDisplays().adoptActiveSpace(); }));
+}
+
 void WindowManagerEngine::activate(const ManagedWindow& window) {
     auto accessibility = services.accessibility;
     applicationRequests[window.processIdentifier].send(

@@ -178,7 +178,7 @@ TEST_F(TabGroupTests, ATabShownBeforeItsSiblingWasAdmittedKeepsItsOwnNumberAndIt
 // two windows of one title at one frame, of which only the newest is on screen. The hidden one
 // must not take the shown one's number, which would leave the shown one out of every strip.
 // In the background, so that no focus change admits the shown tab first.
-TEST_F(TabGroupTests, aHiddenTabOfTheShownTabsTitleLeavesItItsNumberAndTheSlot) {
+TEST_F(TabGroupTests, AHiddenTabOfTheShownTabsTitleLeavesItItsNumberAndTheSlot) {
     const auto music = launch("com.example.Music");
     startAndSettle();
     desktop.activateApplication(music);

@@ -35,7 +35,6 @@ void EngineSession::end() {
     invalidate(reconciliationTimer);
     invalidate(archiveTimer);
     invalidate(measurementTimer);
-    invalidate(restoreWatch);
     invalidate(stackingArrangement);
     for (auto& raise : stackingRaises) invalidate(raise);
     stackingRaises.clear();

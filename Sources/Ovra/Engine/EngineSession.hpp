@@ -37,12 +37,6 @@ namespace ovra {
 // only.
 class EngineSession : public std::enable_shared_from_this<EngineSession> {
 public:
-    // A window the engine expects to see minimised or restored, and where.
-    struct ExpectedTransition {
-        WindowIdentifier window;
-        Point location;
-    };
-
     struct ScrollGesture {
         StripKey key;
         double velocity = 0;
@@ -76,8 +70,6 @@ public:
     bool isSlidingWorkspaces = false;
     // Recorded by a change of the shown workspace; the next layout pass starts and empties them.
     std::map<WindowIdentifier, WorkspaceSlide> workspaceSlide;
-    std::optional<ExpectedTransition> expectedMinimize;
-    std::optional<ExpectedTransition> expectedRestore;
     // Tiled windows the user drags or resizes: the layout pass leaves them alone.
     std::optional<WindowIdentifier> windowBeingDragged;
     std::optional<WindowIdentifier> windowBeingResized;
@@ -97,7 +89,6 @@ public:
     double reconciliationInterval = 0;
     std::shared_ptr<platform::Cancellable> archiveTimer;
     std::shared_ptr<platform::Cancellable> measurementTimer;
-    std::shared_ptr<platform::Cancellable> restoreWatch;
     std::shared_ptr<platform::Cancellable> stackingArrangement;
     std::vector<std::shared_ptr<platform::Cancellable>> stackingRaises;
     // Global mouse monitors.

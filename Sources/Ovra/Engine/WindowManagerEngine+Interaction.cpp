@@ -122,7 +122,7 @@ void WindowManagerEngine::windowDidResize(const AccessibilityElement& element) {
 
 void WindowManagerEngine::pointerButtonReleased() {
     revealFocusedColumnAfterClick();
-    pointerButtonReleasedForTransitions();
+    minimizeTransitions_.pointerButtonReleased();
     const auto resized = std::exchange(session->windowBeingResized, std::nullopt);
     const auto dragged = std::exchange(session->windowBeingDragged, std::nullopt);
     if (const auto window = resized ? managedWindow(*resized) : nullptr) {

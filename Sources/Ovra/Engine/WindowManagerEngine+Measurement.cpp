@@ -143,7 +143,7 @@ void WindowManagerEngine::finishMeasurement(const std::map<WindowIdentifier, Rec
     } else if (requestedFramesAgain) {
         layout(LayoutAnimation::immediate);
     }
-    prepareMinimizedWindows();
+    minimizeTransitions_.prepareMinimizedWindows();
 }
 
 }  // namespace ovra

@@ -64,7 +64,7 @@ void WindowManagerEngine::observeWorkspace() {
     observeWorkspace(WorkspaceNotification::didActivateApplication,
                      [](WindowManagerEngine& engine, const Application& application) {
                          if (application) engine.observe(*application);
-                         engine.watchForRestores();
+                         engine.minimizeTransitions().watchForRestores();
                          engine.focusDidChange(std::nullopt);
                      });
     observeWorkspace(WorkspaceNotification::activeSpaceDidChange,
@@ -90,7 +90,9 @@ void WindowManagerEngine::observePointer() {
         }
         if (auto pressed = monitors->addGlobalMonitor(
                 MouseEventKind::leftMouseDown,
-                weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) { engine.pointerButtonPressed(); }))) {
+                weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) {
+                    engine.minimizeTransitions().pointerButtonPressed();
+                }))) {
             session->eventMonitors.push_back(std::move(*pressed));
         }
     }
@@ -146,7 +148,7 @@ void WindowManagerEngine::handle(const std::string& notification, const Accessib
     } else if (notification == AXNotification::windowResized) {
         windowDidResize(element);
     } else if (isMiniaturization) {
-        transitionDidEnd(element, notification == AXNotification::windowMiniaturized);
+        minimizeTransitions_.transitionDidEnd(element, notification == AXNotification::windowMiniaturized);
         updateMembershipOfApplication();
         focusDidChange(std::nullopt);
         layout(LayoutAnimation::animated);

@@ -62,6 +62,7 @@ void WindowManagerEngine::stop() {
     EngineLog::record("Engine stopped");
     returnWindowsToView();
     session->end();
+    minimizeTransitions_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();

@@ -12,7 +12,8 @@ WindowManagerEngine::WindowManagerEngine(PreferencesStore& store, EngineServices
       windowServer(*this->services.windowList, *this->services.clock),
       recentSpaceSwipeDirection([] { return std::optional<HorizontalDirection>(); }),
       session(std::make_shared<EngineSession>(this->services.mainRunLoop)),
-      lifetime_(std::make_shared<WindowManagerEngine*>(this)) {
+      lifetime_(std::make_shared<WindowManagerEngine*>(this)),
+      minimizeTransitions_(*this) {
     connectCollaborators();
     // Duplicates are removed before the current value is dropped, so that assigning a value
     // equal to the current one is never taken for a change.
@@ -29,6 +30,7 @@ WindowManagerEngine::~WindowManagerEngine() {
     lifetime_.reset();
     preferencesSubscription_.cancel();
     session->end();
+    minimizeTransitions_.end();
 }
 
 void WindowManagerEngine::activate(const ManagedWindow& window) {

@@ -44,6 +44,7 @@
 #include "Ovra/Engine/RecordingOverviewController.hpp"
 #include "Ovra/Engine/ViewOffsetAnimator.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
+#include "Ovra/Engine/MinimizeTransitions.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/Engine/WindowChanges.hpp"
@@ -112,6 +113,8 @@ public:
     bool lastMeasurementRequestedFramesAgain = false;
 
     const Preferences& preferences() const { return store.preferences(); }
+    // Whether the user turned management off for the display.
+    bool isDisplayDisabled(const std::string& uuid) const;
     // Monotonic seconds: every deadline of the engine is measured on it.
     double now() const { return services.clock->monotonicTime(); }
 
@@ -219,32 +222,8 @@ public:
     std::optional<PendingArchivedWindow> takePendingArchivedWindow(const ManagedWindow& window, bool matchesTitle);
 
     // ---- Minimise and restore transitions ----
-    static constexpr double transitionLength = 1.2;
-    static constexpr double transitionPace = 0.5;
-    // Between press and release, in x and in y, inclusive.
-    static constexpr double clickTolerance = 12.0;
-    static constexpr Size titleBarControlsSize{100, 50};
-    // A window must have been minimised longer than this to be restorable.
-    static constexpr double restorableAfter = 1.0;
-    static constexpr double restoreWatchLength = 0.6;
-    static constexpr double restoreWatchInterval = 1.0 / 60.0;
-    void watchForRestores();
-    void transitionDidEnd(const AccessibilityElement& element, bool isMinimized);
-    void pointerButtonPressed();
-    void pointerButtonReleasedForTransitions();
-    bool isRestorable(const ManagedWindow& window) const;
-    // Outside the visible frame of the display under the point, but not above it (the menu bar).
-    bool isInDockArea(Point point) const;
-    struct PlaceOnStrip {
-        StripKey key;
-        InsertionPosition position;
-    };
-    // Where a returning window goes.
-    std::optional<PlaceOnStrip> placeOnStrip(const ManagedWindow& window) const;
-    std::shared_ptr<ManagedWindow> tiledWindowWithTitleBarControls(Point point) const;
-    std::shared_ptr<ManagedWindow> minimizedWindowForDockItem(Point point) const;
-    void beginRestoring(ManagedWindow& window);
-    void cancelExpectedRestoreIfAbandoned(Point pointer);
+    MinimizeTransitions& minimizeTransitions() { return minimizeTransitions_; }
+    const MinimizeTransitions& minimizeTransitions() const { return minimizeTransitions_; }
 
     // ---- Floating windows and stacking ----
     static constexpr double stackingDelay = 0.1;
@@ -324,7 +303,6 @@ public:
     void startWorkspaceSlide();
     // `inTransition`: `applicationsInTransition()`, which the frame pass has at hand.
     void parkHiddenWorkspaces(const std::set<std::int32_t>& inTransition);
-    void prepareMinimizedWindows();
 
     // ---- Client surface: layout revision, window search, layout requests, window changes and
     // the layout document (what the MCP server calls) ----
@@ -434,7 +412,6 @@ private:
     void recheckFocusAfterSettling();
     std::optional<Rect> frameOf(const ManagedWindow& window, const std::optional<WindowState>& state) const;
     std::optional<platform::RunningApplication> runningApplication(std::int32_t processIdentifier) const;
-    bool isDisplayDisabled(const std::string& uuid) const;
     bool isPrimaryButtonDown() const;
 
     // ---- Client surface (private) ----
@@ -471,6 +448,7 @@ private:
                                              const Display& on) const;
 
     std::shared_ptr<WindowManagerEngine*> lifetime_;
+    MinimizeTransitions minimizeTransitions_;
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;
     bool hasLoggedIdentifierExhaustion_ = false;

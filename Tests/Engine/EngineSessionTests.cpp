@@ -147,8 +147,6 @@ TEST_F(EngineSessionTest, violatedInvariantsNameWhatIsBroken) {
          {"The strip of display D2, Space 1, workspace 0 lies on a display that is not connected."}},
         {"focus on a forgotten window", [](EngineSession& s) { s.focus.focusedWindow = WindowIdentifier(7); },
          {"The focus names the window 7, which is neither managed nor closing."}},
-        {"a forgotten floating window", [](EngineSession& s) { s.lastFocusedFloatingWindow = WindowIdentifier(7); },
-         {"The last focused floating window 7 is not managed."}},
         {"two windows with one number",
          [](EngineSession& s) {
              s.windows.at(WindowIdentifier(1))->windowNumber = 40;

@@ -35,9 +35,6 @@ void EngineSession::end() {
     invalidate(reconciliationTimer);
     invalidate(archiveTimer);
     invalidate(measurementTimer);
-    invalidate(stackingArrangement);
-    for (auto& raise : stackingRaises) invalidate(raise);
-    stackingRaises.clear();
     for (auto& [name, item] : deferredWork_) item->cancel();
     deferredWork_.clear();
     for (auto& observation : workspaceObservations) observation.cancel();

@@ -83,14 +83,11 @@ public:
     // Seconds: the next layout pass glides over that long instead of springing.
     std::optional<double> paceOfNextLayout;
     std::set<WindowIdentifier> windowsInView;
-    std::optional<WindowIdentifier> lastFocusedFloatingWindow;
     std::shared_ptr<platform::Cancellable> reconciliationTimer;
     // 0 until the first reconciliation is scheduled.
     double reconciliationInterval = 0;
     std::shared_ptr<platform::Cancellable> archiveTimer;
     std::shared_ptr<platform::Cancellable> measurementTimer;
-    std::shared_ptr<platform::Cancellable> stackingArrangement;
-    std::vector<std::shared_ptr<platform::Cancellable>> stackingRaises;
     // Global mouse monitors.
     std::vector<platform::Subscription> eventMonitors;
     std::optional<platform::Subscription> pointerMovementMonitor;

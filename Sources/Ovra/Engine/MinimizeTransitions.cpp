@@ -100,7 +100,7 @@ void MinimizeTransitions::pointerButtonReleased() {
     engine_.removeFromStrip(*window);
     if (engine_.session->focus.focusedWindow == window->identifier) {
         engine_.session->focus.focusedWindow.reset();
-        engine_.focusDidMove(window->identifier, std::nullopt);
+        engine_.floatingWindows().focusDidMove(window->identifier, std::nullopt);
     }
     // The remaining columns close the gap gliding.
     engine_.session->paceOfNextLayout = transitionPace;

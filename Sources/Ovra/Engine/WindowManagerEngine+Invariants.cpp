@@ -10,6 +10,7 @@ std::vector<std::string> WindowManagerEngine::violatedInvariants() const {
     std::set<std::string> connected;
     for (const auto& display : displays) connected.insert(display.uuid);
     auto violations = session->violatedInvariants(connected);
+    for (auto& violation : floatingWindows_.violatedInvariants()) violations.push_back(std::move(violation));
     for (const auto& [key, strip] : session->strips.stripsByKey()) {
         const bool isDisabled = isDisplayDisabled(key.displayUUID);
         for (const auto identifier : strip.windows()) {

@@ -161,7 +161,7 @@ void WindowManagerEngine::applyFrames() {
     std::sort(inView.begin(), inView.end());
     if (!std::equal(inView.begin(), inView.end(), session->windowsInView.begin(), session->windowsInView.end())) {
         session->windowsInView = std::set<WindowIdentifier>(inView.begin(), inView.end());
-        scheduleStackingArrangement();
+        floatingWindows_.scheduleStackingArrangement();
     }
     frameBuffers_.isInFramePass = false;
     finishPresentation();

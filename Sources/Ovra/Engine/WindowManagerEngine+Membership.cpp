@@ -97,7 +97,7 @@ void WindowManagerEngine::unregister(ManagedWindow& window) {
     for (auto& [identifier, other] : session->windows) {
         if (other->coveredWindows) other->coveredWindows->erase(window.identifier);
     }
-    if (session->lastFocusedFloatingWindow == window.identifier) session->lastFocusedFloatingWindow.reset();
+    floatingWindows_.forget(window.identifier);
 
     const bool tiled = isTiled(window);
     if (tiled) {
@@ -161,7 +161,7 @@ void WindowManagerEngine::resolveVacancy(std::shared_ptr<ManagedWindow> closed) 
             return;
         }
         session->focus.focusedWindow.reset();
-        focusDidMove(closed->identifier, std::nullopt);
+        floatingWindows_.focusDidMove(closed->identifier, std::nullopt);
     }
     focusDidChange(std::nullopt);
     layout(LayoutAnimation::animated);

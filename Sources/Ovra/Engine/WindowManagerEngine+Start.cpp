@@ -63,6 +63,7 @@ void WindowManagerEngine::stop() {
     returnWindowsToView();
     session->end();
     minimizeTransitions_.end();
+    floatingWindows_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();

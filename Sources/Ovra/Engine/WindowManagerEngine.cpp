@@ -13,7 +13,8 @@ WindowManagerEngine::WindowManagerEngine(PreferencesStore& store, EngineServices
       recentSpaceSwipeDirection([] { return std::optional<HorizontalDirection>(); }),
       session(std::make_shared<EngineSession>(this->services.mainRunLoop)),
       lifetime_(std::make_shared<WindowManagerEngine*>(this)),
-      minimizeTransitions_(*this) {
+      minimizeTransitions_(*this),
+      floatingWindows_(*this) {
     connectCollaborators();
     // Duplicates are removed before the current value is dropped, so that assigning a value
     // equal to the current one is never taken for a change.
@@ -31,6 +32,7 @@ WindowManagerEngine::~WindowManagerEngine() {
     preferencesSubscription_.cancel();
     session->end();
     minimizeTransitions_.end();
+    floatingWindows_.end();
 }
 
 void WindowManagerEngine::activate(const ManagedWindow& window) {

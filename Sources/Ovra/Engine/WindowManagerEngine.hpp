@@ -32,6 +32,7 @@
 #include "Ovra/Engine/ArrangementError.hpp"
 #include "Ovra/Engine/EngineServices.hpp"
 #include "Ovra/Engine/EngineSession.hpp"
+#include "Ovra/Engine/FloatingWindows.hpp"
 #include "Ovra/Engine/FramePassBuffers.hpp"
 #include "Ovra/Engine/LayoutAnimation.hpp"
 #include "Ovra/Engine/LayoutArchive.hpp"
@@ -226,29 +227,10 @@ public:
     const MinimizeTransitions& minimizeTransitions() const { return minimizeTransitions_; }
 
     // ---- Floating windows and stacking ----
-    static constexpr double stackingDelay = 0.1;
-    static constexpr double raiseInterval = 0.04;
-    void focusDidMove(std::optional<WindowIdentifier> from, std::optional<WindowIdentifier> to);
-    void scheduleStackingArrangement();
-    void arrangeStacking();
-    // In no strip, and floating by override, rule or nature.
-    bool isFloatingWindow(const ManagedWindow& window) const;
+    FloatingWindows& floatingWindows() { return floatingWindows_; }
+    const FloatingWindows& floatingWindows() const { return floatingWindows_; }
     // The focused strip's key when it is active, else the active strip under the pointer.
     std::optional<StripKey> currentStripKey() const;
-    struct FloatingWindowOnScreen {
-        std::shared_ptr<ManagedWindow> window;
-        // The window server's bounds.
-        Rect frame;
-    };
-    // Front to back.
-    std::vector<FloatingWindowOnScreen> floatingWindowsOnScreen() const;
-    // The visible part of every active window of every active strip.
-    std::map<WindowIdentifier, Rect> tiledFramesInView() const;
-    std::set<WindowIdentifier> coveredWindows(const ManagedWindow& by, const Rect& frame,
-                                              const std::map<WindowIdentifier, Rect>& among,
-                                              bool usingStackingOrder) const;
-    void raiseInOrder(const std::vector<std::shared_ptr<ManagedWindow>>& windows);
-    std::shared_ptr<ManagedWindow> floatingWindowToFocus() const;
 
     // ---- Pointer and trackpad ----
     void windowDidMove(const AccessibilityElement& element);
@@ -267,6 +249,8 @@ public:
     void returnWindowsToView();
     void refreshReportedFrame(ManagedWindow& window);
     void adoptMeasuredWidths();
+    // The animated offset while a spring has the strip, else its stored one.
+    double shownViewOffset(const StripKey& key, const Strip& strip) const;
 
     // ---- Engine operations: commands, layout pass, overlays, measurement ----
     ViewOffsetAnimator animator{services.mainRunLoop};
@@ -285,8 +269,6 @@ public:
     void focusColumn(WindowIdentifier containing);
     void moveColumn(WindowIdentifier containing, int to);
     void move(ManagedWindow& window, const StripKey& target, InsertionPosition position);
-    // Does not lay out; the caller does.
-    void setFloating(ManagedWindow& window, bool floating, Focusing focusingInStrip);
     // Sends one frame unless it is the one last sent or the window is held by the user or by a
     // transition of its application.
     void apply(const Rect& frame, ManagedWindow& window, const std::set<std::int32_t>& applicationsInTransition);
@@ -295,11 +277,10 @@ public:
     std::set<std::int32_t> applicationsInTransition() const;
     // The active strip of the managed display under the pointer, whether or not it exists yet.
     std::optional<StripKey> stripKeyUnderPointer() const;
-    // Workspaces, the overview, floating windows and minimise transitions.
+    // Workspaces and the overview.
     void focusWorkspace(VerticalDirection direction);
     void moveColumnToWorkspace(VerticalDirection direction);
     void toggleOverview();
-    void switchFocusBetweenFloatingAndTiled();
     void startWorkspaceSlide();
     // `inTransition`: `applicationsInTransition()`, which the frame pass has at hand.
     void parkHiddenWorkspaces(const std::set<std::int32_t>& inTransition);
@@ -355,14 +336,11 @@ private:
     void performOnCurrentStrip(const Command& command);
     void movePointerToFocusedWindow(const StripKey& key);
     void moveFocusedWindowToNextDisplay();
-    void toggleFloating();
     void keepWindowsWhereTheyAreShown(std::optional<double> duration);
     // Borrowed lookups for the frame pass, which runs too often to copy displays or to share
     // the ownership of windows.
     ManagedWindow* windowRecord(WindowIdentifier identifier) const;
     const Display* connectedDisplay(const StripKey& key) const;
-    // The animated offset while a spring has the strip, else its stored one.
-    double shownViewOffset(const StripKey& key, const Strip& strip) const;
     void beginPresentation();
     void presentWindowInView(const ManagedWindow& window, const Rect& presented, const Display& display);
     void presentTabBars(const Strip& strip, const StripGeometry& geometry, double offset, const Display& display);
@@ -449,6 +427,7 @@ private:
 
     std::shared_ptr<WindowManagerEngine*> lifetime_;
     MinimizeTransitions minimizeTransitions_;
+    FloatingWindows floatingWindows_;
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;
     bool hasLoggedIdentifierExhaustion_ = false;

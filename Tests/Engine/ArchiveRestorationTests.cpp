@@ -54,7 +54,7 @@ protected:
     // The file the engine reads at its next start.
     void archive(std::vector<ArchivedColumn> columns, std::optional<std::uint32_t> focused = std::nullopt) {
         ASSERT_TRUE(LayoutArchive({ArchivedStrip{activeStripBeforeStart(), focused, std::move(columns)}})
-                        .save(engine().layoutArchiveFile));
+                        .save(engine().archiveRestoration().archiveFile()));
     }
     StripKey activeStripBeforeStart() {
         const auto displays = Display::connected(*desktop.displayList());
@@ -100,7 +100,7 @@ TEST_F(ArchiveRestorationTests, stoppingAndStartingAgainGivesBackTheStripsWidths
     EXPECT_EQ(shape(activeStrip()), before);
     EXPECT_EQ(focusedWindowNumber(), drafts);
     EXPECT_EQ(session().strips.find(activeStrip())->focusedColumnIndex, 0);
-    EXPECT_TRUE(session().pendingArchivedWindows.empty());
+    EXPECT_TRUE(engine().archiveRestoration().pendingArchivedWindows().empty());
 }
 
 TEST_F(ArchiveRestorationTests, anEntryMatchesByNumberOnlyWhenTheBundleIdentifierAgrees) {
@@ -116,8 +116,8 @@ TEST_F(ArchiveRestorationTests, anEntryMatchesByNumberOnlyWhenTheBundleIdentifie
             EXPECT_EQ(entry.width, ColumnWidth::proportion(0.5));
         }
     }
-    ASSERT_EQ(session().pendingArchivedWindows.size(), 1u);
-    EXPECT_EQ(session().pendingArchivedWindows[0].window.title, "Elsewhere");
+    ASSERT_EQ(engine().archiveRestoration().pendingArchivedWindows().size(), 1u);
+    EXPECT_EQ(engine().archiveRestoration().pendingArchivedWindows()[0].window.title, "Elsewhere");
 }
 
 TEST_F(ArchiveRestorationTests, aLaterWindowTakesItsArchivedPlaceAmongTheRestoredOnes) {
@@ -140,7 +140,7 @@ TEST_F(ArchiveRestorationTests, aLaterWindowTakesItsArchivedPlaceAmongTheRestore
         ASSERT_TRUE(LayoutArchive({ArchivedStrip{key, drafts, {column({{notes, "com.example.Editor", "Notes", 1, {}}}),
                                                               column({{9999, "com.example.Mail", "Inbox", 1, {}}}),
                                                               column({{drafts, "com.example.Editor", "Drafts", 1, {}}})}}})
-                        .save(scene.engine().layoutArchiveFile));
+                        .save(scene.engine().archiveRestoration().archiveFile()));
         scene.start();
         ASSERT_EQ(scene.activeColumns(), (Columns{{notes}, {drafts}}));
         ASSERT_EQ(scene.session().strips.find(scene.activeStrip())->focusedWindow(), scene.identifier(drafts));
@@ -152,10 +152,10 @@ TEST_F(ArchiveRestorationTests, aLaterWindowTakesItsArchivedPlaceAmongTheRestore
         scene.advance(0.1);
         if (entry.takesArchivedPlace) {
             EXPECT_EQ(scene.activeColumns(), (Columns{{notes}, {inbox}, {drafts}}));
-            EXPECT_TRUE(scene.session().pendingArchivedWindows.empty());
+            EXPECT_TRUE(scene.engine().archiveRestoration().pendingArchivedWindows().empty());
         } else {
             EXPECT_EQ(scene.activeColumns(), (Columns{{notes}, {drafts}, {inbox}}));
-            EXPECT_EQ(scene.session().pendingArchivedWindows.size(), 1u);
+            EXPECT_EQ(scene.engine().archiveRestoration().pendingArchivedWindows().size(), 1u);
         }
     }
 }
@@ -163,13 +163,13 @@ TEST_F(ArchiveRestorationTests, aLaterWindowTakesItsArchivedPlaceAmongTheRestore
 TEST_F(ArchiveRestorationTests, withoutAnArchiveTheOrdinaryRulesPlaceTheWindows) {
     start();
     EXPECT_EQ(activeColumns(), (Columns{{notes}, {drafts}, {shell}}));
-    EXPECT_TRUE(session().pendingArchivedWindows.empty());
+    EXPECT_TRUE(engine().archiveRestoration().pendingArchivedWindows().empty());
     EXPECT_TRUE(loggedMessages() == std::vector<std::string>{"Engine started"});
 }
 
 TEST_F(ArchiveRestorationTests, theArchiveIsWrittenOnceAfterABurstOfLayoutPassesAndAtStop) {
     start();
-    const auto& file = engine().layoutArchiveFile;
+    const auto& file = engine().archiveRestoration().archiveFile();
     std::filesystem::remove(file);
     for (int pass = 0; pass < 5; ++pass) {
         engine().layout(LayoutAnimation::immediate);
@@ -214,7 +214,7 @@ TEST_F(ArchiveRestorationTests, aWindowMovedToAnotherDisplayComesBackOnItAfterAR
     advance(1.5);
     const Columns expected{{notes}, {drafts}, {shell}, {musicPlayer}};
     ASSERT_EQ(columns(engine().activeStripKey(builtIn)), expected);
-    const auto archived = LayoutArchive::read(engine().layoutArchiveFile, ColumnWidth::proportion(0.5));
+    const auto archived = LayoutArchive::read(engine().archiveRestoration().archiveFile(), ColumnWidth::proportion(0.5));
     ASSERT_EQ(archived.strips.size(), 2u);
 
     // Quit as at the termination signal, and start a new engine on the same desktop.

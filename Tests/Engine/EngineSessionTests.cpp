@@ -35,7 +35,7 @@ TEST_F(EngineSessionTest, endingTheSessionCancelsEverythingItSetUp) {
     int runs = 0;
     session->perform(0.3, [&] { ++runs; });
     session->reconciliationTimer = loop.scheduleTimer(2, false, platform::TimerModes::common, [&] { ++runs; });
-    session->archiveTimer = loop.scheduleTimer(1, false, platform::TimerModes::defaultOnly, [&] { ++runs; });
+    session->measurementTimer = loop.scheduleTimer(1, false, platform::TimerModes::defaultOnly, [&] { ++runs; });
     bool observationReleased = false;
     session->workspaceObservations.emplace_back(
         std::shared_ptr<void>(nullptr, [&](void*) { observationReleased = true; }));

@@ -33,7 +33,6 @@ void EngineSession::perform(double delay, std::function<void()> work) {
 void EngineSession::end() {
     hasEnded_ = true;
     invalidate(reconciliationTimer);
-    invalidate(archiveTimer);
     invalidate(measurementTimer);
     for (auto& [name, item] : deferredWork_) item->cancel();
     deferredWork_.clear();

@@ -12,7 +12,6 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Foundation/UUID.hpp"
-#include "LayoutEngine/ArchivedPosition.hpp"
 #include "LayoutEngine/FocusTracker.hpp"
 #include "LayoutEngine/SpaceOrder.hpp"
 #include "LayoutEngine/StripRegistry.hpp"
@@ -20,7 +19,6 @@
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
 #include "Ovra/Accessibility/ApplicationObserver.hpp"
 #include "Ovra/Engine/DisconnectedDisplay.hpp"
-#include "Ovra/Engine/LayoutArchive.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
@@ -62,11 +60,6 @@ public:
     // A Space without an entry shows workspace 0.
     std::map<SpaceKey, int> shownWorkspaces;
     std::map<std::string, DisconnectedDisplay> disconnectedDisplays;
-    std::map<WindowIdentifier, ArchivedPosition> archivedPositions;
-    // Entries of the archive read at start that no live window has claimed yet, in file order;
-    // every save writes them back.
-    std::vector<PendingArchivedWindow> pendingArchivedWindows;
-    std::set<std::int32_t> processesRunningAtStart;
     bool isSlidingWorkspaces = false;
     // Recorded by a change of the shown workspace; the next layout pass starts and empties them.
     std::map<WindowIdentifier, WorkspaceSlide> workspaceSlide;
@@ -86,7 +79,6 @@ public:
     std::shared_ptr<platform::Cancellable> reconciliationTimer;
     // 0 until the first reconciliation is scheduled.
     double reconciliationInterval = 0;
-    std::shared_ptr<platform::Cancellable> archiveTimer;
     std::shared_ptr<platform::Cancellable> measurementTimer;
     // Global mouse monitors.
     std::vector<platform::Subscription> eventMonitors;

@@ -45,7 +45,7 @@ void WindowManagerEngine::layout(LayoutAnimation animation) {
     startWorkspaceSlide();
     parkHiddenWorkspaces(applicationsInTransition());
     applyFrames();
-    scheduleArchive();
+    archiveRestoration_.scheduleArchive();
     scheduleMeasurement();
 }
 

@@ -57,7 +57,7 @@ bool WindowManagerEngine::updateMembership(ManagedWindow& window, const std::opt
     window.tabSiblingChecks = 0;
     window.preparedFrame.reset();
     const Focusing focusing = isFrontmostWindow(window) ? Focusing::takesFocus : Focusing::keepsFocus;
-    if (insertRestored(window, *target, focusing)) return true;
+    if (archiveRestoration_.insertRestored(window, *target, focusing)) return true;
 
     session->strips.insert(window.identifier, *target, insertionPosition(window, *target), initialColumnWidth(window),
                            focusing);

@@ -43,7 +43,7 @@ void WindowManagerEngine::start() {
     admissionBatch_->numbersInUse = windowNumbersInUse();
     for (const auto& application : services.workspace->runningApplications()) observe(application);
     admissionBatch_.reset();
-    restoreArchivedLayout();
+    archiveRestoration_.restoreArchivedLayout();
     session->defersInsertion = false;
     session->strips.startBatchingInsertions();
     for (const auto& [identifier, window] : std::map(session->windows)) updateMembership(*window, std::nullopt);
@@ -57,13 +57,14 @@ void WindowManagerEngine::start() {
 void WindowManagerEngine::stop() {
     if (!isRunning) return;
     // Written while still running: the archive is only written then.
-    archiveLayout();
+    archiveRestoration_.archiveLayout();
     isRunning = false;
     EngineLog::record("Engine stopped");
     returnWindowsToView();
     session->end();
     minimizeTransitions_.end();
     floatingWindows_.end();
+    archiveRestoration_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();
@@ -99,13 +100,6 @@ LayoutConfiguration WindowManagerEngine::configuration() const {
     result.heightStep = heightStep;
     result.tabBarHeight = tabBarHeight;
     return result;
-}
-
-void WindowManagerEngine::scheduleArchive() {
-    if (session->archiveTimer) session->archiveTimer->cancel();
-    session->archiveTimer = services.mainRunLoop.scheduleTimer(
-        archiveDelay, false, platform::TimerModes::defaultOnly,
-        weakly([](WindowManagerEngine& engine) { engine.archiveLayout(); }));
 }
 
 void WindowManagerEngine::scheduleMeasurement() {

@@ -14,7 +14,8 @@ WindowManagerEngine::WindowManagerEngine(PreferencesStore& store, EngineServices
       session(std::make_shared<EngineSession>(this->services.mainRunLoop)),
       lifetime_(std::make_shared<WindowManagerEngine*>(this)),
       minimizeTransitions_(*this),
-      floatingWindows_(*this) {
+      floatingWindows_(*this),
+      archiveRestoration_(*this) {
     connectCollaborators();
     // Duplicates are removed before the current value is dropped, so that assigning a value
     // equal to the current one is never taken for a change.
@@ -33,6 +34,7 @@ WindowManagerEngine::~WindowManagerEngine() {
     session->end();
     minimizeTransitions_.end();
     floatingWindows_.end();
+    archiveRestoration_.end();
 }
 
 void WindowManagerEngine::activate(const ManagedWindow& window) {

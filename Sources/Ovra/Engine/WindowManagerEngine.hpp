@@ -29,6 +29,7 @@
 #include "LayoutEngine/VerticalDirection.hpp"
 #include "LayoutEngine/WorkspaceStack.hpp"
 #include "Ovra/Engine/ApplicationState.hpp"
+#include "Ovra/Engine/ArchiveRestoration.hpp"
 #include "Ovra/Engine/ArrangementError.hpp"
 #include "Ovra/Engine/EngineServices.hpp"
 #include "Ovra/Engine/EngineSession.hpp"
@@ -71,8 +72,7 @@ public:
     static constexpr double widthStep = 0.05;
     static constexpr double heightStep = 0.1;
     static constexpr double tabBarHeight = 26;
-    // Debounce delays after a layout pass.
-    static constexpr double archiveDelay = 1.0;
+    // Debounce delay after a layout pass.
     static constexpr double measurementDelay = 0.3;
     // Observation.
     static constexpr double admissionDelay = 0.05;
@@ -133,9 +133,7 @@ public:
     LayoutConfiguration configuration(const Display& display) const;
     // Without a display: scroll alignment `nearest`.
     LayoutConfiguration configuration() const;
-    void scheduleArchive();
     void scheduleMeasurement();
-    void archiveLayout();
     void preferencesDidChange();
 
     // ---- Observation and reconciliation ----
@@ -177,6 +175,9 @@ public:
     // ---- Strip membership and vacancies ----
     // True when the strips changed; the caller lays out.
     bool updateMembership(ManagedWindow& window, const std::optional<WindowState>& state);
+    // Whether the window is to be tiled: not floating, hidden, minimised or full screen. Records
+    // the minimised state it reads.
+    bool belongsInStrip(ManagedWindow& window, const std::optional<WindowState>& state);
     std::optional<StripKey> activeStripKey(const ManagedWindow& window, const std::optional<WindowState>& state) const;
     void removeFromStrip(ManagedWindow& window);
     void unregister(ManagedWindow& window);
@@ -214,13 +215,8 @@ public:
     void focusDidChange(const std::optional<FocusTracker::Settling>& settling);
 
     // ---- Archived layout ----
-    // Where the layout archive is read and written; tests point it elsewhere.
-    std::filesystem::path layoutArchiveFile = LayoutArchive::fileURL();
-    void restoreArchivedLayout();
-    // True when the window was put where the archived layout had it.
-    bool insertRestored(ManagedWindow& window, const StripKey& shownIn, Focusing focusing);
-    // Finds, removes and answers the pending entry of a live window, recording its position.
-    std::optional<PendingArchivedWindow> takePendingArchivedWindow(const ManagedWindow& window, bool matchesTitle);
+    ArchiveRestoration& archiveRestoration() { return archiveRestoration_; }
+    const ArchiveRestoration& archiveRestoration() const { return archiveRestoration_; }
 
     // ---- Minimise and restore transitions ----
     MinimizeTransitions& minimizeTransitions() { return minimizeTransitions_; }
@@ -376,7 +372,6 @@ private:
     void resetAnimator();
     void hideOverlaysAndOverview();
 
-    bool belongsInStrip(ManagedWindow& window, const std::optional<WindowState>& state);
     bool resolveWindowNumber(ManagedWindow& window, const std::vector<WindowServerWindow>& among,
                              const std::set<std::uint32_t>& excluding);
     // Whether the number found for a tabbed window belongs to the sibling tab shown in its place.
@@ -428,6 +423,7 @@ private:
     std::shared_ptr<WindowManagerEngine*> lifetime_;
     MinimizeTransitions minimizeTransitions_;
     FloatingWindows floatingWindows_;
+    ArchiveRestoration archiveRestoration_;
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;
     bool hasLoggedIdentifierExhaustion_ = false;

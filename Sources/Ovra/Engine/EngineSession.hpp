@@ -35,11 +35,6 @@ namespace ovra {
 // only.
 class EngineSession : public std::enable_shared_from_this<EngineSession> {
 public:
-    struct ScrollGesture {
-        StripKey key;
-        double velocity = 0;
-    };
-
     explicit EngineSession(platform::RunLoop& runLoop);
     ~EngineSession();
     EngineSession(const EngineSession&) = delete;
@@ -63,16 +58,11 @@ public:
     bool isSlidingWorkspaces = false;
     // Recorded by a change of the shown workspace; the next layout pass starts and empties them.
     std::map<WindowIdentifier, WorkspaceSlide> workspaceSlide;
-    // Tiled windows the user drags or resizes: the layout pass leaves them alone.
-    std::optional<WindowIdentifier> windowBeingDragged;
-    std::optional<WindowIdentifier> windowBeingResized;
-    std::optional<ScrollGesture> scrollGesture;
     // While set (the first steps of a start), membership puts no window into a strip.
     bool defersInsertion = false;
     // Oldest first.
     std::vector<Vacancy> vacancies;
     bool revealsMinimapOnNextLayout = false;
-    bool revealsFocusedColumnAfterClick = false;
     // Seconds: the next layout pass glides over that long instead of springing.
     std::optional<double> paceOfNextLayout;
     std::set<WindowIdentifier> windowsInView;

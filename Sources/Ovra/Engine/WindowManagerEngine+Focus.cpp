@@ -168,7 +168,7 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
             session->strips.edit(shown, [&](Strip& strip) { return strip.focus(window->identifier); });
             // A click that is still held must not scroll the strip under the pointer.
             if (isPrimaryButtonDown()) {
-                session->revealsFocusedColumnAfterClick = true;
+                pointerGestures_.revealFocusedColumnAtRelease();
             } else {
                 revealFocusedColumn(shown);
             }

@@ -23,7 +23,7 @@ bool isInPlace(const Rect& read, const Rect& applied) {
 
 bool WindowManagerEngine::measurementMustWait() const {
     if (!isRunning || animator.isTicking()) return true;
-    if (isPrimaryButtonDown() || session->scrollGesture) return true;
+    if (isPrimaryButtonDown() || pointerGestures_.scrollingStrip()) return true;
     return !applicationsInTransition().empty();
 }
 

@@ -85,7 +85,9 @@ void WindowManagerEngine::observePointer() {
     if (const auto& monitors = services.eventMonitors) {
         if (auto released = monitors->addGlobalMonitor(
                 MouseEventKind::leftMouseUp,
-                weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) { engine.pointerButtonReleased(); }))) {
+                weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) {
+                    engine.pointerGestures().pointerButtonReleased();
+                }))) {
             session->eventMonitors.push_back(std::move(*released));
         }
         if (auto pressed = monitors->addGlobalMonitor(
@@ -110,7 +112,9 @@ void WindowManagerEngine::observePointerMovement() {
     // Stays absent when it cannot be made.
     session->pointerMovementMonitor = services.eventMonitors->addGlobalMonitor(
         platform::MouseEventKind::mouseMoved,
-        weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) { engine.pointerMoved(); }));
+        weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) {
+            engine.pointerGestures().pointerMoved();
+        }));
 }
 
 void WindowManagerEngine::handle(const std::string& notification, const AccessibilityElement& element,
@@ -144,9 +148,9 @@ void WindowManagerEngine::handle(const std::string& notification, const Accessib
         focusDidChange(std::nullopt);
     } else if (notification == AXNotification::windowMoved) {
         noticeNewlyVisibleTab(element, processIdentifier);
-        windowDidMove(element);
+        pointerGestures_.windowDidMove(element);
     } else if (notification == AXNotification::windowResized) {
-        windowDidResize(element);
+        pointerGestures_.windowDidResize(element);
     } else if (isMiniaturization) {
         minimizeTransitions_.transitionDidEnd(element, notification == AXNotification::windowMiniaturized);
         updateMembershipOfApplication();

@@ -65,6 +65,7 @@ void WindowManagerEngine::stop() {
     minimizeTransitions_.end();
     floatingWindows_.end();
     archiveRestoration_.end();
+    pointerGestures_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();

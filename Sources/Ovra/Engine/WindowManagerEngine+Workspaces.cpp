@@ -125,7 +125,7 @@ std::map<int, int> WindowManagerEngine::compactWorkspaces(const SpaceKey& space)
         springs.insert_or_assign(moved, spring);
     }
     animator.springs = std::move(springs);
-    if (session->scrollGesture) follow(session->scrollGesture->key);
+    pointerGestures_.followRenumbering(follow);
     for (auto& [identifier, window] : session->windows) {
         if (window->lastPlace) follow(window->lastPlace->key);
         if (window->shownOrigin) follow(window->shownOrigin->key);

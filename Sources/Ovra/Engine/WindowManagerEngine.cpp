@@ -15,7 +15,8 @@ WindowManagerEngine::WindowManagerEngine(PreferencesStore& store, EngineServices
       lifetime_(std::make_shared<WindowManagerEngine*>(this)),
       minimizeTransitions_(*this),
       floatingWindows_(*this),
-      archiveRestoration_(*this) {
+      archiveRestoration_(*this),
+      pointerGestures_(*this) {
     connectCollaborators();
     // Duplicates are removed before the current value is dropped, so that assigning a value
     // equal to the current one is never taken for a change.
@@ -35,6 +36,7 @@ WindowManagerEngine::~WindowManagerEngine() {
     minimizeTransitions_.end();
     floatingWindows_.end();
     archiveRestoration_.end();
+    pointerGestures_.end();
 }
 
 void WindowManagerEngine::activate(const ManagedWindow& window) {

@@ -42,6 +42,7 @@
 #include "Ovra/Engine/LayoutRequest.hpp"
 #include "Ovra/Engine/OverlayCoordinating.hpp"
 #include "Ovra/Engine/OverviewControlling.hpp"
+#include "Ovra/Engine/PointerGestures.hpp"
 #include "Ovra/Engine/RecordingOverlayCoordinator.hpp"
 #include "Ovra/Engine/RecordingOverviewController.hpp"
 #include "Ovra/Engine/ViewOffsetAnimator.hpp"
@@ -114,6 +115,8 @@ public:
     bool lastMeasurementRequestedFramesAgain = false;
 
     const Preferences& preferences() const { return store.preferences(); }
+    // The primary button as the pointer reports it now.
+    bool isPrimaryButtonDown() const;
     // Whether the user turned management off for the display.
     bool isDisplayDisabled(const std::string& uuid) const;
     // Monotonic seconds: every deadline of the engine is measured on it.
@@ -229,10 +232,8 @@ public:
     std::optional<StripKey> currentStripKey() const;
 
     // ---- Pointer and trackpad ----
-    void windowDidMove(const AccessibilityElement& element);
-    void windowDidResize(const AccessibilityElement& element);
-    void pointerButtonReleased();
-    void pointerMoved();
+    PointerGestures& pointerGestures() { return pointerGestures_; }
+    const PointerGestures& pointerGestures() const { return pointerGestures_; }
 
     // ---- Workspaces ----
     // Makes the key's workspace the shown one; answers the key, possibly renumbered.
@@ -306,11 +307,7 @@ public:
     // The workspaces of one Space: the shown one and those whose strips hold windows.
     WorkspaceStack workspaceStack(const SpaceKey& space) const;
 
-    // ---- Pointer and trackpad, workspaces and the overview ----
-    // A window that moved or changed size by more than this with the button down is the user's.
-    static constexpr double pointerGestureTolerance = 2.0;
-    // A swipe settles where its last velocity would carry it in this time.
-    static constexpr double scrollProjection = 0.15;
+    // ---- Workspaces and the overview ----
     // The workspace slide: departures fall, then arrivals rise.
     static constexpr double departureDuration = 0.2;
     static constexpr double arrivalDelay = 0.2;
@@ -321,9 +318,6 @@ public:
     // Replaces the overview (the previous one is hidden) and wires its choices back to the engine.
     void useOverview(std::unique_ptr<OverviewControlling> controller);
 
-    // One swipe sample, in widths of the display's visible frame (and widths per second).
-    void scroll(double byViewportFraction, double velocity);
-    void endScroll();
     // The strips of the other workspaces of every active Space, in registry order.
     std::vector<StripKey> hiddenWorkspaceStripKeys() const;
 
@@ -385,7 +379,6 @@ private:
     void recheckFocusAfterSettling();
     std::optional<Rect> frameOf(const ManagedWindow& window, const std::optional<WindowState>& state) const;
     std::optional<platform::RunningApplication> runningApplication(std::int32_t processIdentifier) const;
-    bool isPrimaryButtonDown() const;
 
     // ---- Client surface (private) ----
     LayoutFingerprint layoutFingerprint() const;
@@ -405,14 +398,8 @@ private:
     std::optional<LayoutDocument::Strip> stripReport(const StripKey& key, const Display& display,
                                                      bool includesFrames) const;
 
-    // ---- Pointer and trackpad, workspaces and the overview (private) ----
+    // ---- Workspaces and the overview (private) ----
     void connectOverview();
-    void revealFocusedColumnAfterClick();
-    void finishResizing(ManagedWindow& window);
-    void finishDragging(ManagedWindow& window);
-    std::optional<int> columnIndex(Point at, const StripKey& in, const Display& on) const;
-    // A release the monitors missed: the gesture ends as at a release, so no window stays held.
-    void endPointerGestureIfButtonIsUp();
     std::map<int, int> compactWorkspaces(const SpaceKey& space);
     void slideWorkspaces(const std::vector<WindowIdentifier>& departing, const std::vector<WindowIdentifier>& arriving);
     std::optional<Rect> bottomFrame(const Rect& frame, const Display& on) const;
@@ -424,6 +411,7 @@ private:
     MinimizeTransitions minimizeTransitions_;
     FloatingWindows floatingWindows_;
     ArchiveRestoration archiveRestoration_;
+    PointerGestures pointerGestures_;
     platform::Subscription preferencesSubscription_;
     std::optional<AdmissionBatch> admissionBatch_;
     bool hasLoggedIdentifierExhaustion_ = false;

@@ -43,6 +43,9 @@ std::vector<std::string> FloatingWindows::violatedInvariants() const {
 }
 
 void FloatingWindows::forget(WindowIdentifier window) {
+    for (auto& [identifier, other] : engine_.session->windows) {
+        if (other->coveredWindows) other->coveredWindows->erase(window);
+    }
     if (lastFocusedFloatingWindow_ == window) lastFocusedFloatingWindow_.reset();
 }
 

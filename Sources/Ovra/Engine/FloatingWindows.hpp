@@ -47,7 +47,7 @@ public:
     // The switch to the floating side prefers the window focused last.
     void floatingWindowTookFocus(WindowIdentifier window) { lastFocusedFloatingWindow_ = window; }
     std::optional<WindowIdentifier> lastFocusedFloatingWindow() const { return lastFocusedFloatingWindow_; }
-    // A window that is no longer managed.
+    // A window that is no longer managed: no floating window covers it any more.
     void forget(WindowIdentifier window);
 
     // The last focused floating window is managed.

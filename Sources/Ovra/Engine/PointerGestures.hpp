@@ -35,7 +35,6 @@ public:
     void beginScrollGesture(const StripKey& key, double pointsPerSecond);
     // The strip under the fingers, while a swipe lasts.
     std::optional<StripKey> scrollingStrip() const;
-    double scrollVelocity() const { return scrollGesture_ ? scrollGesture_->velocity : 0; }
     // A renumbering of workspaces: the gesture keeps naming the same one.
     void followRenumbering(const std::function<void(StripKey&)>& follow);
 

@@ -94,9 +94,6 @@ void WindowManagerEngine::unregister(ManagedWindow& window) {
     // The record may be the last reference; it is kept for the vacancy below.
     const auto record = window.shared_from_this();
     session->removeWindow(window);
-    for (auto& [identifier, other] : session->windows) {
-        if (other->coveredWindows) other->coveredWindows->erase(window.identifier);
-    }
     floatingWindows_.forget(window.identifier);
 
     const bool tiled = isTiled(window);

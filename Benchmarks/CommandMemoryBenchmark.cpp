@@ -100,7 +100,7 @@ public:
             return std::make_shared<LoopQueue>(loop_);
         }, log_);
         engine_ = std::make_unique<WindowManagerEngine>(*store_, std::move(services));
-        engine_->layoutArchiveFile = directory_ / "layout.json";
+        engine_->archiveRestoration().useArchiveFile(directory_ / "layout.json");
         modelContext_ = std::make_unique<EngineModelContext>(*engine_);
         tools_ = std::make_unique<ModelContextTools>(*modelContext_, *store_);
         subscription_ = CommandChannel::observe(*center_, [this](const Command& command) { engine_->perform(command); });

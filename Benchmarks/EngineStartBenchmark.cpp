@@ -66,7 +66,7 @@ struct Scene {
                 return std::make_shared<platform::ManualSerialQueue>();
             }, scratchLog()));
         // The layout archive stays in the scratch folder too.
-        engine->layoutArchiveFile = scratchFolder() / "layout.json";
+        engine->archiveRestoration().useArchiveFile(scratchFolder() / "layout.json");
     }
 
     static sim::DesktopOptions options() {

@@ -72,7 +72,7 @@ public:
             simulatedEngineServices(desktop_, loop, platform::SystemClock::shared(),
                                     [&loop](const std::string&) { return std::make_shared<LoopQueue>(loop); }, log_);
         engine_ = std::make_unique<WindowManagerEngine>(store_, std::move(services));
-        engine_->layoutArchiveFile = directory / "layout.json";
+        engine_->archiveRestoration().useArchiveFile(directory / "layout.json");
         adapter_ = std::make_unique<EngineModelContext>(*engine_);
         engine_->start();
         // Runs the loop until every window is managed (at most 10 s).

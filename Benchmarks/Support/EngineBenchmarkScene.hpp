@@ -69,7 +69,7 @@ public:
         }, log_);
         engine_ = std::make_unique<WindowManagerEngine>(*store_, std::move(services));
         engine_->useOverlays(std::make_unique<DiscardingOverlays>());
-        engine_->layoutArchiveFile = directory_ / "layout.json";
+        engine_->archiveRestoration().useArchiveFile(directory_ / "layout.json");
         engine_->start();
         drain();
         clock_->advance(5);

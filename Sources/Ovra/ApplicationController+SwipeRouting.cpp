@@ -33,7 +33,7 @@ void ApplicationController::handleScroll(double fraction, double velocity) {
         if (auto strip = latchedSwipe_->strip.lock()) strip->scroll(fraction);
         return;
     }
-    engine_->scroll(fraction, velocity);
+    engine_->pointerGestures().scroll(fraction, velocity);
 }
 
 void ApplicationController::handleSwipeEnd() {
@@ -47,7 +47,7 @@ void ApplicationController::handleSwipeEnd() {
         if (auto strip = latched->strip.lock()) strip->settleAfterSwipe();
         return;
     }
-    engine_->endScroll();
+    engine_->pointerGestures().endScroll();
 }
 
 std::optional<HorizontalDirection> ApplicationController::recentSpaceSwipeDirection() const {

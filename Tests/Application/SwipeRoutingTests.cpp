@@ -51,15 +51,15 @@ TEST_F(SwipeRoutingTests, WithoutALessonASwipeScrollsTheStripUnderThePointer) {
     auto& engine = controller().engine();
     ASSERT_EQ(engine.session->windows.size(), 3u);
     controller().swipeTracker->onScroll(0.5, 0.0);
-    const auto gesture = engine.session->scrollGesture;
+    const auto gesture = engine.pointerGestures().scrollingStrip();
     ASSERT_TRUE(gesture.has_value());
-    const double scrolledTo = *engine.animator().shownOffset(gesture->key);
+    const double scrolledTo = *engine.animator().shownOffset(*gesture);
     controller().swipeTracker->onEnd();
-    EXPECT_FALSE(engine.session->scrollGesture.has_value());
+    EXPECT_FALSE(engine.pointerGestures().scrollingStrip().has_value());
     advance(2);
     // Settled on a column edge near where the fingers left it, not back where it started.
-    EXPECT_NE(engine.session->strips.find(gesture->key)->viewOffset, 0.0);
-    EXPECT_NEAR(engine.session->strips.find(gesture->key)->viewOffset, scrolledTo, 400.0);
+    EXPECT_NE(engine.session->strips.find(*gesture)->viewOffset, 0.0);
+    EXPECT_NEAR(engine.session->strips.find(*gesture)->viewOffset, scrolledTo, 400.0);
 }
 
 TEST_F(SwipeRoutingTests, FingerCountAndPermissionDecideTheGestureTap) {

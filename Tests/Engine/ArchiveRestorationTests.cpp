@@ -53,7 +53,7 @@ protected:
     // The file the engine reads at its next start.
     void archive(std::vector<ArchivedColumn> columns, std::optional<std::uint32_t> focused = std::nullopt) {
         ASSERT_TRUE(LayoutArchive({ArchivedStrip{activeStripBeforeStart(), focused, std::move(columns)}})
-                        .save(engine().layoutArchiveFile));
+                        .save(engine().archiveRestoration().archiveFile()));
     }
     StripKey activeStripBeforeStart() {
         const auto displays = Display::connected(*desktop.displayList());
@@ -99,7 +99,7 @@ TEST_F(ArchiveRestorationTests, StoppingAndStartingAgainGivesBackTheStripsWidths
     EXPECT_EQ(shape(activeStrip()), before);
     EXPECT_EQ(focusedWindowNumber(), drafts);
     EXPECT_EQ(session().strips.find(activeStrip())->focusedColumnIndex, 0);
-    EXPECT_TRUE(session().pendingArchivedWindows.empty());
+    EXPECT_TRUE(engine().archiveRestoration().pendingArchivedWindows().empty());
 }
 
 TEST_F(ArchiveRestorationTests, AnEntryMatchesByNumberOnlyWhenTheBundleIdentifierAgrees) {
@@ -115,8 +115,8 @@ TEST_F(ArchiveRestorationTests, AnEntryMatchesByNumberOnlyWhenTheBundleIdentifie
             EXPECT_EQ(entry.width, ColumnWidth::proportion(0.5));
         }
     }
-    ASSERT_EQ(session().pendingArchivedWindows.size(), 1u);
-    EXPECT_EQ(session().pendingArchivedWindows[0].window.title, "Elsewhere");
+    ASSERT_EQ(engine().archiveRestoration().pendingArchivedWindows().size(), 1u);
+    EXPECT_EQ(engine().archiveRestoration().pendingArchivedWindows()[0].window.title, "Elsewhere");
 }
 
 TEST_F(ArchiveRestorationTests, ALaterWindowTakesItsArchivedPlaceAmongTheRestoredOnes) {
@@ -139,7 +139,7 @@ TEST_F(ArchiveRestorationTests, ALaterWindowTakesItsArchivedPlaceAmongTheRestore
         ASSERT_TRUE(LayoutArchive({ArchivedStrip{key, drafts, {column({{notes, "com.example.Editor", "Notes", 1, {}}}),
                                                               column({{9999, "com.example.Mail", "Inbox", 1, {}}}),
                                                               column({{drafts, "com.example.Editor", "Drafts", 1, {}}})}}})
-                        .save(scene.engine().layoutArchiveFile));
+                        .save(scene.engine().archiveRestoration().archiveFile()));
         scene.start();
         ASSERT_EQ(scene.activeColumns(), (Columns{{notes}, {drafts}}));
         ASSERT_EQ(scene.session().strips.find(scene.activeStrip())->focusedWindow(), scene.identifier(drafts));
@@ -151,10 +151,10 @@ TEST_F(ArchiveRestorationTests, ALaterWindowTakesItsArchivedPlaceAmongTheRestore
         scene.advance(0.1);
         if (entry.takesArchivedPlace) {
             EXPECT_EQ(scene.activeColumns(), (Columns{{notes}, {inbox}, {drafts}}));
-            EXPECT_TRUE(scene.session().pendingArchivedWindows.empty());
+            EXPECT_TRUE(scene.engine().archiveRestoration().pendingArchivedWindows().empty());
         } else {
             EXPECT_EQ(scene.activeColumns(), (Columns{{notes}, {drafts}, {inbox}}));
-            EXPECT_EQ(scene.session().pendingArchivedWindows.size(), 1u);
+            EXPECT_EQ(scene.engine().archiveRestoration().pendingArchivedWindows().size(), 1u);
         }
     }
 }
@@ -162,13 +162,13 @@ TEST_F(ArchiveRestorationTests, ALaterWindowTakesItsArchivedPlaceAmongTheRestore
 TEST_F(ArchiveRestorationTests, WithoutAnArchiveTheOrdinaryRulesPlaceTheWindows) {
     start();
     EXPECT_EQ(activeColumns(), (Columns{{notes}, {drafts}, {shell}}));
-    EXPECT_TRUE(session().pendingArchivedWindows.empty());
+    EXPECT_TRUE(engine().archiveRestoration().pendingArchivedWindows().empty());
     EXPECT_TRUE(loggedMessages() == std::vector<std::string>{"Engine started"});
 }
 
 TEST_F(ArchiveRestorationTests, TheArchiveIsWrittenOnceAfterABurstOfLayoutPassesAndAtStop) {
     start();
-    const auto& file = engine().layoutArchiveFile;
+    const auto& file = engine().archiveRestoration().archiveFile();
     std::filesystem::remove(file);
     for (int pass = 0; pass < 5; ++pass) {
         engine().layout(LayoutAnimation::immediate);
@@ -213,7 +213,7 @@ TEST_F(ArchiveRestorationTests, AWindowMovedToAnotherDisplayComesBackOnItAfterAR
     advance(1.5);
     const Columns expected{{notes}, {drafts}, {shell}, {musicPlayer}};
     ASSERT_EQ(columns(engine().activeStripKey(builtIn)), expected);
-    const auto archived = LayoutArchive::read(engine().layoutArchiveFile, ColumnWidth::proportion(0.5), *log);
+    const auto archived = LayoutArchive::read(engine().archiveRestoration().archiveFile(), ColumnWidth::proportion(0.5), *log);
     ASSERT_EQ(archived.strips.size(), 2u);
 
     // Quit as at the termination signal, and start a new engine on the same desktop.

@@ -330,8 +330,8 @@ private:
 
     std::string scroll(const Step& step) {
         const double fraction = (step.at(1) % 200 - 100) / 100.0;
-        scene_.engine().scroll(fraction, fraction * 4);
-        if (step.flag(2)) scene_.engine().endScroll();
+        scene_.engine().pointerGestures().scroll(fraction, fraction * 4);
+        if (step.flag(2)) scene_.engine().pointerGestures().endScroll();
         return "scroll by " + number(fraction) + (step.flag(2) ? " and end" : "");
     }
 

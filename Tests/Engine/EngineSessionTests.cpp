@@ -34,9 +34,7 @@ TEST_F(EngineSessionTests, DeferredWorkRunsOnceAtItsTimeAndForgetsItself) {
 TEST_F(EngineSessionTests, EndingTheSessionCancelsEverythingItSetUp) {
     int runs = 0;
     session->perform(0.3, [&] { ++runs; });
-    session->archiveTimer = loop.scheduleTimer(1, false, platform::TimerModes::defaultOnly, [&] { ++runs; });
     session->end();
-    EXPECT_EQ(session->archiveTimer, nullptr);
     EXPECT_EQ(session->pendingWorkCount(), 0u);
     loop.advance(5);
     EXPECT_EQ(runs, 0);
@@ -143,8 +141,6 @@ TEST_F(EngineSessionTests, ViolatedInvariantsNameWhatIsBroken) {
          {"The strip of display D2, Space 1, workspace 0 lies on a display that is not connected."}},
         {"focus on a forgotten window", [](EngineSession& s) { s.focus.focusedWindow = WindowIdentifier(7); },
          {"The focus names the window 7, which is neither managed nor closing."}},
-        {"a forgotten floating window", [](EngineSession& s) { s.lastFocusedFloatingWindow = WindowIdentifier(7); },
-         {"The last focused floating window 7 is not managed."}},
         {"two windows with one number",
          [](EngineSession& s) {
              s.windows.at(WindowIdentifier(1))->windowNumber = 40;

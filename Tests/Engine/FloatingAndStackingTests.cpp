@@ -68,8 +68,12 @@ TEST_F(FloatingAndStackingTests, TheSwitchPrefersTheLastFocusedFloatingWindowEls
     for (const Case entry : {Case{swatches, swatches}, Case{std::nullopt, picker}}) {
         engine().focus(*identifier(notes));
         advance(0.5);
-        session().lastFocusedFloatingWindow =
-            entry.lastFocused ? identifier(*entry.lastFocused) : std::optional<WindowIdentifier>();
+        auto& floating = engine().floatingWindows();
+        if (entry.lastFocused) {
+            floating.floatingWindowTookFocus(*identifier(*entry.lastFocused));
+        } else if (const auto last = floating.lastFocusedFloatingWindow()) {
+            floating.forget(*last);
+        }
         engine().perform(Command::switchFocusBetweenFloatingAndTiled);
         settle();
         EXPECT_EQ(session().focus.focusedWindow, identifier(entry.expected));
@@ -96,11 +100,11 @@ TEST_F(FloatingAndStackingTests, TheSwitchFromAFloatingWindowToAnEmptyStripDoesN
 TEST_F(FloatingAndStackingTests, ABurstOfRequestsMakesOneArrangementWithRaisesSpacedApart) {
     startAndSettle();
     // Three requests 30 ms apart.
-    engine().scheduleStackingArrangement();
+    engine().floatingWindows().scheduleStackingArrangement();
     advance(0.03);
-    engine().scheduleStackingArrangement();
+    engine().floatingWindows().scheduleStackingArrangement();
     advance(0.03);
-    engine().scheduleStackingArrangement();
+    engine().floatingWindows().scheduleStackingArrangement();
     advance(0.09);
     EXPECT_TRUE(raisedWindows().empty());
     advance(0.02);  // 0.1 s after the third request: the first raise
@@ -119,8 +123,8 @@ TEST_F(FloatingAndStackingTests, ABurstOfRequestsMakesOneArrangementWithRaisesSp
 TEST_F(FloatingAndStackingTests, WithTheSettingOffNothingIsArrangedOrRaised) {
     changePreferences([](Preferences& preferences) { preferences.keepsFloatingWindowsAbove = false; });
     startAndSettle();
-    engine().scheduleStackingArrangement();
-    EXPECT_FALSE(session().stackingArrangement);
+    engine().floatingWindows().scheduleStackingArrangement();
+    EXPECT_FALSE(engine().floatingWindows().isArrangementScheduled());
     advance(1);
     EXPECT_TRUE(raisedWindows().empty());
 }
@@ -135,11 +139,19 @@ TEST_F(FloatingAndStackingTests, FocusMovingToAFloatingWindowRecordsWhatItCovers
 
 TEST_F(FloatingAndStackingTests, ANewRaiseSequenceCancelsTheRaisesStillPending) {
     startAndSettle();
-    engine().raiseInOrder({managed(shell), managed(swatches), managed(notes)});
+    engine().floatingWindows().raiseInOrder({managed(shell), managed(swatches), managed(notes)});
     advance(0.05);
-    engine().raiseInOrder({managed(notes)});
+    engine().floatingWindows().raiseInOrder({managed(notes)});
     advance(1);
     EXPECT_EQ(raisedWindows(), (std::vector<std::uint32_t>{shell, swatches, notes}));
+}
+
+TEST_F(FloatingAndStackingTests, theLastFocusedFloatingWindowMustBeManaged) {
+    startAndSettle();
+    engine().floatingWindows().floatingWindowTookFocus(WindowIdentifier(7));
+    EXPECT_EQ(engine().violatedInvariants(),
+              std::vector<std::string>{"The last focused floating window 7 is not managed."});
+    engine().floatingWindows().forget(WindowIdentifier(7));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(FocusTests, AClickHeldDownDoesNotScrollTheStripUntilRelease) {
     settle();
     EXPECT_EQ(session().focus.focusedWindow, identifier(rightmost));
     EXPECT_EQ(session().strips.find(key)->focusedWindow(), identifier(rightmost));
-    EXPECT_TRUE(session().revealsFocusedColumnAfterClick);
+    EXPECT_TRUE(engine().pointerGestures().revealsFocusedColumnAfterClick());
     EXPECT_EQ(session().strips.find(key)->viewOffset, offset);
 
     // Without a button down the focused column is revealed at once.

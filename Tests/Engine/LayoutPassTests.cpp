@@ -56,7 +56,7 @@ TEST_F(LayoutPassTests, WindowsHeldByTheUserOrATransitionGetNoFrame) {
     arrange({{a}, {b, shell}}, a);
 
     desktop.setPressedButtons(1);  // a drag lasts only while the button is down
-    session().windowBeingDragged = identifier(b);
+    engine().pointerGestures().beginDragging(*identifier(b));
     managed(a)->transition = ManagedWindow::Transition{WindowTransition::minimizing, engine().now() + 0.5};
     setStrip([](Strip& strip) { strip.viewOffset = -50; });
     engine().layout(LayoutAnimation::immediate);
@@ -65,7 +65,7 @@ TEST_F(LayoutPassTests, WindowsHeldByTheUserOrATransitionGetNoFrame) {
     EXPECT_TRUE(receivedFrames(b).empty());  // dragged
     EXPECT_EQ(receivedFrames(shell).size(), 1u);
 
-    session().windowBeingDragged.reset();
+    engine().pointerGestures().cancelDragging();
     advance(0.5);
     engine().layout(LayoutAnimation::immediate);
     settle();
@@ -204,7 +204,7 @@ TEST_F(LayoutPassTests, AStripUnderTheFingersKeepsItsSpring) {
     arrange({{numbers[0]}, {numbers[1]}}, numbers[0]);
     const StripKey key = activeStrip();
     engine().animator().placeAtRest(key, 250);
-    session().scrollGesture = EngineSession::ScrollGesture{key, 40};
+    engine().pointerGestures().beginScrollGesture(key, 40);
     setStrip([](Strip& strip) { strip.viewOffset = 0; });
     engine().layout(LayoutAnimation::animated);
     EXPECT_EQ(engine().animator().springs().at(key), (Spring{250, 0, 250}));

@@ -52,7 +52,7 @@ TEST_F(LayoutRevisionTests, TheRevisionAdvancesOncePerReadThatSeesAChangeOfTheAr
     editStrip([](Strip& strip) { strip.setWidth(ColumnWidth::proportion(0.75), 1); });
     EXPECT_EQ(engine().currentLayoutRevision(), first + 1);
 
-    engine().setFloating(*managed(c), true, Focusing::keepsFocus);
+    engine().floatingWindows().setFloating(*managed(c), true, Focusing::keepsFocus);
     EXPECT_EQ(engine().currentLayoutRevision(), first + 2);
 
     session().strips.insert(id(a), {activeStrip().displayUUID, activeStrip().space, 1}, InsertionPosition::end(),

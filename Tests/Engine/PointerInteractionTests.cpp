@@ -16,11 +16,11 @@ protected:
     const Display& shownOn() { return engine().displays().front(); }
     double shownOffset() { return *engine().animator().shownOffset(activeStrip()); }
     std::optional<std::uint32_t> dragged() {
-        const auto held = session().windowBeingDragged;
+        const auto held = engine().pointerGestures().windowBeingDragged();
         return held ? std::optional(windowNumberOf(*held)) : std::nullopt;
     }
     std::optional<std::uint32_t> resized() {
-        const auto held = session().windowBeingResized;
+        const auto held = engine().pointerGestures().windowBeingResized();
         return held ? std::optional(windowNumberOf(*held)) : std::nullopt;
     }
     // The strip as settling would leave it after a scroll to `offset`.
@@ -45,8 +45,8 @@ TEST_P(SwipeEndTests, ASwipeMovesTheShownOffsetAndSettlesWhereItsVelocityWouldCa
     arrange({{numbers[0]}, {numbers[1]}, {numbers[2]}, {numbers[3]}}, numbers[0]);
     desktop.movePointer({700, 400});
 
-    engine().scroll(0.05, 1);
-    engine().scroll(0.05, GetParam().velocity);
+    engine().pointerGestures().scroll(0.05, 1);
+    engine().pointerGestures().scroll(0.05, GetParam().velocity);
     settle();
     EXPECT_DOUBLE_EQ(shownOffset(), 144) << "0.1 of 1,440 points";
     EXPECT_EQ(strip().viewOffset, 0) << "the stored offset waits for the end";
@@ -54,8 +54,8 @@ TEST_P(SwipeEndTests, ASwipeMovesTheShownOffsetAndSettlesWhereItsVelocityWouldCa
     EXPECT_TRUE(engine().animator().spring(activeStrip())->isAtRest());
 
     const Strip expected = settledAt(144 + GetParam().velocity * 1440 * 0.15);
-    engine().endScroll();
-    EXPECT_FALSE(session().scrollGesture);
+    engine().pointerGestures().endScroll();
+    EXPECT_FALSE(engine().pointerGestures().scrollingStrip());
     EXPECT_EQ(strip().viewOffset, expected.viewOffset);
     EXPECT_EQ(strip().focusedColumnIndex, expected.focusedColumnIndex);
     advance(2);
@@ -73,8 +73,8 @@ TEST_F(PointerInteractionTests, TheProjectionDecidesWhereAFlingSettles) {
     // Without the projection the fling would come back to the first column.
     ASSERT_NE(settledAt(144).viewOffset, settledAt(144 + 2 * 1440 * 0.15).viewOffset);
     desktop.movePointer({700, 400});
-    engine().scroll(0.1, 2);
-    engine().endScroll();
+    engine().pointerGestures().scroll(0.1, 2);
+    engine().pointerGestures().endScroll();
     EXPECT_EQ(strip().viewOffset, settledAt(144 + 432).viewOffset);
     EXPECT_EQ(focusedWindowOfStrip(), numbers[strip().focusedColumnIndex]);
     settle();
@@ -88,19 +88,19 @@ TEST_F(PointerInteractionTests, SamplesThatCannotBeUsedChangeNothing) {
     desktop.movePointer({700, 400});
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
-    engine().scroll(nan, 1);
-    engine().scroll(0.1, infinity);
-    engine().scroll(1e308, 0);  // the offset itself would overflow
-    engine().scroll(0, 1e308);  // and so would the speed in points
-    EXPECT_FALSE(session().scrollGesture);
+    engine().pointerGestures().scroll(nan, 1);
+    engine().pointerGestures().scroll(0.1, infinity);
+    engine().pointerGestures().scroll(1e308, 0);  // the offset itself would overflow
+    engine().pointerGestures().scroll(0, 1e308);  // and so would the speed in points
+    EXPECT_FALSE(engine().pointerGestures().scrollingStrip());
     EXPECT_DOUBLE_EQ(shownOffset(), 0);
 
-    engine().endScroll();  // no gesture: nothing
+    engine().pointerGestures().endScroll();  // no gesture: nothing
     EXPECT_TRUE(desktop.requests().empty());
 
     engine().stop();
-    engine().scroll(0.1, 0);
-    EXPECT_FALSE(session().scrollGesture);
+    engine().pointerGestures().scroll(0.1, 0);
+    EXPECT_FALSE(engine().pointerGestures().scrollingStrip());
 }
 
 TEST_F(PointerInteractionTests, AScrollKeepsItsStripWhenThePointerCrossesToAnotherDisplay) {
@@ -109,11 +109,11 @@ TEST_F(PointerInteractionTests, AScrollKeepsItsStripWhenThePointerCrossesToAnoth
     arrange({{numbers[0]}, {numbers[1]}, {numbers[2]}}, numbers[0]);
     const StripKey first = activeStrip();
     desktop.movePointer({700, 400});
-    engine().scroll(0.05, 0);
+    engine().pointerGestures().scroll(0.05, 0);
     desktop.movePointer({2000, 400});
-    engine().scroll(0.05, 0);
-    ASSERT_TRUE(session().scrollGesture);
-    EXPECT_EQ(session().scrollGesture->key, first);
+    engine().pointerGestures().scroll(0.05, 0);
+    ASSERT_TRUE(engine().pointerGestures().scrollingStrip());
+    EXPECT_EQ(engine().pointerGestures().scrollingStrip(), first);
     EXPECT_DOUBLE_EQ(shownOffset(), 144);
 }
 
@@ -122,15 +122,15 @@ TEST_F(PointerInteractionTests, ASimulatedSwipeDrivesTheEngineThroughItsSamples)
     arrange({{numbers[0]}, {numbers[1]}, {numbers[2]}, {numbers[3]}}, numbers[0]);
     desktop.movePointer({700, 400});
     sim::SimulatedSwipe swipe(mainLoop);
-    swipe.onScroll = [this](double delta, double velocity) { engine().scroll(delta, velocity); };
-    swipe.onEnd = [this] { engine().endScroll(); };
+    swipe.onScroll = [this](double delta, double velocity) { engine().pointerGestures().scroll(delta, velocity); };
+    swipe.onEnd = [this] { engine().pointerGestures().endScroll(); };
     // 0.6 widths in 0.06 s: 10 widths per second, projected 1.5 widths further.
     swipe.play(sim::SimulatedSwipe::evenly(0.6, 6, 0.01, clock->monotonicTime()));
     advance(0.065);
     EXPECT_NEAR(shownOffset(), 864, 1e-9);
     const Strip expected = settledAt(864 + 10 * 1440 * 0.15);
     advance(0.01);
-    EXPECT_FALSE(session().scrollGesture);
+    EXPECT_FALSE(engine().pointerGestures().scrollingStrip());
     EXPECT_EQ(strip().viewOffset, expected.viewOffset);
 }
 
@@ -340,7 +340,7 @@ TEST_F(PointerInteractionTests, AClickThatFocusesAWindowScrollsOnlyAtTheRelease)
     advance(1);
     EXPECT_EQ(focusedWindowOfStrip(), numbers[2]);
     EXPECT_EQ(strip().viewOffset, 400) << "held: the strip stays under the pointer";
-    EXPECT_TRUE(session().revealsFocusedColumnAfterClick);
+    EXPECT_TRUE(engine().pointerGestures().revealsFocusedColumnAfterClick());
 
     const StripGeometry geometry(strip(), engine().configuration(shownOn()), shownOn().visibleFrame);
     const double revealing = geometry.viewOffsetRevealingFocusedColumn();
@@ -348,7 +348,7 @@ TEST_F(PointerInteractionTests, AClickThatFocusesAWindowScrollsOnlyAtTheRelease)
     desktop.setPressedButtons(0);
     settle();
     EXPECT_EQ(strip().viewOffset, revealing);
-    EXPECT_FALSE(session().revealsFocusedColumnAfterClick);
+    EXPECT_FALSE(engine().pointerGestures().revealsFocusedColumnAfterClick());
 }
 
 // ---- Focus follows the pointer ----
@@ -383,7 +383,7 @@ TEST_F(PointerInteractionTests, FocusDoesNotFollowWhileTheButtonIsDownOrTheSetti
     const auto numbers = startWithWindows(2);
     arrange({{numbers[0]}, {numbers[1]}}, numbers[0]);
     desktop.movePointer({1000, 400});
-    engine().pointerMoved();  // the setting is off
+    engine().pointerGestures().pointerMoved();  // the setting is off
     settle();
     EXPECT_EQ(focusedWindowOfStrip(), numbers[0]);
 
@@ -393,7 +393,7 @@ TEST_F(PointerInteractionTests, FocusDoesNotFollowWhileTheButtonIsDownOrTheSetti
     desktop.movePointer({1000, 10});
     desktop.setPressedButtons(1);
     desktop.movePointer({1000, 400});
-    engine().pointerMoved();
+    engine().pointerGestures().pointerMoved();
     settle();
     EXPECT_EQ(focusedWindowOfStrip(), numbers[0]);
 }

@@ -39,7 +39,7 @@ protected:
         click(minimizeButton(window));
         advance(1.1);
         ASSERT_TRUE(desktop.window(window)->isMinimized);
-        ASSERT_TRUE(engine().isRestorable(*managed(window)));
+        ASSERT_TRUE(engine().minimizeTransitions().isRestorable(*managed(window)));
     }
 
     std::int32_t editor = 0;
@@ -57,7 +57,7 @@ TEST_F(TransitionTests, AClickOnTheMinimizeButtonClosesTheGapBeforeTheSystemSays
     const auto window = managed(drafts);
     ASSERT_TRUE(window->transition);
     EXPECT_EQ(window->transition->kind, WindowTransition::minimizing);
-    EXPECT_DOUBLE_EQ(window->transition->deadline, engine().now() + WindowManagerEngine::transitionLength);
+    EXPECT_DOUBLE_EQ(window->transition->deadline, engine().now() + MinimizeTransitions::transitionLength);
     EXPECT_TRUE(window->isMinimized);
     EXPECT_EQ(session().focus.focusedWindow, std::nullopt);
     EXPECT_FALSE(desktop.window(drafts)->isMinimized);
@@ -104,16 +104,16 @@ TEST_F(TransitionTests, APressOnAnythingButTheWindowsOwnEnabledMinimizeButtonAnt
     dialog.frame = Rect(notesFrame.minX() + 10, notesFrame.minY() - 5, 300, 200);
     const auto panel = open(other, dialog);
     advance(0.1);
-    ASSERT_TRUE(Rect(notesFrame.origin, WindowManagerEngine::titleBarControlsSize).contains(minimizeButton(panel)));
+    ASSERT_TRUE(Rect(notesFrame.origin, MinimizeTransitions::titleBarControlsSize).contains(minimizeButton(panel)));
     press(minimizeButton(panel));
-    EXPECT_FALSE(session().expectedMinimize.has_value());
+    EXPECT_FALSE(engine().minimizeTransitions().expectedMinimize().has_value());
     release(minimizeButton(panel));
     EXPECT_EQ(activeColumns(), (Columns{{notes}, {drafts}}));
 
     // Its own minimise button, while a sheet is open.
     desktop.setSheetOpen(drafts, true);
     press(minimizeButton(drafts));
-    EXPECT_FALSE(session().expectedMinimize.has_value());
+    EXPECT_FALSE(engine().minimizeTransitions().expectedMinimize().has_value());
     release(minimizeButton(drafts));
     advance(0.5);
     EXPECT_FALSE(desktop.window(drafts)->isMinimized);
@@ -164,14 +164,14 @@ TEST_F(TransitionTests, EqualTitlesWaitForTheWindowToShowUp) {
     // No telling which of the two the item is: nothing opens at the press.
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
     release(item);
-    ASSERT_TRUE(session().restoreWatch);
+    ASSERT_TRUE(engine().minimizeTransitions().isWatchingForRestores());
     advance(0.3);  // the application brings the twin back; the watch sees it on screen
     EXPECT_FALSE(desktop.window(twin)->isMinimized);
     std::cerr << "onscreen " << desktop.window(twin)->isOnScreen << " minimized " << managed(twin)->isMinimized << " tr " << managed(twin)->transition.has_value() << " num " << managed(twin)->windowNumber.value_or(0) << " bg " << managed(twin)->isBackgroundTab << "\n";
     EXPECT_TRUE(engine().isTiled(*managed(twin)));
     EXPECT_FALSE(engine().isTiled(*managed(notes)));
     advance(0.4);
-    EXPECT_FALSE(session().restoreWatch);
+    EXPECT_FALSE(engine().minimizeTransitions().isWatchingForRestores());
 }
 
 TEST_F(TransitionTests, ALoneCandidateIsNotTakenForADockItemOfAnotherTitle) {
@@ -182,7 +182,7 @@ TEST_F(TransitionTests, ALoneCandidateIsNotTakenForADockItemOfAnotherTitle) {
     advance(0.1);
     press(dockItem(badge));
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
-    EXPECT_FALSE(session().expectedRestore.has_value());
+    EXPECT_FALSE(engine().minimizeTransitions().expectedRestore().has_value());
     release(dockItem(badge));
 }
 
@@ -190,7 +190,7 @@ TEST_F(TransitionTests, AWindowMinimizedAtMostASecondAgoIsNotRestorable) {
     start();
     click(minimizeButton(notes));
     advance(1.0);
-    EXPECT_FALSE(engine().isRestorable(*managed(notes)));
+    EXPECT_FALSE(engine().minimizeTransitions().isRestorable(*managed(notes)));
     press(dockItem(notes));
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
     release(dockItem(notes));

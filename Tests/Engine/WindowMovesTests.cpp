@@ -150,7 +150,7 @@ TEST_F(WindowMovesTests, AWindowWhosePositionCannotBeReadFloatsWithoutANewFrame)
     desktop.overrideAttribute(desktop.windowElement(b), platform::AXAttribute::position,
                               platform::AXValue::error(platform::AXError::cannotComplete));
 
-    engine().setFloating(*managed(b), true, Focusing::takesFocus);
+    engine().floatingWindows().setFloating(*managed(b), true, Focusing::takesFocus);
     settle();
     EXPECT_EQ(activeColumns(), (Columns{{a}}));
     EXPECT_TRUE(receivedFrames(b).empty());
@@ -160,7 +160,7 @@ TEST_F(WindowMovesTests, AWindowWhosePositionCannotBeReadFloatsWithoutANewFrame)
 TEST_F(WindowMovesTests, FloatingAsItAlreadyIsChangesNothing) {
     const auto numbers = startWithWindows(2);
     arrange({{numbers[0]}, {numbers[1]}}, numbers[1]);
-    engine().setFloating(*managed(numbers[1]), false, Focusing::takesFocus);
+    engine().floatingWindows().setFloating(*managed(numbers[1]), false, Focusing::takesFocus);
     EXPECT_EQ(managed(numbers[1])->floatingOverride, std::nullopt);
     EXPECT_EQ(activeColumns().size(), 2u);
 }

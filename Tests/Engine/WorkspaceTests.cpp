@@ -137,7 +137,7 @@ TEST_F(WorkspaceTests, CompactingRenumbersEveryStoredKeyOfTheSpace) {
     engine().animator().placeAtRest(workspace(2), 123);
     engine().animator().placeAtRest(workspace(1), 77);
     managed(numbers[1])->lastPlace = ManagedWindow::Place{workspace(2), std::nullopt};
-    session().scrollGesture = EngineSession::ScrollGesture{workspace(2), 5};
+    engine().pointerGestures().beginScrollGesture(workspace(2), 5);
 
     EXPECT_EQ(engine().workspaces().show(workspace(0)), workspace(0));
     EXPECT_EQ(shown(), 0);
@@ -146,7 +146,7 @@ TEST_F(WorkspaceTests, CompactingRenumbersEveryStoredKeyOfTheSpace) {
     EXPECT_EQ(engine().animator().springs().at(workspace(1)), (Spring{123, 0, 123})) << "the old 1 was removed";
     EXPECT_FALSE(engine().animator().springs().contains(workspace(2)));
     EXPECT_EQ(managed(numbers[1])->lastPlace->key, workspace(1));
-    EXPECT_EQ(session().scrollGesture->key, workspace(1));
+    EXPECT_EQ(engine().pointerGestures().scrollingStrip(), workspace(1));
 
     // A Space that is not shown keeps its numbers.
     StripKey elsewhere = workspace(3);

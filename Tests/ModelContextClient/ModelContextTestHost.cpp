@@ -98,7 +98,7 @@ int serveRealEngine(const std::filesystem::path& directory) {
         EngineServices services = simulatedEngineServices(
             desktop, loop, clock, [&loop](const std::string&) { return std::make_shared<MainLoopQueue>(loop); }, log);
         WindowManagerEngine engine(store, std::move(services));
-        engine.layoutArchiveFile = directory / "layout.json";
+        engine.archiveRestoration().useArchiveFile(directory / "layout.json");
         engine.start();
         if (!engine.isRunning) {
             std::fprintf(stderr, "The engine did not start.\n");

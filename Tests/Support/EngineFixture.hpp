@@ -103,7 +103,7 @@ public:
                 desktop, mainLoop, clock, [this](const std::string& label) { return makeQueue(label); }, log);
             engine_ = std::make_unique<WindowManagerEngine>(*store, std::move(services));
             // Each scene keeps its layout archive to itself.
-            engine_->layoutArchiveFile = directory.path() / "Ovra" / "layout.json";
+            engine_->archiveRestoration().useArchiveFile(directory.path() / "Ovra" / "layout.json");
         }
         return *engine_;
     }

@@ -85,10 +85,6 @@ std::vector<std::string> EngineSession::violatedInvariants(const std::set<std::s
         violations.push_back("The focus names " + windowName(*focus.focusedWindow) +
                              ", which is neither managed nor closing.");
     }
-    if (lastFocusedFloatingWindow && !windows.count(*lastFocusedFloatingWindow)) {
-        violations.push_back("The last focused floating window " + lastFocusedFloatingWindow->description() +
-                             " is not managed.");
-    }
     return violations;
 }
 

@@ -2,16 +2,6 @@
 
 namespace ovra {
 
-namespace {
-
-// Cancelled and released, so that nothing it captured outlives the session.
-void invalidate(std::shared_ptr<platform::Cancellable>& timer) {
-    if (timer) timer->cancel();
-    timer.reset();
-}
-
-}  // namespace
-
 EngineSession::EngineSession(platform::RunLoop& runLoop) : runLoop_(runLoop) {}
 
 EngineSession::~EngineSession() { end(); }
@@ -32,11 +22,6 @@ void EngineSession::perform(double delay, std::function<void()> work) {
 
 void EngineSession::end() {
     hasEnded_ = true;
-    invalidate(archiveTimer);
-    invalidate(restoreWatch);
-    invalidate(stackingArrangement);
-    for (auto& raise : stackingRaises) invalidate(raise);
-    stackingRaises.clear();
     for (auto& [name, item] : deferredWork_) item->cancel();
     deferredWork_.clear();
 }

@@ -12,14 +12,12 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Foundation/UUID.hpp"
-#include "LayoutEngine/ArchivedPosition.hpp"
 #include "LayoutEngine/FocusTracker.hpp"
 #include "LayoutEngine/SpaceOrder.hpp"
 #include "LayoutEngine/StripRegistry.hpp"
 #include "LayoutEngine/WindowIdentifier.hpp"
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
 #include "Ovra/Engine/DisconnectedDisplay.hpp"
-#include "Ovra/Engine/LayoutArchive.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/StripKey.hpp"
@@ -35,17 +33,6 @@ namespace ovra {
 // only.
 class EngineSession : public std::enable_shared_from_this<EngineSession> {
 public:
-    // A window the engine expects to see minimised or restored, and where.
-    struct ExpectedTransition {
-        WindowIdentifier window;
-        Point location;
-    };
-
-    struct ScrollGesture {
-        StripKey key;
-        double velocity = 0;
-    };
-
     explicit EngineSession(platform::RunLoop& runLoop);
     ~EngineSession();
     EngineSession(const EngineSession&) = delete;
@@ -57,27 +44,10 @@ public:
     std::unordered_map<AccessibilityElement, WindowIdentifier> identifiersByElement;
     StripRegistry<StripKey> strips;
     FocusTracker focus;
-    std::map<WindowIdentifier, ArchivedPosition> archivedPositions;
-    // Entries of the archive read at start that no live window has claimed yet, in file order;
-    // every save writes them back.
-    std::vector<PendingArchivedWindow> pendingArchivedWindows;
-    std::set<std::int32_t> processesRunningAtStart;
-    std::optional<ExpectedTransition> expectedMinimize;
-    std::optional<ExpectedTransition> expectedRestore;
-    // Tiled windows the user drags or resizes: the layout pass leaves them alone.
-    std::optional<WindowIdentifier> windowBeingDragged;
-    std::optional<WindowIdentifier> windowBeingResized;
-    std::optional<ScrollGesture> scrollGesture;
     bool revealsMinimapOnNextLayout = false;
-    bool revealsFocusedColumnAfterClick = false;
     // Seconds: the next layout pass glides over that long instead of springing.
     std::optional<double> paceOfNextLayout;
     std::set<WindowIdentifier> windowsInView;
-    std::optional<WindowIdentifier> lastFocusedFloatingWindow;
-    std::shared_ptr<platform::Cancellable> archiveTimer;
-    std::shared_ptr<platform::Cancellable> restoreWatch;
-    std::shared_ptr<platform::Cancellable> stackingArrangement;
-    std::vector<std::shared_ptr<platform::Cancellable>> stackingRaises;
 
     // Runs `work` once on the main run loop after `delay` seconds, unless the session ends
     // first. The item holds the session weakly and forgets itself before it runs.

@@ -168,7 +168,7 @@ void Measurement::finish(const std::map<WindowIdentifier, Rect>& frames,
     } else if (requestedFramesAgain) {
         engine_.layout(LayoutAnimation::immediate);
     }
-    engine_.prepareMinimizedWindows();
+    engine_.minimizeTransitions().prepareMinimizedWindows();
 }
 
 }  // namespace ovra

@@ -112,7 +112,7 @@ std::set<StripKey> WindowManagerEngine::applyLayout(const LayoutRequest& origina
         for (const auto identifier : *request.floating) {
             auto& window = *managedWindow(identifier);
             if (const auto key = session->strips.key(identifier)) affected.insert(*key);
-            setFloating(window, true, Focusing::keepsFocus);
+            floatingWindows_.setFloating(window, true, Focusing::keepsFocus);
         }
     }
     for (const auto& key : affected) {

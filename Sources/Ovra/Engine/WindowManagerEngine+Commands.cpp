@@ -26,8 +26,8 @@ void WindowManagerEngine::perform(const Command& command) {
         case Kind::moveToWorkspaceUp: workspaces_.moveColumn(VerticalDirection::up); return;
         case Kind::moveToWorkspaceDown: workspaces_.moveColumn(VerticalDirection::down); return;
         case Kind::toggleOverview: toggleOverview(); return;
-        case Kind::toggleFloating: toggleFloating(); return;
-        case Kind::switchFocusBetweenFloatingAndTiled: switchFocusBetweenFloatingAndTiled(); return;
+        case Kind::toggleFloating: floatingWindows_.toggleFloating(); return;
+        case Kind::switchFocusBetweenFloatingAndTiled: floatingWindows_.switchFocusBetweenFloatingAndTiled(); return;
         default: performOnCurrentStrip(command); return;
     }
 }
@@ -161,39 +161,6 @@ void WindowManagerEngine::moveFocusedWindowToNextDisplay() {
     if (current == managed.end()) return;
     const auto next = std::next(current) == managed.end() ? managed.begin() : std::next(current);
     move(*window, activeStripKey(**next), InsertionPosition::afterFocusedColumn());
-}
-
-void WindowManagerEngine::setFloating(ManagedWindow& window, bool floating, Focusing focusingInStrip) {
-    if (floating == isFloating(window)) return;
-    window.floatingOverride = floating;
-    stripMembership_.updateMembership(window, std::nullopt);
-    if (floating) {
-        if (const auto frame = window.element.frame()) {
-            if (const auto target = displayBestMatching(displays(), *frame)) {
-                const Rect& area = target->visibleFrame;
-                const double width = area.width() * 0.6;
-                const double height = area.height() * 0.7;
-                const Rect centred(area.midX() - width / 2, area.midY() - height / 2, width, height);
-                applicationRequests[window.processIdentifier].setFrame(centred, window.element, FrameChange::moveAndResize);
-                raise(window);
-                return;
-            }
-        }
-    }
-    if (focusingInStrip == Focusing::keepsFocus) return;
-    const auto key = session->strips.key(window.identifier);
-    if (!key || !display(*key)) return;
-    session->strips.edit(*key, [&](Strip& strip) { return strip.focus(window.identifier); });
-    revealFocusedColumn(*key);
-}
-
-void WindowManagerEngine::toggleFloating() {
-    const auto focused = session->focus.focusedWindow;
-    if (!focused) return;
-    const auto window = managedWindow(*focused);
-    if (!window) return;
-    setFloating(*window, !isFloating(*window), Focusing::takesFocus);
-    layout(LayoutAnimation::animated);
 }
 
 }  // namespace ovra

@@ -96,10 +96,10 @@ void WindowManagerEngine::requestFocus(WindowIdentifier identifier) {
     if (!window) return;
     const auto previous = session->focus.focusedWindow;
     session->focus.request(identifier, now(), focusSettlingPeriod);
-    if (previous != identifier) focusDidMove(previous, identifier);
+    if (previous != identifier) floatingWindows_.focusDidMove(previous, identifier);
     if (!isTiled(*window)) refreshReportedFrame(*window);
     activate(*window);
-    scheduleStackingArrangement();
+    floatingWindows_.scheduleStackingArrangement();
     session->perform(focusSettlingPeriod,
                      weakly([](WindowManagerEngine& engine) { engine.recheckFocusAfterSettling(); }));
 }
@@ -112,7 +112,7 @@ void WindowManagerEngine::adoptFocus(std::optional<WindowIdentifier> identifier)
     const auto previous = session->focus.focusedWindow;
     session->focus.focusedWindow = identifier;
     if (previous == identifier) return;
-    focusDidMove(previous, identifier);
+    floatingWindows_.focusDidMove(previous, identifier);
     if (!identifier) return;
     if (const auto window = managedWindow(*identifier); window && !isTiled(*window)) refreshReportedFrame(*window);
 }
@@ -126,7 +126,7 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
         if (settling) return;
         const auto previous = session->focus.focusedWindow;
         session->focus.focusedWindow.reset();
-        if (previous) focusDidMove(previous, std::nullopt);
+        if (previous) floatingWindows_.focusDidMove(previous, std::nullopt);
         applyFrames();
     };
 
@@ -161,14 +161,14 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
     }
 
     adoptFocus(window->identifier);
-    scheduleStackingArrangement();
+    floatingWindows_.scheduleStackingArrangement();
     if (key) {
         const StripKey shown = workspaces_.show(*key);
         if (display(shown)) {
             session->strips.edit(shown, [&](Strip& strip) { return strip.focus(window->identifier); });
             // A click that is still held must not scroll the strip under the pointer.
             if (isPrimaryButtonDown()) {
-                session->revealsFocusedColumnAfterClick = true;
+                pointerGestures_.revealFocusedColumnAtRelease();
             } else {
                 revealFocusedColumn(shown);
             }
@@ -176,8 +176,13 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
             return;
         }
     }
-    if (isFloating(*window)) session->lastFocusedFloatingWindow = window->identifier;
+    if (isFloating(*window)) floatingWindows_.floatingWindowTookFocus(window->identifier);
     applyFrames();
+}
+
+std::optional<StripKey> WindowManagerEngine::currentStripKey() const {
+    if (const auto key = focusedStripKey(); key && isShownStrip(*key)) return key;
+    return stripKeyUnderPointer();
 }
 
 }  // namespace ovra

@@ -11,6 +11,7 @@ std::vector<std::string> WindowManagerEngine::violatedInvariants() const {
     for (const auto& display : displays()) connected.insert(display.uuid);
     auto violations = session->violatedInvariants(connected, stripMembership_.vacancies());
     for (auto& violation : spacesAndDisplays_.violatedInvariants()) violations.push_back(std::move(violation));
+    for (auto& violation : floatingWindows_.violatedInvariants()) violations.push_back(std::move(violation));
     for (const auto& [key, strip] : session->strips.stripsByKey()) {
         const bool isDisabled = isDisplayDisabled(key.displayUUID);
         for (const auto identifier : strip.windows()) {

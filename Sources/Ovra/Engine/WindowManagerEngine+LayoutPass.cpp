@@ -12,7 +12,7 @@ namespace ovra {
 
 void WindowManagerEngine::layout(LayoutAnimation animation) {
     if (!isRunning) return;
-    endPointerGestureIfButtonIsUp();
+    pointerGestures_.endPointerGestureIfButtonIsUp();
     const bool animates = animation == LayoutAnimation::animated && preferences().animationsEnabled;
     // A pace applies to exactly one pass.
     const std::optional<double> pace = std::exchange(session->paceOfNextLayout, std::nullopt);
@@ -23,7 +23,7 @@ void WindowManagerEngine::layout(LayoutAnimation animation) {
 
     for (const auto& key : activeStripKeys()) {
         // A strip under the fingers follows the gesture, not the model.
-        if (session->scrollGesture && session->scrollGesture->key == key) continue;
+        if (pointerGestures_.scrollingStrip() == key) continue;
         const Strip* strip = session->strips.find(key);
         if (!strip) continue;
         const double target = strip->viewOffset;
@@ -42,7 +42,7 @@ void WindowManagerEngine::layout(LayoutAnimation animation) {
     workspaces_.startSlide();
     workspaces_.parkHidden(applicationsInTransition());
     applyFrames();
-    scheduleArchive();
+    archiveRestoration_.scheduleArchive();
     measurement_.schedule();
 }
 
@@ -148,7 +148,7 @@ void WindowManagerEngine::applyFrames() {
     std::sort(inView.begin(), inView.end());
     if (!std::equal(inView.begin(), inView.end(), session->windowsInView.begin(), session->windowsInView.end())) {
         session->windowsInView = std::set<WindowIdentifier>(inView.begin(), inView.end());
-        scheduleStackingArrangement();
+        floatingWindows_.scheduleStackingArrangement();
     }
     frameBuffers_.isInFramePass = false;
     finishPresentation();
@@ -159,9 +159,7 @@ void WindowManagerEngine::apply(const Rect& frame, ManagedWindow& window,
     if (window.appliedFrame == frame) return;
     if (applicationsInTransition.contains(window.processIdentifier)) return;
     // The user holds these windows; a frame from the engine would fight the gesture.
-    if (session->windowBeingDragged == window.identifier || session->windowBeingResized == window.identifier) {
-        return;
-    }
+    if (pointerGestures_.isHeldByUser(window.identifier)) return;
     const bool resizes = !window.appliedFrame || window.appliedFrame->size != frame.size;
     applicationRequests[window.processIdentifier].setFrame(frame, window.element,
                                                            resizes ? FrameChange::moveAndResize : FrameChange::move);

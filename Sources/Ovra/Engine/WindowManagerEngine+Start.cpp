@@ -38,7 +38,7 @@ void WindowManagerEngine::start() {
     windowAdmission_.beginBatch();
     for (const auto& application : services.workspace->runningApplications()) applicationObservation_.observe(application);
     windowAdmission_.finishBatch();
-    restoreArchivedLayout();
+    archiveRestoration_.restoreArchivedLayout();
     stripMembership_.setDefersInsertion(false);
     session->strips.startBatchingInsertions();
     for (const auto& [identifier, window] : std::map(session->windows)) {
@@ -54,7 +54,7 @@ void WindowManagerEngine::start() {
 void WindowManagerEngine::stop() {
     if (!isRunning) return;
     // Written while still running: the archive is only written then.
-    archiveLayout();
+    archiveRestoration_.archiveLayout();
     isRunning = false;
     services.log->append("Engine stopped");
     returnWindowsToView();
@@ -64,6 +64,10 @@ void WindowManagerEngine::stop() {
     spacesAndDisplays_.end();
     applicationObservation_.end();
     stripMembership_.end();
+    minimizeTransitions_.end();
+    floatingWindows_.end();
+    archiveRestoration_.end();
+    pointerGestures_.end();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();
@@ -99,13 +103,6 @@ LayoutConfiguration WindowManagerEngine::configuration() const {
     result.heightStep = heightStep;
     result.tabBarHeight = tabBarHeight;
     return result;
-}
-
-void WindowManagerEngine::scheduleArchive() {
-    if (session->archiveTimer) session->archiveTimer->cancel();
-    session->archiveTimer = services.mainRunLoop.scheduleTimer(
-        archiveDelay, false, platform::TimerModes::defaultOnly,
-        weakly([](WindowManagerEngine& engine) { engine.archiveLayout(); }));
 }
 
 void WindowManagerEngine::preferencesDidChange() {

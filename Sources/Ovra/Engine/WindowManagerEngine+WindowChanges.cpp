@@ -42,7 +42,7 @@ std::optional<StripKey> WindowManagerEngine::updateWindow(WindowIdentifier ident
     if (changes.column && *changes.column < 1) throw ArrangementError("The first column position is 1.");
 
     const auto keyBefore = session->strips.key(identifier);
-    if (changes.floating) setFloating(*window, *changes.floating, Focusing::keepsFocus);
+    if (changes.floating) floatingWindows_.setFloating(*window, *changes.floating, Focusing::keepsFocus);
     if (changes.changesColumn()) {
         const auto key = session->strips.key(identifier);
         const Strip* stored = key ? session->strips.find(*key) : nullptr;

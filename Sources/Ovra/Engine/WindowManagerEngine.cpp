@@ -14,7 +14,11 @@ WindowManagerEngine::WindowManagerEngine(PreferencesStore& store, EngineServices
       session(std::make_shared<EngineSession>(this->services.mainRunLoop)),
       measurement_(*this),
       workspaces_(*this),
-      spacesAndDisplays_(*this) {
+      spacesAndDisplays_(*this),
+      minimizeTransitions_(*this),
+      floatingWindows_(*this),
+      archiveRestoration_(*this),
+      pointerGestures_(*this) {
     connectCollaborators();
     // Duplicates are removed before the current value is dropped, so that assigning a value
     // equal to the current one is never taken for a change.
@@ -33,6 +37,10 @@ WindowManagerEngine::~WindowManagerEngine() {
     session->end();
     applicationObservation_.end();
     stripMembership_.end();
+    minimizeTransitions_.end();
+    floatingWindows_.end();
+    archiveRestoration_.end();
+    pointerGestures_.end();
 }
 
 // A Space switch is adopted at once and looked at again a little later, when the system has

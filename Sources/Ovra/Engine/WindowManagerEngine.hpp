@@ -30,9 +30,11 @@
 #include "LayoutEngine/WorkspaceStack.hpp"
 #include "Ovra/Engine/ApplicationObservation.hpp"
 #include "Ovra/Engine/ApplicationState.hpp"
+#include "Ovra/Engine/ArchiveRestoration.hpp"
 #include "Ovra/Engine/ArrangementError.hpp"
 #include "Ovra/Engine/EngineServices.hpp"
 #include "Ovra/Engine/EngineSession.hpp"
+#include "Ovra/Engine/FloatingWindows.hpp"
 #include "Ovra/Engine/FramePassBuffers.hpp"
 #include "Ovra/Engine/LayoutAnimation.hpp"
 #include "Ovra/Engine/LayoutArchive.hpp"
@@ -41,12 +43,14 @@
 #include "Ovra/Engine/LayoutRequest.hpp"
 #include "Ovra/Engine/OverlayCoordinating.hpp"
 #include "Ovra/Engine/OverviewControlling.hpp"
+#include "Ovra/Engine/PointerGestures.hpp"
 #include "Ovra/Engine/RecordingOverlayCoordinator.hpp"
 #include "Ovra/Engine/RecordingOverviewController.hpp"
 #include "Ovra/Engine/ViewOffsetAnimator.hpp"
 #include "Ovra/Engine/WindowAdmission.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/Measurement.hpp"
+#include "Ovra/Engine/MinimizeTransitions.hpp"
 #include "Ovra/Engine/SpaceKey.hpp"
 #include "Ovra/Engine/SpacesAndDisplays.hpp"
 #include "Ovra/Engine/StripKey.hpp"
@@ -78,7 +82,6 @@ public:
     static constexpr double heightStep = 0.1;
     static constexpr double tabBarHeight = 26;
     // Debounce delay after a layout pass.
-    static constexpr double archiveDelay = 1.0;
     // A Space change is looked at again this much later.
     static constexpr double spaceChangeRecheckDelay = 0.4;
     // Focus.
@@ -104,9 +107,12 @@ public:
     int layoutRevision = 0;
 
     const Preferences& preferences() const { return store.preferences(); }
+    // The primary button as the pointer reports it now.
+    bool isPrimaryButtonDown() const;
+    // Whether the user turned management off for the display.
+    bool isDisplayDisabled(const std::string& uuid) const;
     // Monotonic seconds: every deadline of the engine is measured on it.
     double now() const { return services.clock->monotonicTime(); }
-    bool isPrimaryButtonDown() const;
 
     // One sentence for every invariant broken: the session's, and no tiled window floating or
     // standing on a display whose management is off. Empty when the engine is sound.
@@ -122,8 +128,6 @@ public:
     LayoutConfiguration configuration(const Display& display) const;
     // Without a display: scroll alignment `nearest`.
     LayoutConfiguration configuration() const;
-    void scheduleArchive();
-    void archiveLayout();
     void preferencesDidChange();
 
     // ---- Spaces and displays ----
@@ -139,9 +143,6 @@ public:
     bool isTiled(const ManagedWindow& window) const;
     bool isFloating(const ManagedWindow& window) const;
 
-    // Whether the settings turn management off on the display.
-    bool isDisplayDisabled(const std::string& uuid) const;
-
     // ---- The concerns ----
     ApplicationObservation& applicationObservation() { return applicationObservation_; }
     const ApplicationObservation& applicationObservation() const { return applicationObservation_; }
@@ -151,6 +152,16 @@ public:
     const StripMembership& stripMembership() const { return stripMembership_; }
     TabGroups& tabGroups() { return tabGroups_; }
     const TabGroups& tabGroups() const { return tabGroups_; }
+    ArchiveRestoration& archiveRestoration() { return archiveRestoration_; }
+    const ArchiveRestoration& archiveRestoration() const { return archiveRestoration_; }
+    MinimizeTransitions& minimizeTransitions() { return minimizeTransitions_; }
+    const MinimizeTransitions& minimizeTransitions() const { return minimizeTransitions_; }
+    FloatingWindows& floatingWindows() { return floatingWindows_; }
+    const FloatingWindows& floatingWindows() const { return floatingWindows_; }
+    PointerGestures& pointerGestures() { return pointerGestures_; }
+    const PointerGestures& pointerGestures() const { return pointerGestures_; }
+    Workspaces& workspaces() { return workspaces_; }
+    const Workspaces& workspaces() const { return workspaces_; }
 
     // ---- Focus ----
     std::optional<Display> display(const StripKey& key) const;
@@ -170,77 +181,8 @@ public:
     void adoptFocus(std::optional<WindowIdentifier> identifier);
     void focusDidChange(const std::optional<FocusTracker::Settling>& settling);
 
-    // ---- Archived layout ----
-    // Where the layout archive is read and written; tests point it elsewhere.
-    std::filesystem::path layoutArchiveFile = LayoutArchive::fileURL();
-    void restoreArchivedLayout();
-    // True when the window was put where the archived layout had it.
-    bool insertRestored(ManagedWindow& window, const StripKey& shownIn, Focusing focusing);
-    // Finds, removes and answers the pending entry of a live window, recording its position.
-    std::optional<PendingArchivedWindow> takePendingArchivedWindow(const ManagedWindow& window, bool matchesTitle);
-
-    // ---- Minimise and restore transitions ----
-    static constexpr double transitionLength = 1.2;
-    static constexpr double transitionPace = 0.5;
-    // Between press and release, in x and in y, inclusive.
-    static constexpr double clickTolerance = 12.0;
-    static constexpr Size titleBarControlsSize{100, 50};
-    // A window must have been minimised longer than this to be restorable.
-    static constexpr double restorableAfter = 1.0;
-    static constexpr double restoreWatchLength = 0.6;
-    static constexpr double restoreWatchInterval = 1.0 / 60.0;
-    void watchForRestores();
-    void transitionDidEnd(const AccessibilityElement& element, bool isMinimized);
-    void pointerButtonPressed();
-    void pointerButtonReleasedForTransitions();
-    bool isRestorable(const ManagedWindow& window) const;
-    // Outside the visible frame of the display under the point, but not above it (the menu bar).
-    bool isInDockArea(Point point) const;
-    struct PlaceOnStrip {
-        StripKey key;
-        InsertionPosition position;
-    };
-    // Where a returning window goes.
-    std::optional<PlaceOnStrip> placeOnStrip(const ManagedWindow& window) const;
-    std::shared_ptr<ManagedWindow> tiledWindowWithTitleBarControls(Point point) const;
-    std::shared_ptr<ManagedWindow> minimizedWindowForDockItem(Point point) const;
-    void beginRestoring(ManagedWindow& window);
-    void cancelExpectedRestoreIfAbandoned(Point pointer);
-
-    // ---- Floating windows and stacking ----
-    static constexpr double stackingDelay = 0.1;
-    static constexpr double raiseInterval = 0.04;
-    void focusDidMove(std::optional<WindowIdentifier> from, std::optional<WindowIdentifier> to);
-    void scheduleStackingArrangement();
-    void arrangeStacking();
-    // In no strip, and floating by override, rule or nature.
-    bool isFloatingWindow(const ManagedWindow& window) const;
     // The focused strip's key when it is active, else the active strip under the pointer.
     std::optional<StripKey> currentStripKey() const;
-    struct FloatingWindowOnScreen {
-        std::shared_ptr<ManagedWindow> window;
-        // The window server's bounds.
-        Rect frame;
-    };
-    // Front to back.
-    std::vector<FloatingWindowOnScreen> floatingWindowsOnScreen() const;
-    // The visible part of every active window of every active strip.
-    std::map<WindowIdentifier, Rect> tiledFramesInView() const;
-    std::set<WindowIdentifier> coveredWindows(const ManagedWindow& by, const Rect& frame,
-                                              const std::map<WindowIdentifier, Rect>& among,
-                                              bool usingStackingOrder) const;
-    void raiseInOrder(const std::vector<std::shared_ptr<ManagedWindow>>& windows);
-    std::shared_ptr<ManagedWindow> floatingWindowToFocus() const;
-
-    // ---- Pointer and trackpad ----
-    void windowDidMove(const AccessibilityElement& element);
-    void windowDidResize(const AccessibilityElement& element);
-    void pointerButtonReleased();
-    void pointerMoved();
-
-    // ---- Workspaces ----
-    Workspaces& workspaces() { return workspaces_; }
-    const Workspaces& workspaces() const { return workspaces_; }
 
     // ---- Layout pass, animation, overlays and measurement ----
     void layout(LayoutAnimation animation);
@@ -250,6 +192,8 @@ public:
     void refreshReportedFrame(ManagedWindow& window);
     Measurement& measurement() { return measurement_; }
     const Measurement& measurement() const { return measurement_; }
+    // The animated offset while a spring has the strip, else its stored one.
+    double shownViewOffset(const StripKey& key, const Strip& strip) const;
 
     // ---- Engine operations: commands, layout pass, overlays, measurement ----
     // What moves between layout passes: the shown view offsets and the windows' glides.
@@ -270,8 +214,6 @@ public:
     void focusColumn(WindowIdentifier containing);
     void moveColumn(WindowIdentifier containing, int to);
     void move(ManagedWindow& window, const StripKey& target, InsertionPosition position);
-    // Does not lay out; the caller does.
-    void setFloating(ManagedWindow& window, bool floating, Focusing focusingInStrip);
     // Sends one frame unless it is the one last sent or the window is held by the user or by a
     // transition of its application.
     void apply(const Rect& frame, ManagedWindow& window, const std::set<std::int32_t>& applicationsInTransition);
@@ -280,10 +222,8 @@ public:
     std::set<std::int32_t> applicationsInTransition() const;
     // The active strip of the managed display under the pointer, whether or not it exists yet.
     std::optional<StripKey> stripKeyUnderPointer() const;
-    // The overview, floating windows and minimise transitions.
+    // The overview.
     void toggleOverview();
-    void switchFocusBetweenFloatingAndTiled();
-    void prepareMinimizedWindows();
 
     // ---- Client surface: layout revision, window search, layout requests, window changes and
     // the layout document (what the MCP server calls) ----
@@ -308,20 +248,11 @@ public:
     LayoutDocument layoutDocument(const std::optional<std::set<StripKey>>& strips, bool includesFrames);
     WindowSummary windowSummary(const ManagedWindow& window) const;
 
-    // ---- Pointer and trackpad and the overview ----
-    // A window that moved or changed size by more than this with the button down is the user's.
-    static constexpr double pointerGestureTolerance = 2.0;
-    // A swipe settles where its last velocity would carry it in this time.
-    static constexpr double scrollProjection = 0.15;
     // Shows nothing and remembers what it was given, until the application hands in the overview
     // panel through `useOverview`.
     std::unique_ptr<OverviewControlling> overview = std::make_unique<RecordingOverviewController>();
     // Replaces the overview (the previous one is hidden) and wires its choices back to the engine.
     void useOverview(std::unique_ptr<OverviewControlling> controller);
-
-    // One swipe sample, in widths of the display's visible frame (and widths per second).
-    void scroll(double byViewportFraction, double velocity);
-    void endScroll();
 
     // Callbacks handed to timers, queues and observers, the concerns' too, do nothing once the
     // engine is gone.
@@ -335,14 +266,11 @@ private:
     void performOnCurrentStrip(const Command& command);
     void movePointerToFocusedWindow(const StripKey& key);
     void moveFocusedWindowToNextDisplay();
-    void toggleFloating();
     void keepWindowsWhereTheyAreShown(std::optional<double> duration);
     // Borrowed lookups for the frame pass, which runs too often to copy displays or to share
     // the ownership of windows.
     ManagedWindow* windowRecord(WindowIdentifier identifier) const;
     const Display* connectedDisplay(const StripKey& key) const;
-    // The animated offset while a spring has the strip, else its stored one.
-    double shownViewOffset(const StripKey& key, const Strip& strip) const;
     void beginPresentation();
     void presentWindowInView(const ManagedWindow& window, const Rect& presented, const Display& display);
     void presentTabBars(const Strip& strip, const StripGeometry& geometry, double offset, const Display& display);
@@ -379,14 +307,8 @@ private:
     std::optional<LayoutDocument::Strip> stripReport(const StripKey& key, const Display& display,
                                                      bool includesFrames) const;
 
-    // ---- Pointer and trackpad and the overview (private) ----
+    // ---- The overview (private) ----
     void connectOverview();
-    void revealFocusedColumnAfterClick();
-    void finishResizing(ManagedWindow& window);
-    void finishDragging(ManagedWindow& window);
-    std::optional<int> columnIndex(Point at, const StripKey& in, const Display& on) const;
-    // A release the monitors missed: the gesture ends as at a release, so no window stays held.
-    void endPointerGestureIfButtonIsUp();
     std::optional<OverviewRow> overviewRow(const StripKey& key, const Display& on, bool isCurrent) const;
     std::optional<OverviewRow> fullScreenRow(const StripKey& key, const std::vector<std::shared_ptr<ManagedWindow>>& of,
                                              const Display& on) const;
@@ -400,6 +322,10 @@ private:
     ApplicationObservation applicationObservation_{*this};
     WindowAdmission windowAdmission_{*this};
     StripMembership stripMembership_{*this};
+    MinimizeTransitions minimizeTransitions_;
+    FloatingWindows floatingWindows_;
+    ArchiveRestoration archiveRestoration_;
+    PointerGestures pointerGestures_;
     platform::Subscription preferencesSubscription_;
 };
 

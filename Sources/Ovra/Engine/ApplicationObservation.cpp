@@ -71,7 +71,7 @@ void ApplicationObservation::observeWorkspace() {
     observeWorkspace(WorkspaceNotification::didActivateApplication,
                      [](WindowManagerEngine& engine, const Application& application) {
                          if (application) engine.applicationObservation().observe(*application);
-                         engine.watchForRestores();
+                         engine.minimizeTransitions().watchForRestores();
                          engine.focusDidChange(std::nullopt);
                      });
     observeWorkspace(WorkspaceNotification::activeSpaceDidChange,
@@ -86,13 +86,13 @@ void ApplicationObservation::observePointer() {
     if (const auto& monitors = engine_.services.eventMonitors) {
         if (auto released = monitors->addGlobalMonitor(
                 MouseEventKind::leftMouseUp, engine_.weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) {
-                    engine.pointerButtonReleased();
+                    engine.pointerGestures().pointerButtonReleased();
                 }))) {
             eventMonitors_.push_back(std::move(*released));
         }
         if (auto pressed = monitors->addGlobalMonitor(
                 MouseEventKind::leftMouseDown, engine_.weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) {
-                    engine.pointerButtonPressed();
+                    engine.minimizeTransitions().pointerButtonPressed();
                 }))) {
             eventMonitors_.push_back(std::move(*pressed));
         }
@@ -111,7 +111,7 @@ void ApplicationObservation::observePointerMovement() {
     // Stays absent when it cannot be made.
     pointerMovementMonitor_ = engine_.services.eventMonitors->addGlobalMonitor(
         platform::MouseEventKind::mouseMoved,
-        engine_.weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) { engine.pointerMoved(); }));
+        engine_.weakly([](WindowManagerEngine& engine, const platform::MouseEvent&) { engine.pointerGestures().pointerMoved(); }));
 }
 
 void ApplicationObservation::handle(const std::string& notification, const AccessibilityElement& element,
@@ -144,11 +144,11 @@ void ApplicationObservation::handle(const std::string& notification, const Acces
         engine_.focusDidChange(std::nullopt);
     } else if (notification == AXNotification::windowMoved) {
         engine_.tabGroups().noticeNewlyVisibleTab(element, processIdentifier);
-        engine_.windowDidMove(element);
+        engine_.pointerGestures().windowDidMove(element);
     } else if (notification == AXNotification::windowResized) {
-        engine_.windowDidResize(element);
+        engine_.pointerGestures().windowDidResize(element);
     } else if (isMiniaturization) {
-        engine_.transitionDidEnd(element, notification == AXNotification::windowMiniaturized);
+        engine_.minimizeTransitions().transitionDidEnd(element, notification == AXNotification::windowMiniaturized);
         updateMembershipOfApplication();
         engine_.focusDidChange(std::nullopt);
         engine_.layout(LayoutAnimation::animated);

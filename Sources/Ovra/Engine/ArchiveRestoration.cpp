@@ -41,9 +41,8 @@ void ArchiveRestoration::end() {
 void ArchiveRestoration::scheduleArchive() {
     if (archiveTimer_) archiveTimer_->cancel();
     archiveTimer_ = engine_.services.mainRunLoop.scheduleTimer(
-        archiveDelay, false, platform::TimerModes::defaultOnly, [this, alive = std::weak_ptr<int>(lifetime_)] {
-            if (alive.lock()) archiveLayout();
-        });
+        archiveDelay, false, platform::TimerModes::defaultOnly,
+        lifetime_.guard([](ArchiveRestoration& archive) { archive.archiveLayout(); }));
 }
 
 void ArchiveRestoration::archiveLayout() {

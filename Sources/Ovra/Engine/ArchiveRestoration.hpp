@@ -14,6 +14,7 @@
 #include "Ovra/Engine/LayoutArchive.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/StripKey.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -60,8 +61,8 @@ private:
     std::map<WindowIdentifier, ArchivedPosition> archivedPositions_;
     std::set<std::int32_t> processesRunningAtStart_;
     std::shared_ptr<platform::Cancellable> archiveTimer_;
-    // The pending write does nothing once this is gone.
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    // The pending write does nothing once the concern is gone.
+    platform::LifetimeToken<ArchiveRestoration> lifetime_{*this};
 };
 
 }  // namespace ovra

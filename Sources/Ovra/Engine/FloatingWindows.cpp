@@ -56,10 +56,10 @@ bool FloatingWindows::isFloatingWindow(const ManagedWindow& window) const {
 void FloatingWindows::setFloating(ManagedWindow& window, bool floating, Focusing focusingInStrip) {
     if (floating == engine_.isFloating(window)) return;
     window.floatingOverride = floating;
-    engine_.updateMembership(window, std::nullopt);
+    engine_.stripMembership().updateMembership(window, std::nullopt);
     if (floating) {
         if (const auto frame = window.element.frame()) {
-            if (const auto target = displayBestMatching(engine_.displays, *frame)) {
+            if (const auto target = displayBestMatching(engine_.displays(), *frame)) {
                 const Rect& area = target->visibleFrame;
                 const double width = area.width() * 0.6;
                 const double height = area.height() * 0.7;
@@ -150,11 +150,10 @@ void FloatingWindows::scheduleStackingArrangement() {
     // A burst of requests makes one arrangement, after the last of them.
     if (stackingArrangement_) stackingArrangement_->cancel();
     stackingArrangement_ = engine_.services.mainRunLoop.postAfter(
-        stackingDelay, [this, alive = std::weak_ptr<int>(lifetime_)] {
-            if (!alive.lock()) return;
-            stackingArrangement_.reset();
-            arrangeStacking();
-        });
+        stackingDelay, lifetime_.guard([](FloatingWindows& floating) {
+            floating.stackingArrangement_.reset();
+            floating.arrangeStacking();
+        }));
 }
 
 void FloatingWindows::arrangeStacking() {
@@ -251,14 +250,12 @@ void FloatingWindows::raiseInOrder(const std::vector<std::shared_ptr<ManagedWind
         const ApplicationRequestQueue* chosen = &engine_.applicationRequests[processIdentifier];
         stackingRaises_.push_back(engine_.services.mainRunLoop.postAfter(
             static_cast<double>(index) * raiseInterval,
-            [this, alive = std::weak_ptr<int>(lifetime_), processIdentifier, chosen,
-             element = windows[index]->element] {
-                if (!alive.lock()) return;
-                auto& queues = engine_.applicationRequests;
+            lifetime_.guard([processIdentifier, chosen, element = windows[index]->element](FloatingWindows& floating) {
+                auto& queues = floating.engine_.applicationRequests;
                 if (!queues.contains(processIdentifier) || &queues[processIdentifier] != chosen) return;
                 // A window gone meanwhile fails inside the call; that is ignored.
                 queues[processIdentifier].send([element] { element.element.performAction(platform::AXAction::raise); });
-            }));
+            })));
     }
 }
 

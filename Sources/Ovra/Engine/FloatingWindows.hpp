@@ -11,6 +11,7 @@
 #include "LayoutEngine/Focusing.hpp"
 #include "LayoutEngine/WindowIdentifier.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -76,8 +77,8 @@ private:
     std::optional<WindowIdentifier> lastFocusedFloatingWindow_;
     std::shared_ptr<platform::Cancellable> stackingArrangement_;
     std::vector<std::shared_ptr<platform::Cancellable>> stackingRaises_;
-    // Pending arrangements and raises do nothing once this is gone.
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    // Pending arrangements and raises do nothing once the concern is gone.
+    platform::LifetimeToken<FloatingWindows> lifetime_{*this};
 };
 
 }  // namespace ovra

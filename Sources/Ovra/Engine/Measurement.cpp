@@ -50,7 +50,7 @@ void Measurement::end() {
 
 bool Measurement::mustWait() const {
     if (!engine_.isRunning || engine_.animator().isTicking()) return true;
-    if (engine_.isPrimaryButtonDown() || engine_.session->scrollGesture) return true;
+    if (engine_.isPrimaryButtonDown() || engine_.pointerGestures().scrollingStrip()) return true;
     return !engine_.applicationsInTransition().empty();
 }
 

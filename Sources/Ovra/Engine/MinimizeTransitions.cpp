@@ -7,7 +7,7 @@
 #include "LayoutEngine/StripGeometry.hpp"
 #include "Ovra/Engine/MinimizeTransitions.hpp"
 #include "Ovra/Engine/WindowManagerEngine.hpp"
-#include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 
 namespace ovra {
 
@@ -43,7 +43,7 @@ bool MinimizeTransitions::isRestorable(const ManagedWindow& window) const {
 }
 
 bool MinimizeTransitions::isInDockArea(Point point) const {
-    const auto display = displayContaining(engine_.displays, point);
+    const auto display = displayContaining(engine_.displays(), point);
     if (!display) return false;
     return !display->visibleFrame.contains(point) && point.y >= display->visibleFrame.minY();
 }
@@ -97,7 +97,7 @@ void MinimizeTransitions::pointerButtonReleased() {
     if (!window->isMinimized) window->minimizedSince = engine_.now();
     window->isMinimized = true;
     window->preparedFrame.reset();
-    engine_.removeFromStrip(*window);
+    engine_.stripMembership().removeFromStrip(*window);
     if (engine_.session->focus.focusedWindow == window->identifier) {
         engine_.session->focus.focusedWindow.reset();
         engine_.floatingWindows().focusDidMove(window->identifier, std::nullopt);
@@ -115,7 +115,7 @@ void MinimizeTransitions::cancelExpectedRestoreIfAbandoned(Point pointer) {
     const auto window = engine_.managedWindow(expected.window);
     if (!window || !engine_.isTiled(*window)) return;
     window->transition.reset();
-    engine_.removeFromStrip(*window);
+    engine_.stripMembership().removeFromStrip(*window);
     engine_.layout(LayoutAnimation::animated);
 }
 
@@ -161,9 +161,9 @@ std::optional<MinimizeTransitions::PlaceOnStrip> MinimizeTransitions::placeOnStr
     std::optional<StripKey> key;
     if (window.lastPlace && engine_.isShownStrip(window.lastPlace->key)) key = window.lastPlace->key;
     if (!key) key = engine_.stripKeyUnderPointer();
-    if (!key && !engine_.displays.empty()) key = engine_.activeStripKey(engine_.displays.front());
+    if (!key && !engine_.displays().empty()) key = engine_.activeStripKey(engine_.displays().front());
     if (!key || engine_.isDisplayDisabled(key->displayUUID)) return std::nullopt;
-    return PlaceOnStrip{*key, engine_.insertionPosition(window, *key)};
+    return PlaceOnStrip{*key, engine_.windowAdmission().insertionPosition(window, *key)};
 }
 
 void MinimizeTransitions::beginRestoring(ManagedWindow& window) {
@@ -175,8 +175,8 @@ void MinimizeTransitions::beginRestoring(ManagedWindow& window) {
     const ManagedWindow::Transition restoring{WindowTransition::restoring, engine_.now() + transitionLength};
     // Already on its way: the layout below must send its application nothing.
     if (onScreen) window.transition = restoring;
-    engine_.session->strips.insert(window.identifier, target->key, target->position, engine_.initialColumnWidth(window),
-                                   Focusing::takesFocus);
+    engine_.session->strips.insert(window.identifier, target->key, target->position,
+                                   engine_.windowAdmission().initialColumnWidth(window), Focusing::takesFocus);
     engine_.revealFocusedColumn(target->key);
     window.appliedFrame.reset();
     engine_.session->paceOfNextLayout = transitionPace;
@@ -187,13 +187,12 @@ void MinimizeTransitions::beginRestoring(ManagedWindow& window) {
     // application is not yet in transition and still takes frames.
     for (const auto& [identifier, other] : engine_.session->windows) {
         if (other->processIdentifier != window.processIdentifier) continue;
-        const Point displacement = engine_.animator.displacement(identifier);
-        if (engine_.animator.pacedDisplacements.count(identifier) && std::abs(displacement.x) < 1 &&
+        const Point displacement = engine_.animator().displacement(identifier);
+        if (engine_.animator().isGliding(identifier) && std::abs(displacement.x) < 1 &&
             std::abs(displacement.y) < 1) {
             continue;
         }
-        engine_.animator.pacedDisplacements.erase(identifier);
-        engine_.animator.displacements.erase(identifier);
+        engine_.animator().forgetWindow(identifier);
     }
     engine_.applyFrames();
     window.transition = ManagedWindow::Transition{WindowTransition::restoring, engine_.now() + transitionLength};
@@ -208,9 +207,7 @@ void MinimizeTransitions::watchForRestores() {
     const double deadline = engine_.now() + restoreWatchLength;
     restoreWatch_ = engine_.services.mainRunLoop.scheduleTimer(
         restoreWatchInterval, true, platform::TimerModes::common,
-        [this, alive = std::weak_ptr<int>(lifetime_), deadline] {
-            if (alive.lock()) checkRestores(deadline);
-        });
+        lifetime_.guard([deadline](MinimizeTransitions& transitions) { transitions.checkRestores(deadline); }));
 }
 
 void MinimizeTransitions::checkRestores(double deadline) {
@@ -240,7 +237,8 @@ void MinimizeTransitions::transitionDidEnd(const AccessibilityElement& element, 
 
 void MinimizeTransitions::prepareMinimizedWindows() {
     for (const auto& [identifier, window] : engine_.session->windows) {
-        if (!isRestorable(*window) || engine_.isApplicationInTransition(window->processIdentifier)) continue;
+        if (!isRestorable(*window)) continue;
+        if (engine_.stripMembership().isApplicationInTransition(window->processIdentifier)) continue;
         const auto target = placeOnStrip(*window);
         if (!target) continue;
         const auto display = engine_.display(target->key);
@@ -249,7 +247,8 @@ void MinimizeTransitions::prepareMinimizedWindows() {
 
         const Strip* existing = engine_.session->strips.find(target->key);
         Strip strip = existing ? *existing : Strip();
-        strip.insert(identifier, target->position, engine_.initialColumnWidth(*window), Focusing::takesFocus);
+        strip.insert(identifier, target->position, engine_.windowAdmission().initialColumnWidth(*window),
+                     Focusing::takesFocus);
         const auto geometry = strip.geometry(configuration, display->visibleFrame);
         const auto placements = geometry.placements(geometry.viewOffsetRevealingFocusedColumn());
         const auto placement =

@@ -9,6 +9,7 @@
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/StripKey.hpp"
+#include "Platform/LifetimeToken.hpp"
 #include "Platform/RunLoop.hpp"
 
 namespace ovra {
@@ -75,8 +76,8 @@ private:
     std::optional<ExpectedTransition> expectedMinimize_;
     std::optional<ExpectedTransition> expectedRestore_;
     std::shared_ptr<platform::Cancellable> restoreWatch_;
-    // The restore watch's ticks do nothing once this is gone.
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    // The restore watch's ticks do nothing once the concern is gone.
+    platform::LifetimeToken<MinimizeTransitions> lifetime_{*this};
 };
 
 }  // namespace ovra

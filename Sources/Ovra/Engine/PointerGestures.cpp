@@ -2,7 +2,7 @@
 
 #include "Ovra/Engine/PointerGestures.hpp"
 #include "Ovra/Engine/WindowManagerEngine.hpp"
-#include "Ovra/System/CoordinateSpace.hpp"
+#include "Ovra/WindowSystem/CoordinateSpace.hpp"
 #include "Platform/Accessibility.hpp"
 
 namespace ovra {
@@ -59,7 +59,7 @@ void PointerGestures::scroll(double byViewportFraction, double velocity) {
     if (!std::isfinite(value) || !std::isfinite(pointsPerSecond)) return;
     beginScrollGesture(*key, pointsPerSecond);
     // At rest on the new value: the fingers move the strip, not an animation.
-    engine_.animator.springs.insert_or_assign(*key, Spring{value, 0, value});
+    engine_.animator().placeAtRest(*key, value);
     engine_.session->revealsMinimapOnNextLayout = true;
     engine_.applyFrames();
 }
@@ -120,7 +120,7 @@ void PointerGestures::windowDidResize(const AccessibilityElement& element) {
     endPointerGestureIfButtonIsUp();
     const auto window = engine_.managedWindow(element);
     if (!window) return;
-    if (engine_.updateMembership(*window, std::nullopt)) {
+    if (engine_.stripMembership().updateMembership(*window, std::nullopt)) {
         engine_.layout(LayoutAnimation::animated);
         return;
     }
@@ -260,7 +260,7 @@ std::optional<int> PointerGestures::columnIndex(Point at, const StripKey& in, co
 
 void PointerGestures::pointerMoved() {
     if (!engine_.preferences().focusFollowsMouse || engine_.isPrimaryButtonDown()) return;
-    if (scrollGesture_ || engine_.animator.isTicking()) return;
+    if (scrollGesture_ || engine_.animator().isTicking()) return;
     const auto key = engine_.stripKeyUnderPointer();
     if (!key) return;
     const Strip* strip = engine_.session->strips.find(*key);

@@ -8,7 +8,7 @@
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/StripKey.hpp"
-#include "Ovra/System/Display.hpp"
+#include "Ovra/WindowSystem/Display.hpp"
 
 namespace ovra {
 

@@ -62,7 +62,7 @@ bool StripMembership::updateMembership(ManagedWindow& window, const std::optiona
     window.tabSiblingChecks = 0;
     window.preparedFrame.reset();
     const Focusing focusing = engine_.isFrontmostWindow(window) ? Focusing::takesFocus : Focusing::keepsFocus;
-    if (engine_.insertRestored(window, *target, focusing)) return true;
+    if (engine_.archiveRestoration().insertRestored(window, *target, focusing)) return true;
 
     auto& admission = engine_.windowAdmission();
     engine_.session->strips.insert(window.identifier, *target, admission.insertionPosition(window, *target),
@@ -100,11 +100,7 @@ void StripMembership::unregister(ManagedWindow& window) {
     // The record may be the last reference; it is kept for the vacancy below.
     const auto record = window.shared_from_this();
     engine_.session->removeWindow(window);
-    for (auto& [identifier, other] : engine_.session->windows) {
-        if (other->coveredWindows) other->coveredWindows->erase(window.identifier);
-    }
-    auto& lastFocusedFloatingWindow = engine_.session->lastFocusedFloatingWindow;
-    if (lastFocusedFloatingWindow == window.identifier) lastFocusedFloatingWindow.reset();
+    engine_.floatingWindows().forget(window.identifier);
 
     const bool tiled = engine_.isTiled(window);
     if (tiled) {
@@ -169,7 +165,7 @@ void StripMembership::resolveVacancy(std::shared_ptr<ManagedWindow> closed) {
             return;
         }
         engine_.session->focus.focusedWindow.reset();
-        engine_.focusDidMove(closed->identifier, std::nullopt);
+        engine_.floatingWindows().focusDidMove(closed->identifier, std::nullopt);
     }
     engine_.focusDidChange(std::nullopt);
     engine_.layout(LayoutAnimation::animated);

@@ -163,7 +163,7 @@ std::map<int, int> Workspaces::compact(const SpaceKey& space) {
         follow(moved);
         return moved;
     });
-    if (engine_.session->scrollGesture) follow(engine_.session->scrollGesture->key);
+    engine_.pointerGestures().followRenumbering(follow);
     for (auto& [identifier, window] : engine_.session->windows) {
         if (window->lastPlace) follow(window->lastPlace->key);
         if (window->shownOrigin) follow(window->shownOrigin->key);

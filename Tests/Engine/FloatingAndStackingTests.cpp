@@ -146,7 +146,7 @@ TEST_F(FloatingAndStackingTests, ANewRaiseSequenceCancelsTheRaisesStillPending) 
     EXPECT_EQ(raisedWindows(), (std::vector<std::uint32_t>{shell, swatches, notes}));
 }
 
-TEST_F(FloatingAndStackingTests, theLastFocusedFloatingWindowMustBeManaged) {
+TEST_F(FloatingAndStackingTests, TheLastFocusedFloatingWindowMustBeManaged) {
     startAndSettle();
     engine().floatingWindows().floatingWindowTookFocus(WindowIdentifier(7));
     EXPECT_EQ(engine().violatedInvariants(),

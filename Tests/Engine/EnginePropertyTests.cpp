@@ -63,6 +63,7 @@ public:
     ~RandomRun() { scene_.destroyEngine(); }
 
     void apply(const Step& step) {
+        values_.push_back(step.values);
         trace_.push_back(perform(step));
         checkInvariants();
     }
@@ -516,7 +517,16 @@ private:
         for (const auto& step : trace_) text += "  " + step + "\n";
         text += "the engine breaks:\n";
         for (const auto& violation : violations) text += "  " + violation + "\n";
-        return text;
+        // The same run as it goes into the list of runs that once broke the engine.
+        text += "as a run: {";
+        for (std::size_t index = 0; index < values_.size(); ++index) {
+            text += index ? ", {" : "{";
+            for (std::size_t value = 0; value < values_[index].size(); ++value) {
+                text += (value ? ", " : "") + std::to_string(values_[index][value]);
+            }
+            text += "}";
+        }
+        return text + "}\n";
     }
 
     EngineScene scene_;
@@ -527,6 +537,7 @@ private:
     std::vector<std::pair<std::uint32_t, Rect>> extraDisplays_;
     std::vector<sim::SpaceID> spaces_;
     std::vector<std::string> trace_;
+    std::vector<std::vector<int>> values_;
 };
 
 // Runs that once broke the engine, replayed step by step as the random runs found them.
@@ -541,6 +552,9 @@ TEST(EnginePropertiesTests, RunsThatOnceBrokeTheEngineKeepEveryInvariant) {
          {17, 358, 560, 450, 523, 590, 552}, {268, 249, 590, 149, 573, 106, 263}, {21, 27, 46, 105, 604, 126, 151},
          {264, 368, 470, 205, 505, 282, 537}, {431, 439, 518, 562, 487, 98, 257}, {298, 25, 591, 436, 287, 485, 495},
          {383, 495, 450, 258, 445, 370, 122}, {335, 147, 176, 101, 451, 206, 290}},
+        // A new tab took the slot of a closed window on a display whose management had just gone off.
+        {{90, 148, 283, 5, 58, 307, 302}, {148, 113, 312, 82, 75, 238, 265}, {266, 199, 205, 146, 42, 163, 102},
+         {308, 89, 44, 189, 148, 111, 44}, {185, 229, 18, 308, 78, 243, 35}},
     };
     for (const auto& steps : runs) {
         try {

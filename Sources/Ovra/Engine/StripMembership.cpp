@@ -218,6 +218,12 @@ std::shared_ptr<ManagedWindow> StripMembership::takeVacancy(std::int32_t process
             ++vacancy;
             continue;
         }
+        // A slot on a display whose management is off is not taken: it resolves as usual.
+        const auto key = engine_.session->strips.key(vacancy->window->identifier);
+        if (key && engine_.isDisplayDisabled(key->displayUUID)) {
+            ++vacancy;
+            continue;
+        }
         const auto closed = vacancy->window;
         vacancy = vacancies_.erase(vacancy);
         // A slot whose strip has gone meanwhile cannot be taken.

@@ -39,7 +39,11 @@ std::vector<std::shared_ptr<ManagedWindow>> hiddenTabCandidates(WindowManagerEng
     auto candidates = tiledWindowsOfSameApplication(engine, window);
     const auto& onScreen = engine.windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
     std::erase_if(candidates, [&](const std::shared_ptr<ManagedWindow>& candidate) {
-        return !candidate->windowNumber || onScreen.count(*candidate->windowNumber) || candidate->element.isMinimized();
+        if (!candidate->windowNumber || onScreen.count(*candidate->windowNumber)) return true;
+        // A tab standing on a display whose management is off is about to leave its strip.
+        const auto key = engine.session->strips.key(candidate->identifier);
+        if (key && engine.isDisplayDisabled(key->displayUUID)) return true;
+        return candidate->element.isMinimized();
     });
     return candidates;
 }

@@ -113,7 +113,7 @@ struct InProcessOvra {
                 OverlayCoordinator::Services{*services.engine.ownWindows, *services.engine.displayList,
                                              *services.engine.workspace, services.engine.mainRunLoop, scratchLog()}));
         }
-        engine->layoutArchiveFile = scratchFolder() / archiveName;
+        engine->archiveRestoration().useArchiveFile(scratchFolder() / archiveName);
     }
 
     void turn(double seconds) {
@@ -197,8 +197,8 @@ void animationTicksWhile10XtermsScroll(InProcessOvra::Overlays overlays) {
         return changed;
     };
     look();
-    const auto framePass = engine.animator.onUpdate;
-    engine.animator.onUpdate = [&] {
+    const auto framePass = engine.animator().onUpdate;
+    engine.animator().onUpdate = [&] {
         look();
         const auto before = XcbTraffic::on(XcbThread::main);
         framePass();
@@ -221,7 +221,7 @@ void animationTicksWhile10XtermsScroll(InProcessOvra::Overlays overlays) {
         look();
         engine.perform(command);
         look();
-        X11Desktop::waitUntil(X11Desktop::deadlineAfter(5), [&] { return !engine.animator.isTicking(); }, [&] {
+        X11Desktop::waitUntil(X11Desktop::deadlineAfter(5), [&] { return !engine.animator().isTicking(); }, [&] {
             ovra.turn(0.002);
             look();
         });
@@ -233,7 +233,7 @@ void animationTicksWhile10XtermsScroll(InProcessOvra::Overlays overlays) {
     const auto queues = XcbTraffic::on(XcbThread::other) - queuesBefore;
     const auto reads = XcbTraffic::on(XcbThread::clientReads) - readsBefore;
     const auto frameMessages = XcbTraffic::clientMessagesOfType() - messagesBefore;
-    engine.animator.onUpdate = framePass;
+    engine.animator().onUpdate = framePass;
 
     const double ticks = std::max(figures.ticks, 1);
     auto perTick = [ticks](std::uint64_t count) { return static_cast<double>(count) / ticks; };

@@ -17,12 +17,12 @@ constexpr int windowCount = 100;
 void applyFramesAtRest(benchmark::State& state) {
     EngineBenchmarkScene scene(windowCount);
     auto& engine = scene.engine();
-    if (engine.session->windows.size() != windowCount || engine.activeStripKeys().size() != 2) {
+    if (engine.session->windows().size() != windowCount || engine.activeStripKeys().size() != 2) {
         state.SkipWithError("the scene did not come up with 100 windows on two strips");
         return;
     }
     for (auto _ : state) engine.applyFrames();
-    state.counters["windows"] = static_cast<double>(engine.session->windows.size());
+    state.counters["windows"] = static_cast<double>(engine.session->windows().size());
 }
 BENCHMARK(applyFramesAtRest)->Unit(benchmark::kMicrosecond);
 
@@ -36,7 +36,7 @@ void moveEveryWindow(benchmark::State& state, bool sends) {
     auto& engine = scene.engine();
     const auto keys = engine.activeStripKeys();
     std::vector<WindowIdentifier> windows;
-    for (const auto& [identifier, window] : engine.session->windows) {
+    for (const auto& [identifier, window] : engine.session->windows()) {
         windows.push_back(identifier);
         if (!sends) window->transition = ManagedWindow::Transition{WindowTransition::minimizing, 1e12};
     }

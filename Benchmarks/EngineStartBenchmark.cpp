@@ -92,7 +92,7 @@ void start(benchmark::State& state) {
         state.ResumeTiming();
         scene->engine->start();
         state.PauseTiming();
-        if (scene->engine->session->windows.size() != static_cast<std::size_t>(windows)) {
+        if (scene->engine->session->windows().size() != static_cast<std::size_t>(windows)) {
             state.SkipWithError("not every window was admitted");
         }
         scene.reset();
@@ -123,7 +123,7 @@ void residentMemoryOfOneThousandWindows(benchmark::State& state) {
         const double after = residentMegabytes();
         state.counters["residentMB"] = after;
         state.counters["addedMB"] = after - before;
-        state.counters["managed"] = static_cast<double>(scene.engine->session->windows.size());
+        state.counters["managed"] = static_cast<double>(scene.engine->session->windows().size());
     }
 }
 BENCHMARK(residentMemoryOfOneThousandWindows)->Iterations(1)->Unit(benchmark::kMillisecond);

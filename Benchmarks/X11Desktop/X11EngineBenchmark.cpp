@@ -172,8 +172,8 @@ void animationTicksWhile10XtermsScroll(InProcessOvra::Overlays overlays) {
     ovra.makeEngine("scroll-layout.json", overlays);
     ovra.engine->start();
     ovra.turn(1.0);
-    if (ovra.engine->session->windows.size() < 10) {
-        std::printf("scroll: the engine manages %zu of the 10 xterms\n", ovra.engine->session->windows.size());
+    if (ovra.engine->session->windows().size() < 10) {
+        std::printf("scroll: the engine manages %zu of the 10 xterms\n", ovra.engine->session->windows().size());
         return;
     }
     const xcb_atom_t moveResize = xterms.desktop.atom("_NET_MOVERESIZE_WINDOW");
@@ -188,7 +188,7 @@ void animationTicksWhile10XtermsScroll(InProcessOvra::Overlays overlays) {
     std::uint64_t framesSeenChanging = 0;
     auto look = [&] {
         std::uint64_t changed = 0;
-        for (const auto& [identifier, window] : engine.session->windows) {
+        for (const auto& [identifier, window] : engine.session->windows()) {
             auto& seen = lastSeen[identifier];
             changed += seen != window->appliedFrame;
             seen = window->appliedFrame;
@@ -285,7 +285,7 @@ std::optional<StartFigures> measureStart(const std::string& display, int repetit
     figures.startProcessorMilliseconds = threadMilliseconds() - processorBefore;
     figures.startMilliseconds = millisecondsSince(began);
     figures.startOnMainThread = XcbTraffic::on(XcbThread::main) - mainBefore;
-    figures.managed = ovra.engine->session->windows.size();
+    figures.managed = ovra.engine->session->windows().size();
     return figures;
 }
 

@@ -49,7 +49,7 @@ TEST_F(SwipeRoutingTests, WithoutALessonASwipeScrollsTheStripUnderThePointer) {
     launch();
     advance(2);
     auto& engine = controller().engine();
-    ASSERT_EQ(engine.session->windows.size(), 3u);
+    ASSERT_EQ(engine.session->windows().size(), 3u);
     controller().swipeTracker->onScroll(0.5, 0.0);
     const auto gesture = engine.pointerGestures().scrollingStrip();
     ASSERT_TRUE(gesture.has_value());

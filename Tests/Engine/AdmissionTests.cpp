@@ -48,9 +48,9 @@ TEST_F(AdmissionTests, RefusesOtherRolesSubrolesAndWindowsAlreadyManaged) {
     EXPECT_FALSE(managed(sheetWindow));
     EXPECT_FALSE(managed(popoverWindow));
     ASSERT_TRUE(managed(notes));
-    const auto windows = session().windows.size();
+    const auto windows = session().windows().size();
     EXPECT_FALSE(admit(notes));
-    EXPECT_EQ(session().windows.size(), windows);
+    EXPECT_EQ(session().windows().size(), windows);
     // Nothing of this process is ever managed, whatever it is.
     EXPECT_FALSE(engine().windowAdmission().registerWindow(AccessibilityElement{desktop.windowElement(notes)},
                                          services().workspace->currentProcessIdentifier()));
@@ -281,8 +281,8 @@ TEST_F(AdmissionTests, StartReadsTheWindowListOnceForAllItsWindows) {
     const auto before = desktop.windowListQueryCount();
     start();
     EXPECT_LE(desktop.windowListQueryCount() - before, 3u);
-    EXPECT_EQ(session().windows.size(), 20u);
-    for (const auto& [identifier, window] : session().windows) EXPECT_TRUE(window->windowNumber);
+    EXPECT_EQ(session().windows().size(), 20u);
+    for (const auto& [identifier, window] : session().windows()) EXPECT_TRUE(window->windowNumber);
 }
 
 // Found by the random runs: a minimised window is off screen, so the window on screen at the
@@ -308,11 +308,11 @@ TEST_F(AdmissionTests, NoIdentifierIsGivenTwiceEvenWhenTheyRunOut) {
     for (int index = 0; index < 3; ++index) open(editor, "Window", Rect(10 + index * 5, 40, 400, 300));
     engine().windowAdmission().skipWindowIdentifiersTo(UINT32_MAX - 1);
     start();
-    ASSERT_EQ(session().windows.size(), 1u);
-    EXPECT_EQ(session().windows.begin()->first, WindowIdentifier(UINT32_MAX - 1));
+    ASSERT_EQ(session().windows().size(), 1u);
+    EXPECT_EQ(session().windows().begin()->first, WindowIdentifier(UINT32_MAX - 1));
     EXPECT_EQ(engine().windowAdmission().nextWindowIdentifier(), UINT32_MAX);
     advance(2);
-    EXPECT_EQ(session().windows.size(), 1u);
+    EXPECT_EQ(session().windows().size(), 1u);
     const auto messages = loggedMessages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(),
                          "Window identifiers are exhausted; no further windows are managed"),

@@ -426,7 +426,7 @@ private:
     // ---- Clients through the engine ----
     std::vector<WindowIdentifier> managedIdentifiers() {
         std::vector<WindowIdentifier> identifiers;
-        for (const auto& [identifier, window] : scene_.session().windows) identifiers.push_back(identifier);
+        for (const auto& [identifier, window] : scene_.session().windows()) identifiers.push_back(identifier);
         // Now and then one that is not managed.
         identifiers.push_back(WindowIdentifier(9999));
         return identifiers;

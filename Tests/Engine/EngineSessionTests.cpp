@@ -79,7 +79,7 @@ TEST_F(EngineSessionTests, WindowsAreFoundByTheirProcessUntilRemoved) {
 
     session->removeWindow(*third);
     EXPECT_EQ(session->windowsOfProcess(10), (std::set{WindowIdentifier(1)}));
-    session->removeWindow(*session->windows.at(WindowIdentifier(2)));
+    session->removeWindow(*session->windows().at(WindowIdentifier(2)));
     EXPECT_TRUE(session->windowsOfProcess(20).empty());
     EXPECT_TRUE(session->lookupsMatchWindows());
 }
@@ -91,9 +91,9 @@ TEST_F(EngineSessionTests, RemovingAnOutdatedRecordLeavesTheWindowThatReplacedIt
     session->removeWindow(*outdated);
     session->addWindow(windowRecord(2, 10, 101));
     session->removeWindow(*outdated);
-    EXPECT_EQ(session->identifiersByElement.at(outdated->element), WindowIdentifier(2));
+    EXPECT_EQ(session->identifiersByElement().at(outdated->element), WindowIdentifier(2));
     EXPECT_EQ(session->windowsOfProcess(10), (std::set{WindowIdentifier(2)}));
-    EXPECT_EQ(session->windows.size(), 1u);
+    EXPECT_EQ(session->windows().size(), 1u);
     EXPECT_TRUE(session->lookupsMatchWindows());
 }
 
@@ -102,7 +102,7 @@ TEST_F(EngineSessionTests, RemovingAnOutdatedRecordLeavesTheWindowThatReplacedIt
 TEST_F(EngineSessionTests, ViolatedInvariantsNameWhatIsBroken) {
     const StripKey key{"D1", 1, 0};
     const std::set<std::string> connected{"D1"};
-    const auto tiled = [] (EngineSession& s) -> ManagedWindow& { return *s.windows.at(WindowIdentifier(1)); };
+    const auto tiled = [] (EngineSession& s) -> ManagedWindow& { return *s.windows().at(WindowIdentifier(1)); };
     // The membership's, which the session is checked against.
     std::vector<Vacancy> vacancies;
     struct Case {
@@ -124,7 +124,7 @@ TEST_F(EngineSessionTests, ViolatedInvariantsNameWhatIsBroken) {
          },
          {}},
         {"a vacancy of a managed window",
-         [&](EngineSession& s) { vacancies.push_back({s.windows.at(WindowIdentifier(2)), Rect(0, 0, 100, 100)}); },
+         [&](EngineSession& s) { vacancies.push_back({s.windows().at(WindowIdentifier(2)), Rect(0, 0, 100, 100)}); },
          {"The window 2 left a vacancy but is still managed."}},
         {"a tiled background tab", [&](EngineSession& s) { tiled(s).isBackgroundTab = true; },
          {"The window 1 is tiled and a background tab."}},
@@ -143,11 +143,12 @@ TEST_F(EngineSessionTests, ViolatedInvariantsNameWhatIsBroken) {
          {"The focus names the window 7, which is neither managed nor closing."}},
         {"two windows with one number",
          [](EngineSession& s) {
-             s.windows.at(WindowIdentifier(1))->windowNumber = 40;
-             s.windows.at(WindowIdentifier(2))->windowNumber = 40;
+             s.windows().at(WindowIdentifier(1))->windowNumber = 40;
+             s.windows().at(WindowIdentifier(2))->windowNumber = 40;
          },
          {"The window 1 and the window 2 share the window number 40."}},
-        {"a stale element lookup", [](EngineSession& s) { s.identifiersByElement.clear(); },
+        {"a stale element lookup",
+         [](EngineSession& s) { s.addWindow(windowRecord(3, 10, 101)); },
          {"The lookups by element and by process disagree with the window table."}},
         {"a broken strip",
          [&](EngineSession& s) { s.strips.edit(key, [](Strip& strip) { strip.focusedColumnIndex = 4; return true; }); },

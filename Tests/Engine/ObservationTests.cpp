@@ -66,7 +66,7 @@ TEST_F(ObservationTests, ADestroyedWindowIsForgotten) {
     const auto record = managed(notes);
     desktop.closeWindow(notes);
     settle();
-    EXPECT_EQ(session().windows.count(record->identifier), 0u);
+    EXPECT_EQ(session().windows().count(record->identifier), 0u);
     advance(StripMembership::vacancyGracePeriod);  // its place is held that long
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
 }
@@ -131,9 +131,9 @@ TEST_F(ObservationTests, ReconciliationForgetsAWindowWhoseClosingWentUnreported)
     const auto record = managed(notes);
     desktop.closeWindow(notes);
     settle();
-    EXPECT_EQ(session().windows.count(record->identifier), 1u);
+    EXPECT_EQ(session().windows().count(record->identifier), 1u);
     advance(2);
-    EXPECT_EQ(session().windows.count(record->identifier), 0u);
+    EXPECT_EQ(session().windows().count(record->identifier), 0u);
     advance(StripMembership::vacancyGracePeriod);
     EXPECT_EQ(activeColumns(), (Columns{{drafts}}));
 }
@@ -187,7 +187,7 @@ TEST_F(ObservationTests, ATerminatedApplicationIsForgotten) {
     start();
     desktop.terminateApplication(editor);
     settle();
-    EXPECT_TRUE(session().windows.empty());
+    EXPECT_TRUE(session().windows().empty());
     EXPECT_TRUE(observation().observedApplications().empty());
     advance(StripMembership::vacancyGracePeriod);
     EXPECT_TRUE(activeColumns().empty());
@@ -226,7 +226,7 @@ TEST_F(ObservationTests, AReconciliationAnswerForAnApplicationNoLongerObservedIs
     observation().forget(editor);
     requests.release();
     settle();
-    EXPECT_TRUE(session().windows.empty());
+    EXPECT_TRUE(session().windows().empty());
     EXPECT_TRUE(observation().applicationsBeingReconciled().empty());
 }
 
@@ -277,11 +277,11 @@ TEST_F(ObservationTests, AReconciliationAnswerAfterAStopIsDropped) {
     advance(2);
     engine().stop();
     start();
-    const auto windows = session().windows.size();
+    const auto windows = session().windows().size();
     queue(editor).release();
     settle();
     EXPECT_TRUE(observation().applicationsBeingReconciled().empty());
-    EXPECT_EQ(session().windows.size(), windows);
+    EXPECT_EQ(session().windows().size(), windows);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(StartAndStopTests, StartAndStopAreHarmlessTwice) {
     EXPECT_EQ(changes, 2);
     EXPECT_NE(engine().session, firstSession);
     EXPECT_TRUE(firstSession->hasEnded());
-    EXPECT_TRUE(session().windows.empty());
+    EXPECT_TRUE(session().windows().empty());
     EXPECT_EQ(loggedMessages(), (std::vector<std::string>{"Engine started", "Engine stopped"}));
 }
 
@@ -111,7 +111,7 @@ TEST_F(StartAndStopTests, WithoutTheAccessibilityPermissionStartDoesNothing) {
     start();
     EXPECT_FALSE(engine().isRunning);
     EXPECT_EQ(changes, 0);
-    EXPECT_TRUE(session().windows.empty());
+    EXPECT_TRUE(session().windows().empty());
     EXPECT_TRUE(loggedMessages().empty());
 }
 
@@ -128,8 +128,8 @@ TEST_F(StartAndStopTests, StopReleasesEverythingTheSessionInstalled) {
     desktop.closeWindow(notes);
     open(editor, "Later", Rect(100, 100, 600, 500));
     advance(30);
-    EXPECT_TRUE(session().windows.empty());
-    EXPECT_TRUE(old->windows.size() == 3);
+    EXPECT_TRUE(session().windows().empty());
+    EXPECT_TRUE(old->windows().size() == 3);
 }
 
 TEST_F(StartAndStopTests, NothingTheEngineHandedOutReachesItOnceItIsGone) {
@@ -154,7 +154,7 @@ TEST_F(StartAndStopTests, IdentifiersGoOnAfterARestart) {
     ASSERT_TRUE(first && identifier(notes));
     EXPECT_GT(identifier(notes)->rawValue, first->rawValue);
     std::set<WindowIdentifier> identifiers;
-    for (const auto& [identifier, window] : session().windows) identifiers.insert(identifier);
+    for (const auto& [identifier, window] : session().windows()) identifiers.insert(identifier);
     EXPECT_GT(identifiers.begin()->rawValue, 3u);
 }
 

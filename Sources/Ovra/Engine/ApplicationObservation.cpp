@@ -123,7 +123,7 @@ void ApplicationObservation::handle(const std::string& notification, const Acces
     if (!isMiniaturization && engine_.stripMembership().isApplicationInTransition(processIdentifier)) return;
 
     auto updateMembershipOfApplication = [this, processIdentifier] {
-        for (const auto& [identifier, window] : std::map(engine_.session->windows)) {
+        for (const auto& [identifier, window] : std::map(engine_.session->windows())) {
             if (window->processIdentifier == processIdentifier) engine_.stripMembership().updateMembership(*window, std::nullopt);
         }
     };
@@ -181,7 +181,7 @@ void ApplicationObservation::reconcile() {
         if (!applicationsBeingReconciled_.insert(processIdentifier).second) continue;
 
         std::vector<std::pair<WindowIdentifier, AccessibilityElement>> known;
-        for (const auto& [identifier, window] : engine_.session->windows) {
+        for (const auto& [identifier, window] : engine_.session->windows()) {
             if (window->processIdentifier == processIdentifier) known.emplace_back(identifier, window->element);
         }
         const AccessibilityElement application = observer->application();
@@ -269,7 +269,7 @@ void ApplicationObservation::forget(std::int32_t processIdentifier) {
     observers_.erase(processIdentifier);
     applicationsAwaitingObservation_.erase(processIdentifier);
     std::vector<std::shared_ptr<ManagedWindow>> windows;
-    for (const auto& [identifier, window] : engine_.session->windows) {
+    for (const auto& [identifier, window] : engine_.session->windows()) {
         if (window->processIdentifier == processIdentifier) windows.push_back(window);
     }
     if (windows.empty()) return;

@@ -48,7 +48,7 @@ void ArchiveRestoration::scheduleArchive() {
 void ArchiveRestoration::archiveLayout() {
     if (!engine_.isRunning) return;
     const auto& session = *engine_.session;
-    const LayoutArchive archive(session.strips.stripsByKey(), session.windows, pendingArchivedWindows_,
+    const LayoutArchive archive(session.strips.stripsByKey(), session.windows(), pendingArchivedWindows_,
                                 LayoutArchive::date(engine_.services.clock->wallTime()),
                                 ColumnWidth::proportion(engine_.configuration().defaultColumnProportion));
     archive.save(archiveFile_);
@@ -96,7 +96,7 @@ void ArchiveRestoration::restoreArchivedLayout() {
     };
     std::map<StripKey, Target> targets;
     const auto& onScreen = engine_.windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
-    for (const auto& [identifier, window] : std::map(engine_.session->windows)) {
+    for (const auto& [identifier, window] : std::map(engine_.session->windows())) {
         if (!engine_.stripMembership().belongsInStrip(*window, std::nullopt)) continue;
         if (!window->windowNumber || !onScreen.count(*window->windowNumber)) continue;
         const auto frame = window->element.frame();

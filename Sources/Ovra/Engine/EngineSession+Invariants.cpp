@@ -31,16 +31,16 @@ std::vector<std::string> EngineSession::violatedInvariants(const std::set<std::s
     for (const auto& vacancy : vacancies) {
         if (!vacancy.window) continue;
         closing.insert(vacancy.window->identifier);
-        const auto managed = windows.find(vacancy.window->identifier);
-        if (managed != windows.end() && managed->second == vacancy.window) {
+        const auto managed = windows_.find(vacancy.window->identifier);
+        if (managed != windows_.end() && managed->second == vacancy.window) {
             violations.push_back(sentence(windowName(vacancy.window->identifier)) +
                                  " left a vacancy but is still managed.");
         }
     }
-    const auto hasPlace = [&](WindowIdentifier window) { return windows.count(window) || closing.count(window); };
+    const auto hasPlace = [&](WindowIdentifier window) { return windows_.count(window) || closing.count(window); };
 
     std::map<std::uint32_t, WindowIdentifier> numbers;
-    for (const auto& [identifier, window] : windows) {
+    for (const auto& [identifier, window] : windows_) {
         if (!window || window->identifier != identifier) {
             violations.push_back("The window table holds another record under " + windowName(identifier) + ".");
             continue;
@@ -62,8 +62,8 @@ std::vector<std::string> EngineSession::violatedInvariants(const std::set<std::s
             violations.push_back(sentence(stripName(key)) + " lies on a display that is not connected.");
         }
         for (const auto identifier : strip.windows()) {
-            const auto managed = windows.find(identifier);
-            if (managed == windows.end()) {
+            const auto managed = windows_.find(identifier);
+            if (managed == windows_.end()) {
                 if (!closing.count(identifier)) {
                     violations.push_back(sentence(stripName(key)) + " holds " + windowName(identifier) +
                                          ", which is neither managed nor closing.");

@@ -27,27 +27,27 @@ void EngineSession::end() {
 }
 
 void EngineSession::addWindow(const std::shared_ptr<ManagedWindow>& window) {
-    if (const auto replaced = windows.find(window->identifier); replaced != windows.end()) {
+    if (const auto replaced = windows_.find(window->identifier); replaced != windows_.end()) {
         removeWindow(*replaced->second);
     }
-    windows.insert_or_assign(window->identifier, window);
-    identifiersByElement.insert_or_assign(window->element, window->identifier);
+    windows_.insert_or_assign(window->identifier, window);
+    identifiersByElement_.insert_or_assign(window->element, window->identifier);
     windowsByProcess_[window->processIdentifier].insert(window->identifier);
 }
 
 void EngineSession::removeWindow(const ManagedWindow& window) {
-    const auto found = windows.find(window.identifier);
-    if (found == windows.end() || found->second.get() != &window) return;
+    const auto found = windows_.find(window.identifier);
+    if (found == windows_.end() || found->second.get() != &window) return;
     // The map may hold the last reference to the record: it goes last.
-    if (const auto entry = identifiersByElement.find(window.element);
-        entry != identifiersByElement.end() && entry->second == window.identifier) {
-        identifiersByElement.erase(entry);
+    if (const auto entry = identifiersByElement_.find(window.element);
+        entry != identifiersByElement_.end() && entry->second == window.identifier) {
+        identifiersByElement_.erase(entry);
     }
     if (const auto siblings = windowsByProcess_.find(window.processIdentifier); siblings != windowsByProcess_.end()) {
         siblings->second.erase(window.identifier);
         if (siblings->second.empty()) windowsByProcess_.erase(siblings);
     }
-    windows.erase(found);
+    windows_.erase(found);
 }
 
 const std::set<WindowIdentifier>& EngineSession::windowsOfProcess(std::int32_t processIdentifier) const {
@@ -59,13 +59,13 @@ const std::set<WindowIdentifier>& EngineSession::windowsOfProcess(std::int32_t p
 bool EngineSession::lookupsMatchWindows() const {
     std::map<std::int32_t, std::set<WindowIdentifier>> byProcess;
     std::size_t elements = 0;
-    for (const auto& [identifier, window] : windows) {
+    for (const auto& [identifier, window] : windows_) {
         byProcess[window->processIdentifier].insert(identifier);
-        const auto entry = identifiersByElement.find(window->element);
-        if (entry == identifiersByElement.end() || entry->second != identifier) return false;
+        const auto entry = identifiersByElement_.find(window->element);
+        if (entry == identifiersByElement_.end() || entry->second != identifier) return false;
         ++elements;
     }
-    return byProcess == windowsByProcess_ && elements == identifiersByElement.size();
+    return byProcess == windowsByProcess_ && elements == identifiersByElement_.size();
 }
 
 }  // namespace ovra

@@ -38,10 +38,12 @@ public:
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
 
-    // These two change only through `addWindow` and `removeWindow`, which keep the lookup by
-    // process in step with them.
-    std::map<WindowIdentifier, std::shared_ptr<ManagedWindow>> windows;
-    std::unordered_map<AccessibilityElement, WindowIdentifier> identifiersByElement;
+    // The managed windows and their lookup by element. They change only through `addWindow` and
+    // `removeWindow`, which keep the lookup by process in step with them.
+    const std::map<WindowIdentifier, std::shared_ptr<ManagedWindow>>& windows() const { return windows_; }
+    const std::unordered_map<AccessibilityElement, WindowIdentifier>& identifiersByElement() const {
+        return identifiersByElement_;
+    }
     StripRegistry<StripKey> strips;
     FocusTracker focus;
     bool revealsMinimapOnNextLayout = false;
@@ -80,6 +82,8 @@ public:
 
 private:
     platform::RunLoop& runLoop_;
+    std::map<WindowIdentifier, std::shared_ptr<ManagedWindow>> windows_;
+    std::unordered_map<AccessibilityElement, WindowIdentifier> identifiersByElement_;
     std::map<UUID, std::shared_ptr<platform::Cancellable>> deferredWork_;
     // Never holds an empty set.
     std::map<std::int32_t, std::set<WindowIdentifier>> windowsByProcess_;

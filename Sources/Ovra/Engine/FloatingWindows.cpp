@@ -38,12 +38,12 @@ void FloatingWindows::end() {
 }
 
 std::vector<std::string> FloatingWindows::violatedInvariants() const {
-    if (!lastFocusedFloatingWindow_ || engine_.session->windows.count(*lastFocusedFloatingWindow_)) return {};
+    if (!lastFocusedFloatingWindow_ || engine_.session->windows().count(*lastFocusedFloatingWindow_)) return {};
     return {"The last focused floating window " + lastFocusedFloatingWindow_->description() + " is not managed."};
 }
 
 void FloatingWindows::forget(WindowIdentifier window) {
-    for (auto& [identifier, other] : engine_.session->windows) {
+    for (auto& [identifier, other] : engine_.session->windows()) {
         if (other->coveredWindows) other->coveredWindows->erase(window);
     }
     if (lastFocusedFloatingWindow_ == window) lastFocusedFloatingWindow_.reset();
@@ -115,7 +115,7 @@ std::shared_ptr<ManagedWindow> FloatingWindows::floatingWindowToFocus() const {
     const auto currentDisplay = key ? engine_.display(*key) : std::nullopt;
 
     std::vector<std::shared_ptr<ManagedWindow>> candidates;
-    for (const auto& [identifier, window] : engine_.session->windows) {
+    for (const auto& [identifier, window] : engine_.session->windows()) {
         if (!isFloatingWindow(*window) || !window->windowNumber) continue;
         if (std::find(onScreen.begin(), onScreen.end(), *window->windowNumber) == onScreen.end()) continue;
         if (currentDisplay) {
@@ -158,7 +158,7 @@ void FloatingWindows::scheduleStackingArrangement() {
 
 void FloatingWindows::arrangeStacking() {
     if (!engine_.isRunning || !engine_.preferences().keepsFloatingWindowsAbove) return;
-    const bool anyFloating = std::any_of(engine_.session->windows.begin(), engine_.session->windows.end(),
+    const bool anyFloating = std::any_of(engine_.session->windows().begin(), engine_.session->windows().end(),
                                          [&](const auto& entry) { return isFloatingWindow(*entry.second); });
     if (!anyFloating) return;
     const auto floating = floatingWindowsOnScreen();
@@ -189,7 +189,7 @@ std::vector<FloatingWindows::FloatingWindowOnScreen> FloatingWindows::floatingWi
         if (window.isOnScreen) onScreen.push_back(std::move(window));
     }
     std::vector<std::pair<std::size_t, FloatingWindowOnScreen>> found;
-    for (const auto& [identifier, window] : engine_.session->windows) {
+    for (const auto& [identifier, window] : engine_.session->windows()) {
         if (!isFloatingWindow(*window) || !window->windowNumber) continue;
         const std::uint32_t number = *window->windowNumber;
         const auto entry = std::find_if(onScreen.begin(), onScreen.end(),

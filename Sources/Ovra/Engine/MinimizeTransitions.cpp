@@ -121,7 +121,7 @@ void MinimizeTransitions::cancelExpectedRestoreIfAbandoned(Point pointer) {
 
 std::shared_ptr<ManagedWindow> MinimizeTransitions::tiledWindowWithTitleBarControls(Point point) const {
     const auto active = engine_.activeStripKeys();
-    for (const auto& [identifier, window] : engine_.session->windows) {
+    for (const auto& [identifier, window] : engine_.session->windows()) {
         const auto key = engine_.session->strips.key(identifier);
         if (!key || std::find(active.begin(), active.end(), *key) == active.end()) continue;
         // The frame the engine last sent, not a fresh read of the window.
@@ -138,7 +138,7 @@ std::shared_ptr<ManagedWindow> MinimizeTransitions::minimizedWindowForDockItem(P
     if (item.subrole() != minimizedWindowDockItemSubrole) return nullptr;
 
     std::vector<std::shared_ptr<ManagedWindow>> candidates;
-    for (const auto& [identifier, window] : engine_.session->windows) {
+    for (const auto& [identifier, window] : engine_.session->windows()) {
         if (isRestorable(*window)) candidates.push_back(window);
     }
     const auto title = item.title();
@@ -185,7 +185,7 @@ void MinimizeTransitions::beginRestoring(ManagedWindow& window) {
 
     // Still in the Dock: its application's windows jump to their places now, while the
     // application is not yet in transition and still takes frames.
-    for (const auto& [identifier, other] : engine_.session->windows) {
+    for (const auto& [identifier, other] : engine_.session->windows()) {
         if (other->processIdentifier != window.processIdentifier) continue;
         const Point displacement = engine_.animator().displacement(identifier);
         if (engine_.animator().isGliding(identifier) && std::abs(displacement.x) < 1 &&
@@ -200,7 +200,7 @@ void MinimizeTransitions::beginRestoring(ManagedWindow& window) {
 
 void MinimizeTransitions::watchForRestores() {
     if (!engine_.isRunning || restoreWatch_) return;
-    const auto& windows = engine_.session->windows;
+    const auto& windows = engine_.session->windows();
     const bool anyRestorable = std::any_of(windows.begin(), windows.end(),
                                            [&](const auto& entry) { return isRestorable(*entry.second); });
     if (!anyRestorable) return;
@@ -217,7 +217,7 @@ void MinimizeTransitions::checkRestores(double deadline) {
         return;
     }
     const auto onScreen = engine_.windowServer.onScreenWindowNumbers(WindowServer::Reading::fresh);
-    for (const auto& [identifier, window] : std::map(engine_.session->windows)) {
+    for (const auto& [identifier, window] : std::map(engine_.session->windows())) {
         if (!isRestorable(*window) || !window->windowNumber) continue;
         if (onScreen.count(*window->windowNumber)) beginRestoring(*window);
     }
@@ -236,7 +236,7 @@ void MinimizeTransitions::transitionDidEnd(const AccessibilityElement& element, 
 }
 
 void MinimizeTransitions::prepareMinimizedWindows() {
-    for (const auto& [identifier, window] : engine_.session->windows) {
+    for (const auto& [identifier, window] : engine_.session->windows()) {
         if (!isRestorable(*window)) continue;
         if (engine_.stripMembership().isApplicationInTransition(window->processIdentifier)) continue;
         const auto target = placeOnStrip(*window);

@@ -96,7 +96,7 @@ void SpacesAndDisplays::refreshActiveSpaces() {
 void SpacesAndDisplays::adoptActiveSpace() {
     if (!engine_.isRunning) return;
     refreshActiveSpaces();
-    for (const auto& [identifier, window] : engine_.session->windows) window->appliedFrame.reset();
+    for (const auto& [identifier, window] : engine_.session->windows()) window->appliedFrame.reset();
     engine_.applicationObservation().reconcile();
     engine_.focusDidChange(std::nullopt);
     engine_.layout(LayoutAnimation::immediate);
@@ -116,7 +116,7 @@ void SpacesAndDisplays::displaysDidChange() {
     returnWindowsToReconnectedDisplays();
     redistributeWindowsFromUnavailableDisplays();
     forgetAcceptedWidths();
-    for (const auto& [identifier, window] : engine_.session->windows) window->appliedFrame.reset();
+    for (const auto& [identifier, window] : engine_.session->windows()) window->appliedFrame.reset();
     engine_.revealFocusedColumns();
     engine_.layout(LayoutAnimation::immediate);
 }

@@ -101,7 +101,7 @@ std::shared_ptr<ManagedWindow> TabGroups::visibleTab(const ManagedWindow& window
     if (!window.tabGroup) return nullptr;
     // Reading the list only refreshes its cache, which is no change of the engine.
     const auto& onScreen = engine_.windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
-    for (const auto& [identifier, other] : engine_.session->windows) {
+    for (const auto& [identifier, other] : engine_.session->windows()) {
         if (other.get() == &window || other->tabGroup != window.tabGroup || engine_.isTiled(*other)) continue;
         if (other->windowNumber && onScreen.count(*other->windowNumber)) return other;
     }

@@ -151,7 +151,7 @@ bool WindowAdmission::isShownSiblingTab(const ManagedWindow& window, const std::
 
 std::set<std::uint32_t> WindowAdmission::windowNumbersInUse() const {
     std::set<std::uint32_t> numbers;
-    for (const auto& [identifier, window] : engine_.session->windows) {
+    for (const auto& [identifier, window] : engine_.session->windows()) {
         if (window->windowNumber) numbers.insert(*window->windowNumber);
     }
     return numbers;
@@ -179,7 +179,7 @@ void WindowAdmission::retryWindowNumber(ManagedWindow& window, int attempt) {
 
 void WindowAdmission::resolveMissingWindowNumbers() {
     std::vector<std::shared_ptr<ManagedWindow>> candidates;
-    for (const auto& [identifier, window] : engine_.session->windows) {
+    for (const auto& [identifier, window] : engine_.session->windows()) {
         if (!window->windowNumber && !engine_.stripMembership().isApplicationInTransition(window->processIdentifier)) {
             candidates.push_back(window);
         }

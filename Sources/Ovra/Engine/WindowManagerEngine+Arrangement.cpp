@@ -130,7 +130,7 @@ LayoutRequest WindowManagerEngine::substitutingVisibleTabs(const LayoutRequest& 
     auto visible = [&](WindowIdentifier identifier) {
         const auto window = managedWindow(identifier);
         if (!window || !window->isBackgroundTab || !window->tabGroup) return identifier;
-        for (const auto& [candidate, other] : session->windows) {
+        for (const auto& [candidate, other] : session->windows()) {
             if (other->tabGroup == window->tabGroup && !other->isBackgroundTab && isTiled(*other)) return candidate;
         }
         return identifier;

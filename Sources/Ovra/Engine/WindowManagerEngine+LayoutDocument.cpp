@@ -28,7 +28,7 @@ LayoutDocument::Window WindowManagerEngine::windowReport(const ManagedWindow& wi
 LayoutDocument WindowManagerEngine::layoutDocument(const std::optional<std::set<StripKey>>& strips,
                                                    bool includesFrames) {
     std::vector<const ManagedWindow*> loose;
-    for (const auto& [identifier, window] : session->windows) {
+    for (const auto& [identifier, window] : session->windows()) {
         if (!isTiled(*window) && !window->isBackgroundTab) loose.push_back(window.get());
     }
 

@@ -47,8 +47,8 @@ void WindowManagerEngine::layout(LayoutAnimation animation) {
 }
 
 ManagedWindow* WindowManagerEngine::windowRecord(WindowIdentifier identifier) const {
-    const auto found = session->windows.find(identifier);
-    return found == session->windows.end() ? nullptr : found->second.get();
+    const auto found = session->windows().find(identifier);
+    return found == session->windows().end() ? nullptr : found->second.get();
 }
 
 const Display* WindowManagerEngine::connectedDisplay(const StripKey& key) const {
@@ -186,7 +186,7 @@ Rect WindowManagerEngine::presentedFrame(const Rect& frame, const Display& displ
 std::set<std::int32_t> WindowManagerEngine::applicationsInTransition() const {
     std::set<std::int32_t> result;
     const double current = now();
-    for (const auto& [identifier, window] : session->windows) {
+    for (const auto& [identifier, window] : session->windows()) {
         if (window->transition && window->transition->deadline > current) result.insert(window->processIdentifier);
     }
     return result;

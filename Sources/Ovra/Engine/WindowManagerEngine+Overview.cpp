@@ -21,7 +21,7 @@ void WindowManagerEngine::toggleOverview() {
     const SpaceOrder order = foundOrder ? *foundOrder : SpaceOrder();
 
     std::vector<std::shared_ptr<ManagedWindow>> fullScreen;
-    for (const auto& [identifier, window] : session->windows) {
+    for (const auto& [identifier, window] : session->windows()) {
         if (window->fullScreenSpace && window->fullScreenSpace->displayUUID == shownOn->uuid) {
             fullScreen.push_back(window);
         }

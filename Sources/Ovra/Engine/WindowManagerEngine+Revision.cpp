@@ -23,7 +23,7 @@ LayoutFingerprint WindowManagerEngine::layoutFingerprint() const {
         for (Column& column : columns) column.acceptedWidth.reset();
         fingerprint.columns.emplace(key, std::move(columns));
     }
-    for (const auto& [identifier, window] : session->windows) {
+    for (const auto& [identifier, window] : session->windows()) {
         if (!isTiled(*window) && isFloating(*window)) fingerprint.floating.insert(identifier);
     }
     return fingerprint;
@@ -41,7 +41,7 @@ std::vector<std::shared_ptr<ManagedWindow>> WindowManagerEngine::windows(const s
     }
 
     std::vector<std::shared_ptr<ManagedWindow>> found;
-    for (const auto& [identifier, window] : session->windows) {
+    for (const auto& [identifier, window] : session->windows()) {
         std::vector<std::string> parts;
         if (const auto application = runningApplication(window->processIdentifier);
             application && application->localizedName) {

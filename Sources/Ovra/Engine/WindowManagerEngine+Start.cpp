@@ -41,7 +41,7 @@ void WindowManagerEngine::start() {
     archiveRestoration_.restoreArchivedLayout();
     stripMembership_.setDefersInsertion(false);
     session->strips.startBatchingInsertions();
-    for (const auto& [identifier, window] : std::map(session->windows)) {
+    for (const auto& [identifier, window] : std::map(session->windows())) {
         stripMembership_.updateMembership(*window, std::nullopt);
     }
     session->strips.finishBatchingInsertions();
@@ -108,11 +108,11 @@ LayoutConfiguration WindowManagerEngine::configuration() const {
 void WindowManagerEngine::preferencesDidChange() {
     if (!isRunning) return;
     applicationObservation_.observePointerMovement();
-    for (const auto& [identifier, window] : std::map(session->windows)) {
+    for (const auto& [identifier, window] : std::map(session->windows())) {
         stripMembership_.updateMembership(*window, std::nullopt);
     }
     spacesAndDisplays_.forgetAcceptedWidths();
-    for (const auto& [identifier, window] : session->windows) window->appliedFrame.reset();
+    for (const auto& [identifier, window] : session->windows()) window->appliedFrame.reset();
     revealFocusedColumns();
     layout(LayoutAnimation::immediate);
 }

@@ -90,14 +90,14 @@ bool WindowManagerEngine::isFloating(const ManagedWindow& window) const {
 }
 
 std::shared_ptr<ManagedWindow> WindowManagerEngine::managedWindow(const AccessibilityElement& element) const {
-    const auto found = session->identifiersByElement.find(element);
-    if (found == session->identifiersByElement.end()) return nullptr;
+    const auto found = session->identifiersByElement().find(element);
+    if (found == session->identifiersByElement().end()) return nullptr;
     return managedWindow(found->second);
 }
 
 std::shared_ptr<ManagedWindow> WindowManagerEngine::managedWindow(WindowIdentifier identifier) const {
-    const auto found = session->windows.find(identifier);
-    return found == session->windows.end() ? nullptr : found->second;
+    const auto found = session->windows().find(identifier);
+    return found == session->windows().end() ? nullptr : found->second;
 }
 
 }  // namespace ovra

@@ -164,7 +164,7 @@ std::map<int, int> Workspaces::compact(const SpaceKey& space) {
         return moved;
     });
     engine_.pointerGestures().followRenumbering(follow);
-    for (auto& [identifier, window] : engine_.session->windows) {
+    for (auto& [identifier, window] : engine_.session->windows()) {
         if (window->lastPlace) follow(window->lastPlace->key);
         if (window->shownOrigin) follow(window->shownOrigin->key);
     }

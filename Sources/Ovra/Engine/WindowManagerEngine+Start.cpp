@@ -58,16 +58,7 @@ void WindowManagerEngine::stop() {
     isRunning = false;
     services.log->append("Engine stopped");
     returnWindowsToView();
-    session->end();
-    measurement_.end();
-    workspaces_.end();
-    spacesAndDisplays_.end();
-    applicationObservation_.end();
-    stripMembership_.end();
-    minimizeTransitions_.end();
-    floatingWindows_.end();
-    archiveRestoration_.end();
-    pointerGestures_.end();
+    endSession();
     session = std::make_shared<EngineSession>(services.mainRunLoop);
     resetAnimator();
     hideOverlaysAndOverview();

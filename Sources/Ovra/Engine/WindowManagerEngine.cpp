@@ -34,7 +34,14 @@ WindowManagerEngine::WindowManagerEngine(PreferencesStore& store, EngineServices
 WindowManagerEngine::~WindowManagerEngine() {
     lifetime_.end();
     preferencesSubscription_.cancel();
+    endSession();
+}
+
+void WindowManagerEngine::endSession() {
     session->end();
+    measurement_.end();
+    workspaces_.end();
+    spacesAndDisplays_.end();
     applicationObservation_.end();
     stripMembership_.end();
     minimizeTransitions_.end();

@@ -280,6 +280,8 @@ private:
 
     mutable FramePassBuffers frameBuffers_;
 
+    // Ends the session and what each concern keeps of it: nothing of it delivers afterwards.
+    void endSession();
     // Builds and wires the collaborators of the layout pass (animator, overlays, overview).
     void connectCollaborators();
     void connectOverlays();

@@ -95,8 +95,12 @@ TEST_F(X11ApplicationWindowsTests, TheGuidedStartIsAnOrdinaryWindowWhoseLessonTa
     run("xdotool", {"key", "alt+F4"});
     EXPECT_TRUE(waitFor([&] { return !windowTitled("Welcome to Ovra", 0.1); }, 5));
     command("focus-first");
-    ASSERT_TRUE(waitFor([&] { return activeWindow() == one.window || activeWindow() == two.window; }));
-    const xcb_window_t first = activeWindow();
+    // The window manager may have focused the other xterm as the guided start went: the first
+    // column's window is the one to wait for.
+    const auto titles = columnTitles();
+    ASSERT_EQ(titles.size(), 2u);
+    const xcb_window_t first = titles.front() == "one" ? one.window : two.window;
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == first; }));
     // Pressed again while the window's closing is still on its way to Ovra.
     EXPECT_TRUE(waitFor([&] {
         run("xdotool", {"key", "ctrl+alt+l"});

@@ -552,6 +552,9 @@ TEST(EnginePropertiesTests, RunsThatOnceBrokeTheEngineKeepEveryInvariant) {
          {17, 358, 560, 450, 523, 590, 552}, {268, 249, 590, 149, 573, 106, 263}, {21, 27, 46, 105, 604, 126, 151},
          {264, 368, 470, 205, 505, 282, 537}, {431, 439, 518, 562, 487, 98, 257}, {298, 25, 591, 436, 287, 485, 495},
          {383, 495, 450, 258, 445, 370, 122}, {335, 147, 176, 101, 451, 206, 290}},
+        // A client focused a tab in the background: its application kept it behind while making it
+        // its focused window, which took the shown tab's number away.
+        {{4, 8, 200, 69, 101, 69, 7}, {206, 210, 186, 91, 153, 167, 160}},
         // A new tab took the slot of a closed window on a display whose management had just gone off.
         {{90, 148, 283, 5, 58, 307, 302}, {148, 113, 312, 82, 75, 238, 265}, {266, 199, 205, 146, 42, 163, 102},
          {308, 89, 44, 189, 148, 111, 44}, {185, 229, 18, 308, 78, 243, 35}},

@@ -156,6 +156,24 @@ TEST_F(FocusAndTabsTests, FocusingAHiddenTabShowsItInTheGroupsPlace) {
     EXPECT_EQ(focusedWindow(), element(first));
 }
 
+TEST_F(FocusAndTabsTests, RaisingAHiddenTabOrMakingItMainThroughAccessibilityShowsIt) {
+    const auto first = addWindow("First tab", Rect(100, 100, 800, 600));
+    WindowSpec tab;
+    tab.title = "Second tab";
+    const auto second = desktop.addTab(first, tab);
+    ASSERT_FALSE(desktop.window(first)->isOnScreen);
+    EXPECT_EQ(element(first).performAction("AXRaise"), AXError::success);
+    EXPECT_TRUE(desktop.window(first)->isSelectedTab);
+    EXPECT_TRUE(desktop.window(first)->isOnScreen);
+    EXPECT_FALSE(desktop.window(second)->isOnScreen);
+
+    EXPECT_EQ(element(second).setAttributeValue("AXMain", AXValue::boolean(true)), AXError::success);
+    loop.runUntilIdle();
+    EXPECT_TRUE(desktop.window(second)->isOnScreen);
+    EXPECT_FALSE(desktop.window(first)->isOnScreen);
+    EXPECT_EQ(focusedWindow(), element(second)) << "the focused window is the shown tab";
+}
+
 TEST_F(FocusAndTabsTests, ClosingTheFocusedShownTabFocusesTheTabInItsPlace) {
     const auto first = addWindow("First tab", Rect(100, 100, 800, 600));
     WindowSpec tab;

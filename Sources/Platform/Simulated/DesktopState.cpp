@@ -822,6 +822,8 @@ AXError DesktopState::writeAttribute(const ElementRecord& record, const std::str
         auto main = value.asBoolean();
         if (!main) return AXError::illegalArgument;
         if (*main) {
+            // A tab in the background comes forward as its group's selected tab.
+            selectTab(*window, outbox);
             raise(window->number);
             if (ApplicationRecord* application = runningApplication(window->processIdentifier)) {
                 requestFocusedWindow(*application, window->number, outbox);
@@ -849,8 +851,9 @@ platform::AXSettableReply DesktopState::settable(const ElementRecord& record, co
     return {AXError::success, isSettable};
 }
 
-AXError DesktopState::performAction(const ElementRecord& record, const std::string& action, Outbox&) {
+AXError DesktopState::performAction(const ElementRecord& record, const std::string& action, Outbox& outbox) {
     if (record.kind != ElementKind::window || action != platform::AXAction::raise) return AXError::actionUnsupported;
+    if (WindowRecord* window = findWindow(record.window)) selectTab(*window, outbox);
     raise(record.window);
     return AXError::success;
 }

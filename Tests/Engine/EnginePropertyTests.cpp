@@ -558,6 +558,10 @@ TEST(EnginePropertiesTests, RunsThatOnceBrokeTheEngineKeepEveryInvariant) {
         // A new tab took the slot of a closed window on a display whose management had just gone off.
         {{90, 148, 283, 5, 58, 307, 302}, {148, 113, 312, 82, 75, 238, 265}, {266, 199, 205, 146, 42, 163, 102},
          {308, 89, 44, 189, 148, 111, 44}, {185, 229, 18, 308, 78, 243, 35}},
+        // Two tabs of one title, then a click on another window of their application: the hidden
+        // tab took the shown one's number.
+        {{28, 563, 58, 423, 630, 65, 693}, {456, 316, 476, 450, 613, 218, 564}, {264, 705, 273, 395, 1, 827, 118},
+         {388, 276, 642, 63, 678, 335, 573}, {264, 824, 297, 139, 71, 357, 768}, {345, 353, 607, 752, 284, 813, 711}},
     };
     for (const auto& steps : runs) {
         try {

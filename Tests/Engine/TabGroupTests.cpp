@@ -199,5 +199,22 @@ TEST_F(TabGroupTests, AHiddenTabOfTheShownTabsTitleLeavesItItsNumberAndTheSlot) 
     EXPECT_EQ(activeColumns(), (Columns{{first}, {other}}));
 }
 
+// Found by the random runs: two tabs of one title, while the application's focused window is
+// another of its windows. The hidden one must not take the shown one's number.
+TEST_F(TabGroupTests, TwoTabsOfOneTitleKeepTheirNumbersWhileAnotherWindowHasTheFocus) {
+    const auto music = launch("com.example.Music");
+    startAndSettle();
+    desktop.activateApplication(music);
+    settle();
+    const auto first = desktop.addTab(page, window("Tab", Rect()));
+    const auto second = desktop.addTab(page, window("Tab", Rect()));
+    desktop.focusWindow(other);
+    advance(9);
+    ASSERT_TRUE(managed(first) && managed(second));
+    EXPECT_EQ(managed(second)->windowNumber, second);
+    EXPECT_NE(managed(first)->windowNumber, second);
+    EXPECT_EQ(activeColumns(), (Columns{{second}, {other}}));
+}
+
 }  // namespace
 }  // namespace ovra::test

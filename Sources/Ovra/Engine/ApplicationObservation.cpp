@@ -117,6 +117,9 @@ void ApplicationObservation::observePointerMovement() {
 void ApplicationObservation::handle(const std::string& notification, const AccessibilityElement& element,
                                     std::int32_t processIdentifier) {
     if (!engine_.isRunning) return;
+    if (notification == AXNotification::focusedWindowChanged || notification == AXNotification::mainWindowChanged) {
+        engine_.tabGroups().noteFocusedWindow(element, processIdentifier);
+    }
     if (reconciliationInterval_ > firstReconciliationInterval) scheduleReconciliation(firstReconciliationInterval);
     const bool isMiniaturization = notification == AXNotification::windowMiniaturized ||
                                    notification == AXNotification::windowDeminiaturized;
@@ -266,6 +269,7 @@ void ApplicationObservation::reconcile(std::int32_t processIdentifier, const App
 
 void ApplicationObservation::forget(std::int32_t processIdentifier) {
     engine_.applicationRequests.remove(processIdentifier);
+    engine_.tabGroups().forget(processIdentifier);
     observers_.erase(processIdentifier);
     applicationsAwaitingObservation_.erase(processIdentifier);
     std::vector<std::shared_ptr<ManagedWindow>> windows;

@@ -13,6 +13,8 @@ constexpr double tabFrameTolerance = 1.0;
 constexpr double tabSiblingRecheckDelay = 0.05;
 // Re-checks stop once this many have been scheduled.
 constexpr int mostTabSiblingChecks = 6;
+// Enough to outlast a few clicks on the application's other windows.
+constexpr std::size_t rememberedFocusedWindows = 8;
 
 bool framesMatch(const Rect& a, const Rect& b, double tolerance = tabFrameTolerance) {
     return std::abs(a.minX() - b.minX()) <= tolerance && std::abs(a.minY() - b.minY()) <= tolerance &&
@@ -130,5 +132,32 @@ void TabGroups::noticeNewlyVisibleTab(const AccessibilityElement& element, std::
     if (window && engine_.session->focus.focusedWindow == window->identifier) return;
     engine_.focusDidChange(std::nullopt);
 }
+
+void TabGroups::noteFocusedWindow(const AccessibilityElement& element, std::int32_t processIdentifier) {
+    auto& recent = recentlyFocused_[processIdentifier];
+    std::erase(recent, element);
+    recent.insert(recent.begin(), element);
+    if (recent.size() > rememberedFocusedWindows) recent.pop_back();
+}
+
+std::optional<AccessibilityElement> TabGroups::shownTabAt(std::int32_t processIdentifier, const Rect& frame) const {
+    const auto isTabAt = [&](const AccessibilityElement& element) {
+        const auto elementFrame = element.frame();
+        return elementFrame && framesMatch(*elementFrame, frame) && element.hasTabGroup() && !element.isMinimized();
+    };
+    const auto focused =
+        AccessibilityElement::application(*engine_.services.accessibility, processIdentifier).focusedWindow();
+    if (focused && isTabAt(*focused)) return focused;
+    const auto recent = recentlyFocused_.find(processIdentifier);
+    if (recent == recentlyFocused_.end()) return std::nullopt;
+    for (const auto& element : recent->second) {
+        if (element != focused && isTabAt(element)) return element;
+    }
+    return std::nullopt;
+}
+
+void TabGroups::forget(std::int32_t processIdentifier) { recentlyFocused_.erase(processIdentifier); }
+
+void TabGroups::end() { recentlyFocused_.clear(); }
 
 }  // namespace ovra

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "Foundation/Geometry.hpp"
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
@@ -12,8 +15,8 @@ namespace ovra {
 class WindowManagerEngine;
 
 // Native tabs: each tab is a window of its own, but only the selected one is on screen, so all
-// tabs of a group share the one slot of the tab shown. Keeps no state of its own: the groups
-// are marked on the windows. Main thread only.
+// tabs of a group share the one slot of the tab shown. The groups are marked on the windows;
+// of its own it keeps only the windows each application focused last. Main thread only.
 class TabGroups {
 public:
     explicit TabGroups(WindowManagerEngine& engine);
@@ -33,11 +36,22 @@ public:
     // A tab brought forward moves onto its group's frame; the focus may have gone with it.
     void noticeNewlyVisibleTab(const AccessibilityElement& element, std::int32_t processIdentifier);
 
+    // The application reported this window as its focused or main window.
+    void noteFocusedWindow(const AccessibilityElement& element, std::int32_t processIdentifier);
+    // The tab shown at `frame` as far as focus tells it: the application's focused window when
+    // that is a tab there, or else the tab there that it focused last. Selecting a tab focuses
+    // it, so the last one focused is the one in front; none when no tab there was focused.
+    std::optional<AccessibilityElement> shownTabAt(std::int32_t processIdentifier, const Rect& frame) const;
+    void forget(std::int32_t processIdentifier);
+    void end();
+
 private:
     // The hidden-tab half of taking a sibling's place, after the vacancies.
     bool takePlaceOfHiddenTab(ManagedWindow& window, const Rect& frame);
 
     WindowManagerEngine& engine_;
+    // Most recent first, each window once, a few of them for each application.
+    std::map<std::int32_t, std::vector<AccessibilityElement>> recentlyFocused_;
 };
 
 }  // namespace ovra

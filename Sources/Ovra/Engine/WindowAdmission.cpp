@@ -134,19 +134,16 @@ bool WindowAdmission::isShownSiblingTab(const ManagedWindow& window, const std::
     if (entry == among.end()) return false;
     const bool titlesDiffer = title && !title->empty() && entry->title && !entry->title->empty() && *entry->title != *title;
     if (titlesDiffer) return window.element.hasTabGroup();
-    // Tabs of one title (two new tabs of a browser) only the application's focused window tells
-    // apart: it is always its group's shown tab. Asked only when a window of the application
-    // is hidden at that very frame, so that no admission pays for it otherwise.
+    // Tabs of one title (two new tabs of a browser) only focus tells apart: a tab comes forward
+    // focused. Asked only when a window of the application is hidden at that very frame, so
+    // that no admission pays for it otherwise.
     const bool hidesWindowThere = std::any_of(among.begin(), among.end(), [&](const WindowServerWindow& candidate) {
         return !candidate.isOnScreen && candidate.processIdentifier == entry->processIdentifier &&
                sameFrame(candidate.bounds, entry->bounds);
     });
     if (!hidesWindowThere || !window.element.hasTabGroup()) return false;
-    const auto shown =
-        AccessibilityElement::application(*engine_.services.accessibility, window.processIdentifier).focusedWindow();
-    if (!shown || *shown == window.element || !shown->hasTabGroup()) return false;
-    const auto shownFrame = shown->frame();
-    return shownFrame && sameFrame(*shownFrame, entry->bounds);
+    const auto shown = engine_.tabGroups().shownTabAt(window.processIdentifier, entry->bounds);
+    return shown && *shown != window.element;
 }
 
 std::set<std::uint32_t> WindowAdmission::windowNumbersInUse() const {

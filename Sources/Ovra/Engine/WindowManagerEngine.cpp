@@ -48,6 +48,7 @@ void WindowManagerEngine::endSession() {
     floatingWindows_.end();
     archiveRestoration_.end();
     pointerGestures_.end();
+    tabGroups_.end();
 }
 
 // A Space switch is adopted at once and looked at again a little later, when the system has

@@ -23,6 +23,13 @@ protected:
         advance(0.2);
         ASSERT_EQ(activeColumns(), (Columns{{page}, {other}}));
     }
+    // Started with another application in front, so that no focus change admits a tab early.
+    void startWithTheBrowserBehind() {
+        const auto music = launch("com.example.Music");
+        startAndSettle();
+        desktop.activateApplication(music);
+        settle();
+    }
     std::vector<ColumnWidth> widths() {
         std::vector<ColumnWidth> result;
         for (const auto& column : session().strips.find(activeStrip())->columns) result.push_back(column.width);
@@ -177,12 +184,8 @@ TEST_F(TabGroupTests, ATabShownBeforeItsSiblingWasAdmittedKeepsItsOwnNumberAndIt
 // Found by the random runs: a tab that gets a tab of its own before either is admitted leaves
 // two windows of one title at one frame, of which only the newest is on screen. The hidden one
 // must not take the shown one's number, which would leave the shown one out of every strip.
-// In the background, so that no focus change admits the shown tab first.
 TEST_F(TabGroupTests, AHiddenTabOfTheShownTabsTitleLeavesItItsNumberAndTheSlot) {
-    const auto music = launch("com.example.Music");
-    startAndSettle();
-    desktop.activateApplication(music);
-    settle();
+    startWithTheBrowserBehind();
     const auto first = desktop.addTab(page, window("New Tab", Rect()));
     const auto second = desktop.addTab(first, window("New Tab", Rect()));
     advance(9);
@@ -202,10 +205,7 @@ TEST_F(TabGroupTests, AHiddenTabOfTheShownTabsTitleLeavesItItsNumberAndTheSlot) 
 // Found by the random runs: two tabs of one title, while the application's focused window is
 // another of its windows. The hidden one must not take the shown one's number.
 TEST_F(TabGroupTests, TwoTabsOfOneTitleKeepTheirNumbersWhileAnotherWindowHasTheFocus) {
-    const auto music = launch("com.example.Music");
-    startAndSettle();
-    desktop.activateApplication(music);
-    settle();
+    startWithTheBrowserBehind();
     const auto first = desktop.addTab(page, window("Tab", Rect()));
     const auto second = desktop.addTab(page, window("Tab", Rect()));
     desktop.focusWindow(other);

@@ -163,10 +163,12 @@ private:
         const auto snapshot = scene_.desktop.window(number);
         if (step.flag(2) && snapshot && !snapshot->isMinimized && !snapshot->isFullScreen) {
             windows_.push_back(scene_.desktop.addTab(number, EngineScene::window("Tab", snapshot->frame)));
+            tabFocused(windows_.back());
             return "add tab " + std::to_string(windows_.back()) + " to window " + std::to_string(number);
         }
         if (!snapshot || snapshot->tabGroup == 0) return "select tab (window " + std::to_string(number) + " has none)";
         scene_.desktop.selectTab(number);
+        tabFocused(number);
         return "select tab " + std::to_string(number);
     }
 
@@ -243,6 +245,7 @@ private:
         if (live.empty()) return "focus (no window)";
         const auto number = step.pick(live, 1);
         scene_.desktop.focusWindow(number);
+        tabFocused(number);
         return "click window " + std::to_string(number);
     }
 
@@ -338,7 +341,35 @@ private:
 
     std::string toggleManagement() {
         scene_.engine().perform(Command::toggleManagement);
+        // What the engine saw focused is gone with its session, and what changed meanwhile it
+        // never saw.
+        if (scene_.engine().isRunning) {
+            for (const auto number : liveWindows()) {
+                const auto snapshot = scene_.desktop.window(number);
+                if (snapshot && snapshot->tabGroup != 0) untoldGroups_.insert(snapshot->tabGroup);
+            }
+        }
         return "toggle management";
+    }
+
+    // Only focus tells tabs of one title apart: the engine, running, sees a tab focused when it
+    // comes forward or is clicked.
+    void tabFocused(std::uint32_t number) {
+        const auto snapshot = scene_.desktop.window(number);
+        if (snapshot && scene_.engine().isRunning) untoldGroups_.erase(snapshot->tabGroup);
+    }
+
+    // A shown tab whose group has a tab of its title that the engine never saw either of focused:
+    // nothing it can read tells which of the two is shown.
+    bool hasUntoldTwin(const sim::WindowSnapshot& tab) {
+        if (tab.tabGroup == 0 || untoldGroups_.count(tab.tabGroup) == 0) return false;
+        for (const auto number : liveWindows()) {
+            const auto other = scene_.desktop.window(number);
+            if (other && other->number != tab.number && other->tabGroup == tab.tabGroup && other->title == tab.title) {
+                return true;
+            }
+        }
+        return false;
     }
 
     std::string changeSettings(const Step& step) {
@@ -396,8 +427,8 @@ private:
     }
 
     // Every window that plainly belongs in a strip stands in one: on screen (so not a hidden
-    // tab), not minimised or in full screen, big enough, its application answering, on a managed
-    // display, and not floating.
+    // tab), not minimised or in full screen, big enough, its application answering, told apart
+    // from its tabs, on a managed display, and not floating.
     std::vector<std::string> windowsLeftOut() {
         std::vector<std::string> leftOut;
         auto& engine = scene_.engine();
@@ -405,7 +436,7 @@ private:
         for (const auto number : liveWindows()) {
             const auto snapshot = scene_.desktop.window(number);
             if (!snapshot || !snapshot->isOnScreen || snapshot->isMinimized || snapshot->isFullScreen) continue;
-            if (hung_.count(snapshot->processIdentifier)) continue;
+            if (hung_.count(snapshot->processIdentifier) || hasUntoldTwin(*snapshot)) continue;
             const Rect& frame = snapshot->frame;
             if (frame.width() < WindowAdmission::minimumAdmittedLength ||
                 frame.height() < WindowAdmission::minimumAdmittedLength) {
@@ -534,6 +565,8 @@ private:
     std::set<std::int32_t> terminated_;
     std::set<std::int32_t> hung_;
     std::vector<std::uint32_t> windows_;
+    // Tab groups (of the desktop) whose shown tab the engine has had no focus to tell by.
+    std::set<std::uint64_t> untoldGroups_;
     std::vector<std::pair<std::uint32_t, Rect>> extraDisplays_;
     std::vector<sim::SpaceID> spaces_;
     std::vector<std::string> trace_;

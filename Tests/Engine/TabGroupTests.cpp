@@ -216,5 +216,31 @@ TEST_F(TabGroupTests, TwoTabsOfOneTitleKeepTheirNumbersWhileAnotherWindowHasTheF
     EXPECT_EQ(activeColumns(), (Columns{{second}, {other}}));
 }
 
+// Two tabs of one title that appeared while the application's focus was elsewhere, before the
+// start: nothing tells them apart then. Focusing the shown one gives it its number and the slot.
+TEST_F(TabGroupTests, FocusingTheShownOfTwoTabsOfOneTitleGivesItTheNumberTheOtherTook) {
+    const auto first = desktop.addTab(page, window("Tab", Rect()));
+    const auto shown = desktop.addTab(page, window("Tab", Rect()));
+    desktop.focusWindow(other);
+    start();
+    advance(1);
+    ASSERT_TRUE(managed(first) && managed(shown));
+    // Whichever it chose, one of the two holds the slot.
+    ASSERT_EQ(session().strips.find(activeStrip())->columns.size(), 2u);
+
+    desktop.focusWindow(shown);
+    advance(1);
+    EXPECT_EQ(managed(shown)->windowNumber, shown);
+    EXPECT_NE(managed(first)->windowNumber, shown);
+    EXPECT_EQ(activeColumns(), (Columns{{other}, {shown}}));
+    EXPECT_EQ(session().focus.focusedWindow, identifier(shown));
+    EXPECT_FALSE(engine().isTiled(*managed(first)));
+
+    desktop.selectTab(first);
+    advance(9);
+    EXPECT_EQ(managed(first)->windowNumber, first);
+    EXPECT_EQ(activeColumns(), (Columns{{other}, {first}}));
+}
+
 }  // namespace
 }  // namespace ovra::test

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Ovra/Engine/WindowManagerEngine.hpp"
+#include "Ovra/WindowSystem/WindowNumberResolver.hpp"
 
 namespace ovra {
 
@@ -131,6 +132,40 @@ void TabGroups::noticeNewlyVisibleTab(const AccessibilityElement& element, std::
     if (!frontmost || frontmost->processIdentifier != processIdentifier) return;
     if (window && engine_.session->focus.focusedWindow == window->identifier) return;
     engine_.focusDidChange(std::nullopt);
+}
+
+bool TabGroups::giveShownTabItsNumber(ManagedWindow& focused) {
+    if (focused.windowNumber || !focused.element.hasTabGroup()) return false;
+    const auto frame = focused.element.frame();
+    if (!frame) return false;
+    const auto title = focused.element.title();
+    const auto among = engine_.windowServer.windows();
+    const auto inUse = engine_.windowAdmission().windowNumbersInUse();
+    const auto numberHeldBy = [&](const std::optional<std::uint32_t>& held) {
+        auto excluding = inUse;
+        if (held) excluding.erase(*held);
+        return WindowNumberResolver::windowNumber(*frame, title, focused.processIdentifier, among, excluding);
+    };
+    if (const auto free = numberHeldBy(std::nullopt)) {
+        focused.windowNumber = free;
+        return true;
+    }
+    // Taken back only when the one window on screen at its frame is held by another: that is
+    // the shown tab's, so the focused window's. (The other's frame is no help: a frame written
+    // to a hidden tab moves it alone.)
+    for (const auto identifier : engine_.session->windowsOfProcess(focused.processIdentifier)) {
+        const auto twin = engine_.managedWindow(identifier);
+        if (!twin || twin.get() == &focused || !twin->windowNumber) continue;
+        if (numberHeldBy(twin->windowNumber) != twin->windowNumber || !twin->element.hasTabGroup()) continue;
+        focused.windowNumber = twin->windowNumber;
+        twin->windowNumber.reset();
+        if (engine_.isTiled(*twin)) {
+            substitute(focused, *twin);
+            twin->isBackgroundTab = true;
+        }
+        return true;
+    }
+    return false;
 }
 
 void TabGroups::noteFocusedWindow(const AccessibilityElement& element, std::int32_t processIdentifier) {

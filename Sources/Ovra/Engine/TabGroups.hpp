@@ -36,6 +36,11 @@ public:
     // A tab brought forward moves onto its group's frame; the focus may have gone with it.
     void noticeNewlyVisibleTab(const AccessibilityElement& element, std::int32_t processIdentifier);
 
+    // The focused window is its group's shown tab: when it has no number, it gets it now. When
+    // a tab of the same title holds it (nothing told them apart when they were admitted), it
+    // takes it back, and the slot when the other held one. True when it got a number.
+    bool giveShownTabItsNumber(ManagedWindow& focused);
+
     // The application reported this window as its focused or main window.
     void noteFocusedWindow(const AccessibilityElement& element, std::int32_t processIdentifier);
     // The tab shown at `frame` as far as focus tells it: the application's focused window when

@@ -42,6 +42,8 @@ public:
     InsertionPosition insertionPosition(const ManagedWindow& window, const StripKey& key) const;
     ColumnWidth initialColumnWidth(const ManagedWindow& window) const;
     void resolveMissingWindowNumbers();
+    // The window-server numbers the managed windows hold.
+    std::set<std::uint32_t> windowNumbersInUse() const;
 
     // Between the two, every window admitted looks its number up in one window-server list read
     // at the beginning, instead of reading one each (a start admits many at once).
@@ -68,7 +70,6 @@ private:
     bool isShownSiblingTab(const ManagedWindow& window, const std::optional<std::string>& title, std::uint32_t number,
                            const std::vector<WindowServerWindow>& among) const;
     void retryWindowNumber(ManagedWindow& window, int attempt);
-    std::set<std::uint32_t> windowNumbersInUse() const;
 
     WindowManagerEngine& engine_;
     // Never reset, so an identifier is given at most once while the application runs.

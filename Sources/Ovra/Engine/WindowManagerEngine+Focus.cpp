@@ -148,6 +148,9 @@ void WindowManagerEngine::focusDidChange(const std::optional<FocusTracker::Settl
     // The application still reports the window it had before the engine's request.
     if (settling && settling->previous == window->identifier) return;
 
+    if (tabGroups_.giveShownTabItsNumber(*window) && !isTiled(*window)) {
+        stripMembership_.updateMembership(*window, std::nullopt);
+    }
     if (window->isBackgroundTab || !stripMembership_.vacancies().empty()) {
         window->isBackgroundTab = false;
         window->consecutiveOffScreenObservations = 0;

@@ -595,6 +595,10 @@ TEST(EnginePropertiesTests, RunsThatOnceBrokeTheEngineKeepEveryInvariant) {
         // tab took the shown one's number.
         {{28, 563, 58, 423, 630, 65, 693}, {456, 316, 476, 450, 613, 218, 564}, {264, 705, 273, 395, 1, 827, 118},
          {388, 276, 642, 63, 678, 335, 573}, {264, 824, 297, 139, 71, 357, 768}, {345, 353, 607, 752, 284, 813, 711}},
+        // A tab minimised from the background and restored from the Dock: its application
+        // focused it but kept it behind, and the shown tab lost its number.
+        {{361, 379, 545, 269, 214, 179, 344}, {220, 185, 140, 303, 461, 376, 273}, {480, 370, 99, 424, 60, 21, 135},
+         {363, 172, 4, 366, 293, 115, 465}, {69, 302, 425, 461, 196, 268, 174}},
     };
     for (const auto& steps : runs) {
         try {

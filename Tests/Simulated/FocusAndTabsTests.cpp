@@ -156,7 +156,7 @@ TEST_F(FocusAndTabsTests, FocusingAHiddenTabShowsItInTheGroupsPlace) {
     EXPECT_EQ(focusedWindow(), element(first));
 }
 
-TEST_F(FocusAndTabsTests, RaisingAHiddenTabOrMakingItMainThroughAccessibilityShowsIt) {
+TEST_F(FocusAndTabsTests, RaisingAHiddenTabMakingItMainOrRestoringItShowsIt) {
     const auto first = addWindow("First tab", Rect(100, 100, 800, 600));
     WindowSpec tab;
     tab.title = "Second tab";
@@ -172,6 +172,12 @@ TEST_F(FocusAndTabsTests, RaisingAHiddenTabOrMakingItMainThroughAccessibilitySho
     EXPECT_TRUE(desktop.window(second)->isOnScreen);
     EXPECT_FALSE(desktop.window(first)->isOnScreen);
     EXPECT_EQ(focusedWindow(), element(second)) << "the focused window is the shown tab";
+
+    desktop.setMinimized(first, true);
+    desktop.setMinimized(first, false);
+    EXPECT_TRUE(desktop.window(first)->isOnScreen) << "a tab restored from the background comes forward";
+    EXPECT_FALSE(desktop.window(second)->isOnScreen);
+    EXPECT_EQ(focusedWindow(), element(first));
 }
 
 TEST_F(FocusAndTabsTests, ClosingTheFocusedShownTabFocusesTheTabInItsPlace) {

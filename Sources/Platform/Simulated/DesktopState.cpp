@@ -537,6 +537,8 @@ void DesktopState::setMinimized(WindowRecord& window, bool minimized, Outbox& ou
         return;
     }
     dockItems.erase(std::remove(dockItems.begin(), dockItems.end(), window.number), dockItems.end());
+    // A tab minimised from the background comes back in front of its group: the focus goes to it.
+    selectTab(window, outbox);
     raise(window.number);
     postAccessibility(window.processIdentifier, window.element, platform::AXNotification::windowDeminiaturized, outbox);
     if (application) setFocusedWindow(*application, window.number, outbox);

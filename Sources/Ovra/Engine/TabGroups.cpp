@@ -135,7 +135,8 @@ void TabGroups::noticeNewlyVisibleTab(const AccessibilityElement& element, std::
 }
 
 bool TabGroups::giveShownTabItsNumber(ManagedWindow& focused) {
-    if (focused.windowNumber || !focused.element.hasTabGroup()) return false;
+    // A minimised window is not shown: the window on screen at its frame is another.
+    if (focused.windowNumber || !focused.element.hasTabGroup() || focused.element.isMinimized()) return false;
     const auto frame = focused.element.frame();
     if (!frame) return false;
     const auto title = focused.element.title();

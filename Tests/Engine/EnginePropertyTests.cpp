@@ -359,7 +359,7 @@ private:
         if (snapshot && scene_.engine().isRunning) untoldGroups_.erase(snapshot->tabGroup);
     }
 
-    // A shown tab whose group has a tab of its title that the engine never saw either of focused:
+    // A shown tab with a tab of its title in a group the engine has seen no tab of focused:
     // nothing it can read tells which of the two is shown.
     bool hasUntoldTwin(const sim::WindowSnapshot& tab) {
         if (tab.tabGroup == 0 || untoldGroups_.count(tab.tabGroup) == 0) return false;

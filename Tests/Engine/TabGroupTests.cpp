@@ -242,5 +242,19 @@ TEST_F(TabGroupTests, FocusingTheShownOfTwoTabsOfOneTitleGivesItTheNumberTheOthe
     EXPECT_EQ(activeColumns(), (Columns{{other}, {first}}));
 }
 
+// Found by the random runs: the focused window is a tab of another group that stands at the same
+// frame. It is not the tab shown in the new one's place, which keeps its number from the start
+// (and not only once the layout has moved the other away).
+TEST_F(TabGroupTests, AFocusedTabOfAnotherGroupAtTheSameFrameLeavesATabItsNumber) {
+    desktop.setWindowFrame(other, Rect(100, 100, 600, 500));
+    const auto pageTab = desktop.addTab(page, window("Page tab", Rect()));
+    const auto tab = desktop.addTab(other, window("Tab", Rect()));
+    desktop.focusWindow(pageTab);
+    start();
+    ASSERT_TRUE(managed(pageTab) && managed(tab));
+    EXPECT_EQ(managed(pageTab)->windowNumber, pageTab);
+    EXPECT_EQ(managed(tab)->windowNumber, tab);
+}
+
 }  // namespace
 }  // namespace ovra::test

@@ -176,10 +176,13 @@ void TabGroups::noteFocusedWindow(const AccessibilityElement& element, std::int3
     if (recent.size() > rememberedFocusedWindows) recent.pop_back();
 }
 
-std::optional<AccessibilityElement> TabGroups::shownTabAt(std::int32_t processIdentifier, const Rect& frame) const {
+std::optional<AccessibilityElement> TabGroups::shownTabAt(std::int32_t processIdentifier, const Rect& frame,
+                                                         const std::optional<std::string>& title) const {
     const auto isTabAt = [&](const AccessibilityElement& element) {
         const auto elementFrame = element.frame();
-        return elementFrame && framesMatch(*elementFrame, frame) && element.hasTabGroup() && !element.isMinimized();
+        const bool titleFits = !title || title->empty() || element.title() == title;
+        return elementFrame && framesMatch(*elementFrame, frame) && titleFits && element.hasTabGroup() &&
+               !element.isMinimized();
     };
     const auto focused =
         AccessibilityElement::application(*engine_.services.accessibility, processIdentifier).focusedWindow();

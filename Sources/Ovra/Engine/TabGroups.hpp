@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Foundation/Geometry.hpp"
@@ -43,10 +44,13 @@ public:
 
     // The application reported this window as its focused or main window.
     void noteFocusedWindow(const AccessibilityElement& element, std::int32_t processIdentifier);
-    // The tab shown at `frame` as far as focus tells it: the application's focused window when
-    // that is a tab there, or else the tab there that it focused last. Selecting a tab focuses
-    // it, so the last one focused is the one in front; none when no tab there was focused.
-    std::optional<AccessibilityElement> shownTabAt(std::int32_t processIdentifier, const Rect& frame) const;
+    // The tab shown at `frame` under `title` (when the window server tells it) as far as focus
+    // tells it: the application's focused window when that is such a tab, or else the one it
+    // focused last. Selecting a tab focuses it, so the last one focused is the one in front;
+    // none when no such tab was focused. The title keeps out a tab of another group that
+    // stands at the same frame.
+    std::optional<AccessibilityElement> shownTabAt(std::int32_t processIdentifier, const Rect& frame,
+                                                   const std::optional<std::string>& title) const;
     void forget(std::int32_t processIdentifier);
     void end();
 

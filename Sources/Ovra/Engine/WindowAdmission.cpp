@@ -142,7 +142,7 @@ bool WindowAdmission::isShownSiblingTab(const ManagedWindow& window, const std::
                sameFrame(candidate.bounds, entry->bounds);
     });
     if (!hidesWindowThere || !window.element.hasTabGroup()) return false;
-    const auto shown = engine_.tabGroups().shownTabAt(window.processIdentifier, entry->bounds);
+    const auto shown = engine_.tabGroups().shownTabAt(window.processIdentifier, entry->bounds, entry->title);
     return shown && *shown != window.element;
 }
 

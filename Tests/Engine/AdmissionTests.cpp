@@ -304,6 +304,21 @@ TEST_F(AdmissionTests, AMinimisedWindowLeavesTheNumberOfTheWindowNowAtItsFrame) 
     EXPECT_TRUE(engine().isTiled(*managed(drafts)));
 }
 
+// Two windows of one application with one title at one frame are the same to the window server
+// at the start, and may take each other's numbers. Once the layout has set them apart, the
+// reconciliation gives each its own.
+TEST_F(AdmissionTests, WindowsAdmittedAtOneFrameUnderOneTitleGetTheirOwnNumbersOnceApart) {
+    const auto first = open(editor, "Untitled", Rect(200, 200, 600, 500));
+    const auto second = open(editor, "Untitled", Rect(200, 200, 600, 500));
+    desktop.activateApplication(editor);
+    start();
+    ASSERT_TRUE(managed(first) && managed(second));
+    advance(ApplicationObservation::longestReconciliationInterval + 1);
+    EXPECT_EQ(managed(first)->windowNumber, first);
+    EXPECT_EQ(managed(second)->windowNumber, second);
+    EXPECT_EQ(activeColumns().size(), 2u);
+}
+
 TEST_F(AdmissionTests, NoIdentifierIsGivenTwiceEvenWhenTheyRunOut) {
     for (int index = 0; index < 3; ++index) open(editor, "Window", Rect(10 + index * 5, 40, 400, 300));
     engine().windowAdmission().skipWindowIdentifiersTo(UINT32_MAX - 1);

@@ -146,6 +146,35 @@ bool WindowAdmission::isShownSiblingTab(const ManagedWindow& window, const std::
     return shown && *shown != window.element;
 }
 
+void WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
+                                                   const std::map<WindowIdentifier, Rect>& frames) {
+    std::map<std::uint32_t, Rect> bounds;
+    for (const auto& entry : engine_.windowServer.windows()) {
+        if (entry.isOnScreen && entry.processIdentifier == processIdentifier) bounds.emplace(entry.number, entry.bounds);
+    }
+    // Only windows whose number stands somewhere else than they do; almost always none.
+    std::vector<std::pair<std::shared_ptr<ManagedWindow>, Rect>> misplaced;
+    for (const auto identifier : engine_.session->windowsOfProcess(processIdentifier)) {
+        const auto window = engine_.managedWindow(identifier);
+        const auto frame = frames.find(identifier);
+        if (!window || !window->windowNumber || frame == frames.end()) continue;
+        const auto numbered = bounds.find(*window->windowNumber);
+        if (numbered != bounds.end() && !sameFrame(numbered->second, frame->second)) {
+            misplaced.emplace_back(window, frame->second);
+        }
+    }
+    for (std::size_t first = 0; first < misplaced.size(); ++first) {
+        for (std::size_t second = first + 1; second < misplaced.size(); ++second) {
+            auto& [a, frameOfA] = misplaced[first];
+            auto& [b, frameOfB] = misplaced[second];
+            if (!a->windowNumber || !b->windowNumber || a->title != b->title) continue;
+            if (sameFrame(bounds[*a->windowNumber], frameOfB) && sameFrame(bounds[*b->windowNumber], frameOfA)) {
+                std::swap(a->windowNumber, b->windowNumber);
+            }
+        }
+    }
+}
+
 std::set<std::uint32_t> WindowAdmission::windowNumbersInUse() const {
     std::set<std::uint32_t> numbers;
     for (const auto& [identifier, window] : engine_.session->windows()) {

@@ -42,6 +42,11 @@ public:
     InsertionPosition insertionPosition(const ManagedWindow& window, const StripKey& key) const;
     ColumnWidth initialColumnWidth(const ManagedWindow& window) const;
     void resolveMissingWindowNumbers();
+    // Windows of one application, one title and one frame when they were admitted may have
+    // taken each other's numbers. Once they stand apart, the frames (read for the
+    // reconciliation, `frames`) show it, and the two numbers are exchanged back.
+    void exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
+                                      const std::map<WindowIdentifier, Rect>& frames);
     // The window-server numbers the managed windows hold.
     std::set<std::uint32_t> windowNumbersInUse() const;
 

@@ -148,6 +148,14 @@ bool WindowAdmission::isShownSiblingTab(const ManagedWindow& window, const std::
 
 void WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
                                                    const std::map<WindowIdentifier, Rect>& frames) {
+    // Only windows of one title can cross; without two of them the window list is not read.
+    std::set<std::string> titles;
+    bool sharesTitle = false;
+    for (const auto identifier : engine_.session->windowsOfProcess(processIdentifier)) {
+        const auto window = engine_.managedWindow(identifier);
+        if (window && window->windowNumber && !titles.insert(window->title).second) sharesTitle = true;
+    }
+    if (!sharesTitle) return;
     std::map<std::uint32_t, Rect> bounds;
     for (const auto& entry : engine_.windowServer.windows()) {
         if (entry.isOnScreen && entry.processIdentifier == processIdentifier) bounds.emplace(entry.number, entry.bounds);

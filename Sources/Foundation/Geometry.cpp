@@ -18,6 +18,11 @@ Rect Rect::standardized() const {
     return result;
 }
 
+bool Rect::isClose(const Rect& other, double tolerance) const {
+    return std::abs(minX() - other.minX()) <= tolerance && std::abs(minY() - other.minY()) <= tolerance &&
+           std::abs(width() - other.width()) <= tolerance && std::abs(height() - other.height()) <= tolerance;
+}
+
 double Rect::minX() const { return standardized().origin.x; }
 double Rect::midX() const { return minX() + width() / 2; }
 double Rect::maxX() const { return minX() + width(); }

@@ -55,6 +55,8 @@ struct Rect {
     // Half-open on the maximum edges: a point on maxX or maxY is outside.
     bool contains(Point point) const;
     bool contains(const Rect& other) const;
+    // Minimum x, minimum y, width and height each differ by at most `tolerance`.
+    bool isClose(const Rect& other, double tolerance) const;
 
     // Shrinks by dx on the left and right and dy at the top and bottom (negative values grow).
     // Never yields a negative size: an axis that would invert collapses to zero at its middle.

@@ -223,11 +223,7 @@ void ApplicationObservation::reconcile(std::int32_t processIdentifier, const App
     for (const auto& element : state.windows) {
         if (engine_.windowAdmission().registerWindow(element, processIdentifier)) changed = true;
     }
-    std::map<WindowIdentifier, Rect> frames;
-    for (const auto& [identifier, windowState] : state.windowStates) {
-        if (windowState.frame) frames.emplace(identifier, *windowState.frame);
-    }
-    engine_.windowAdmission().exchangeCrossedWindowNumbers(processIdentifier, frames);
+    engine_.windowAdmission().exchangeCrossedWindowNumbers(processIdentifier, state.windowStates);
     const auto onScreen = engine_.windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
 
     for (const auto& [identifier, windowState] : state.windowStates) {

@@ -9,10 +9,6 @@ namespace ovra {
 
 namespace {
 
-bool framesMatch(const Rect& a, const Rect& b, double tolerance) {
-    return std::abs(a.minX() - b.minX()) <= tolerance && std::abs(a.minY() - b.minY()) <= tolerance &&
-           std::abs(a.width() - b.width()) <= tolerance && std::abs(a.height() - b.height()) <= tolerance;
-}
 
 }  // namespace
 
@@ -177,7 +173,7 @@ bool StripMembership::fillsVacancy(const AccessibilityElement& element, std::int
     if (const auto window = engine_.managedWindow(element); window && engine_.isTiled(*window)) return false;
     return std::any_of(vacancies_.begin(), vacancies_.end(), [&](const Vacancy& vacancy) {
         return vacancy.window->processIdentifier == processIdentifier &&
-               framesMatch(vacancy.frame, *frame, vacancyFrameTolerance);
+               vacancy.frame.isClose(*frame, vacancyFrameTolerance);
     });
 }
 
@@ -214,7 +210,7 @@ bool StripMembership::isApplicationInTransition(std::int32_t processIdentifier) 
 std::shared_ptr<ManagedWindow> StripMembership::takeVacancy(std::int32_t processIdentifier, const Rect& frame) {
     for (auto vacancy = vacancies_.begin(); vacancy != vacancies_.end();) {
         if (vacancy->window->processIdentifier != processIdentifier ||
-            !framesMatch(vacancy->frame, frame, vacancyFrameTolerance)) {
+            !vacancy->frame.isClose(frame, vacancyFrameTolerance)) {
             ++vacancy;
             continue;
         }

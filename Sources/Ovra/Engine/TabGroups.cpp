@@ -17,10 +17,6 @@ constexpr int mostTabSiblingChecks = 6;
 // Enough to outlast a few clicks on the application's other windows.
 constexpr std::size_t rememberedFocusedWindows = 8;
 
-bool framesMatch(const Rect& a, const Rect& b, double tolerance = tabFrameTolerance) {
-    return std::abs(a.minX() - b.minX()) <= tolerance && std::abs(a.minY() - b.minY()) <= tolerance &&
-           std::abs(a.width() - b.width()) <= tolerance && std::abs(a.height() - b.height()) <= tolerance;
-}
 
 // The application's other windows tiled on a Space shown now, whatever the workspace.
 std::vector<std::shared_ptr<ManagedWindow>> tiledWindowsOfSameApplication(const WindowManagerEngine& engine,
@@ -72,7 +68,7 @@ bool TabGroups::takePlaceOfHiddenTab(ManagedWindow& window, const Rect& frame) {
     if (candidates.empty()) return false;
     auto chosen = std::find_if(candidates.begin(), candidates.end(), [&](const std::shared_ptr<ManagedWindow>& candidate) {
         const auto candidateFrame = candidate->element.frame();
-        return candidateFrame && framesMatch(*candidateFrame, frame, tabFrameTolerance);
+        return candidateFrame && candidateFrame->isClose(frame, tabFrameTolerance);
     });
     const auto sibling = chosen == candidates.end() ? candidates.front() : *chosen;
     substitute(window, *sibling);
@@ -181,7 +177,7 @@ std::optional<AccessibilityElement> TabGroups::shownTabAt(std::int32_t processId
     const auto isTabAt = [&](const AccessibilityElement& element) {
         const auto elementFrame = element.frame();
         const bool titleFits = !title || title->empty() || element.title() == title;
-        return elementFrame && framesMatch(*elementFrame, frame) && titleFits && element.hasTabGroup() &&
+        return elementFrame && elementFrame->isClose(frame, tabFrameTolerance) && titleFits && element.hasTabGroup() &&
                !element.isMinimized();
     };
     const auto focused =

@@ -14,11 +14,7 @@ namespace {
 constexpr const char* windowRole = "AXWindow";
 constexpr const char* standardWindowSubrole = "AXStandardWindow";
 
-bool sameFrame(const Rect& a, const Rect& b) {
-    const double tolerance = WindowNumberResolver::frameTolerance;
-    return std::abs(a.minX() - b.minX()) <= tolerance && std::abs(a.minY() - b.minY()) <= tolerance &&
-           std::abs(a.width() - b.width()) <= tolerance && std::abs(a.height() - b.height()) <= tolerance;
-}
+bool sameFrame(const Rect& a, const Rect& b) { return a.isClose(b, WindowNumberResolver::frameTolerance); }
 
 }  // namespace
 
@@ -147,7 +143,7 @@ bool WindowAdmission::isShownSiblingTab(const ManagedWindow& window, const std::
 }
 
 void WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
-                                                   const std::map<WindowIdentifier, Rect>& frames) {
+                                                   const std::map<WindowIdentifier, WindowState>& states) {
     // Only windows of one title can cross; without two of them the window list is not read.
     std::set<std::string> titles;
     bool sharesTitle = false;
@@ -164,11 +160,11 @@ void WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
     std::vector<std::pair<std::shared_ptr<ManagedWindow>, Rect>> misplaced;
     for (const auto identifier : engine_.session->windowsOfProcess(processIdentifier)) {
         const auto window = engine_.managedWindow(identifier);
-        const auto frame = frames.find(identifier);
-        if (!window || !window->windowNumber || frame == frames.end()) continue;
+        const auto state = states.find(identifier);
+        if (!window || !window->windowNumber || state == states.end() || !state->second.frame) continue;
         const auto numbered = bounds.find(*window->windowNumber);
-        if (numbered != bounds.end() && !sameFrame(numbered->second, frame->second)) {
-            misplaced.emplace_back(window, frame->second);
+        if (numbered != bounds.end() && !sameFrame(numbered->second, *state->second.frame)) {
+            misplaced.emplace_back(window, *state->second.frame);
         }
     }
     for (std::size_t first = 0; first < misplaced.size(); ++first) {

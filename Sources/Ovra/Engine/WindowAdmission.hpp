@@ -12,6 +12,7 @@
 #include "LayoutEngine/ColumnWidth.hpp"
 #include "LayoutEngine/InsertionPosition.hpp"
 #include "Ovra/Accessibility/AccessibilityElement.hpp"
+#include "Ovra/Accessibility/WindowState.hpp"
 #include "Ovra/Engine/ManagedWindow.hpp"
 #include "Ovra/Engine/StripKey.hpp"
 #include "Ovra/WindowSystem/WindowServerWindow.hpp"
@@ -44,9 +45,9 @@ public:
     void resolveMissingWindowNumbers();
     // Windows of one application, one title and one frame when they were admitted may have
     // taken each other's numbers. Once they stand apart, the frames (read for the
-    // reconciliation, `frames`) show it, and the two numbers are exchanged back.
+    // reconciliation, `states`) show it, and the two numbers are exchanged back.
     void exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
-                                      const std::map<WindowIdentifier, Rect>& frames);
+                                      const std::map<WindowIdentifier, WindowState>& states);
     // The window-server numbers the managed windows hold.
     std::set<std::uint32_t> windowNumbersInUse() const;
 

@@ -6,12 +6,6 @@ namespace ovra {
 
 namespace {
 
-bool within(double a, double b) { return std::abs(a - b) <= WindowNumberResolver::frameTolerance; }
-
-bool framesMatch(const Rect& bounds, const Rect& frame) {
-    return within(bounds.minX(), frame.minX()) && within(bounds.minY(), frame.minY()) &&
-           within(bounds.width(), frame.width()) && within(bounds.height(), frame.height());
-}
 
 }  // namespace
 
@@ -25,7 +19,7 @@ std::optional<std::uint32_t> WindowNumberResolver::windowNumber(
     for (const auto& window : among) {
         if (!window.isOnScreen || window.processIdentifier != processIdentifier) continue;
         // The frame first: it rules out most windows at once, without a look into the set.
-        if (!framesMatch(window.bounds, frame)) continue;
+        if (!window.bounds.isClose(frame, frameTolerance)) continue;
         if (excluding.count(window.number)) continue;
         candidates.push_back(&window);
     }

@@ -319,6 +319,26 @@ TEST_F(AdmissionTests, WindowsAdmittedAtOneFrameUnderOneTitleGetTheirOwnNumbersO
     EXPECT_EQ(activeColumns().size(), 2u);
 }
 
+// The same, when one of the two is switched away from as a tab before the reconciliation has
+// seen them apart: the one left on screen gets its number back, and its place in the strip.
+TEST_F(AdmissionTests, WindowsThatTookEachOthersNumbersAtOneFrameGetThemBackWhenOneIsATabSwitchedAway) {
+    const auto first = open(editor, "Untitled", Rect(200, 200, 600, 500));
+    const auto second = open(editor, "Untitled", Rect(200, 200, 600, 500));
+    const auto tab = desktop.addTab(second, EngineScene::window("Other", Rect(200, 200, 600, 500)));
+    desktop.selectTab(second);
+    desktop.activateApplication(editor);
+    start();
+    advance(0.5);
+    desktop.selectTab(tab);
+    advance(ApplicationObservation::longestReconciliationInterval + 1);
+    ASSERT_TRUE(managed(first) && managed(second) && managed(tab));
+    EXPECT_EQ(managed(first)->windowNumber, first);
+    EXPECT_EQ(managed(second)->windowNumber, second);
+    EXPECT_TRUE(engine().isTiled(*managed(first)));
+    EXPECT_TRUE(engine().isTiled(*managed(tab)));
+    EXPECT_FALSE(engine().isTiled(*managed(second)));
+}
+
 TEST_F(AdmissionTests, NoIdentifierIsGivenTwiceEvenWhenTheyRunOut) {
     for (int index = 0; index < 3; ++index) open(editor, "Window", Rect(10 + index * 5, 40, 400, 300));
     engine().windowAdmission().skipWindowIdentifiersTo(UINT32_MAX - 1);

@@ -344,24 +344,64 @@ private:
         // What the engine saw focused is gone with its session, and what changed meanwhile it
         // never saw.
         if (scene_.engine().isRunning) {
-            for (const auto number : liveWindows()) {
+            const auto live = liveWindows();
+            for (const auto number : live) {
                 const auto snapshot = scene_.desktop.window(number);
                 if (snapshot && snapshot->tabGroup != 0) untoldGroups_.insert(snapshot->tabGroup);
+            }
+            for (std::size_t first = 0; first < live.size(); ++first) {
+                for (std::size_t second = first + 1; second < live.size(); ++second) {
+                    if (areTwins(live[first], live[second])) untoldTwins_.insert({live[first], live[second]});
+                }
             }
         }
         return "toggle management";
     }
 
+    // Windows of one application under one title at one frame: to the window server they are
+    // the same window, so which number is whose is a guess until the engine sees them apart.
+    bool areTwins(std::uint32_t first, std::uint32_t second) {
+        const auto a = scene_.desktop.window(first);
+        const auto b = scene_.desktop.window(second);
+        return a && b && a->processIdentifier == b->processIdentifier && a->title == b->title && !a->isMinimized &&
+               !b->isMinimized && a->frame.isClose(b->frame, 1);
+    }
+
+    // Twins the engine has seen apart, both on screen, for a whole wait are told; so are twins
+    // of which one is gone.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> twinsApart() {
+        std::set<std::pair<std::uint32_t, std::uint32_t>> apart;
+        for (const auto& twins : untoldTwins_) {
+            const auto a = scene_.desktop.window(twins.first);
+            const auto b = scene_.desktop.window(twins.second);
+            if (!a || !b || (a->isOnScreen && b->isOnScreen && !a->frame.isClose(b->frame, 1))) apart.insert(twins);
+        }
+        return apart;
+    }
+
+    bool hasUntoldTwin(std::uint32_t number) const {
+        return std::any_of(untoldTwins_.begin(), untoldTwins_.end(),
+                           [&](const auto& twins) { return twins.first == number || twins.second == number; });
+    }
+
     // Only focus tells tabs of one title apart: the engine, running, sees a tab focused when it
     // comes forward or is clicked.
+    // A shown tab that is focused while its twin is hidden gets its own number.
     void tabFocused(std::uint32_t number) {
         const auto snapshot = scene_.desktop.window(number);
-        if (snapshot && scene_.engine().isRunning) untoldGroups_.erase(snapshot->tabGroup);
+        if (!snapshot || !scene_.engine().isRunning) return;
+        untoldGroups_.erase(snapshot->tabGroup);
+        if (snapshot->tabGroup == 0 || !snapshot->isOnScreen || hung_.count(snapshot->processIdentifier)) return;
+        std::erase_if(untoldTwins_, [&](const auto& twins) {
+            if (twins.first != number && twins.second != number) return false;
+            const auto twin = scene_.desktop.window(twins.first == number ? twins.second : twins.first);
+            return twin && !twin->isOnScreen;
+        });
     }
 
     // A shown tab with a tab of its title in a group the engine has seen no tab of focused:
     // nothing it can read tells which of the two is shown.
-    bool hasUntoldTwin(const sim::WindowSnapshot& tab) {
+    bool hasUntoldTabTwin(const sim::WindowSnapshot& tab) {
         if (tab.tabGroup == 0 || untoldGroups_.count(tab.tabGroup) == 0) return false;
         for (const auto number : liveWindows()) {
             const auto other = scene_.desktop.window(number);
@@ -411,12 +451,16 @@ private:
     }
 
     std::string wait(double seconds) {
+        const auto apartBefore = twinsApart();
         scene_.advance(seconds);
         // The record of requests is only for tests that read it; a long run need not keep it.
         scene_.desktop.clearRequests();
         const std::string description = "wait " + number(seconds) + " s";
         // Long enough for a reconciliation to have seen everything the notifications missed.
         if (seconds >= ApplicationObservation::longestReconciliationInterval) {
+            for (const auto& twins : twinsApart()) {
+                if (apartBefore.count(twins)) untoldTwins_.erase(twins);
+            }
             const auto leftOut = windowsLeftOut();
             if (!leftOut.empty()) {
                 trace_.push_back(description);
@@ -436,7 +480,7 @@ private:
         for (const auto number : liveWindows()) {
             const auto snapshot = scene_.desktop.window(number);
             if (!snapshot || !snapshot->isOnScreen || snapshot->isMinimized || snapshot->isFullScreen) continue;
-            if (hung_.count(snapshot->processIdentifier) || hasUntoldTwin(*snapshot)) continue;
+            if (hung_.count(snapshot->processIdentifier) || hasUntoldTabTwin(*snapshot) || hasUntoldTwin(number)) continue;
             const Rect& frame = snapshot->frame;
             if (frame.width() < WindowAdmission::minimumAdmittedLength ||
                 frame.height() < WindowAdmission::minimumAdmittedLength) {
@@ -567,6 +611,8 @@ private:
     std::vector<std::uint32_t> windows_;
     // Tab groups (of the desktop) whose shown tab the engine has had no focus to tell by.
     std::set<std::uint64_t> untoldGroups_;
+    // Twins (desktop numbers) present when management came back on that it has not told apart.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> untoldTwins_;
     std::vector<std::pair<std::uint32_t, Rect>> extraDisplays_;
     std::vector<sim::SpaceID> spaces_;
     std::vector<std::string> trace_;
@@ -619,6 +665,22 @@ TEST(EnginePropertiesTests, RunsThatOnceBrokeTheEngineKeepEveryInvariant) {
          {652, 18, 964, 677, 859, 640, 924}, {620, 511, 831, 374, 777, 974, 680},
          {587, 436, 481, 462, 423, 875, 301}, {719, 513, 810, 217, 281, 357, 558},
          {887, 366, 358, 566, 563, 849, 951}},
+        // Two tabs of one title, of two groups, at one frame after a restart took each other's
+        // numbers; the other group then switched tabs, the two still at one frame. Nothing tells
+        // them apart until the shown one is clicked, which gives each its own number.
+        {{648, 831, 122, 648, 855, 474, 67}, {841, 407, 176, 406, 637, 301, 315},
+         {192, 501, 254, 487, 608, 681, 992}, {955, 936, 640, 3, 140, 880, 986}, {479, 231, 517, 10, 2, 638, 710},
+         {167, 865, 493, 13, 224, 92, 478}, {96, 266, 834, 743, 179, 83, 361}, {796, 30, 482, 173, 635, 280, 763},
+         {745, 985, 891, 522, 794, 32, 885}, {495, 607, 953, 126, 408, 770, 715},
+         {409, 689, 695, 959, 539, 659, 980}, {449, 113, 990, 659, 424, 309, 644},
+         {959, 979, 934, 926, 946, 80, 767}, {482, 806, 908, 703, 407, 688, 372},
+         {911, 792, 601, 883, 921, 918, 249}, {588, 84, 487, 239, 806, 679, 547},
+         {554, 57, 118, 988, 617, 98, 534}, {985, 954, 818, 905, 507, 733, 194},
+         {120, 298, 580, 572, 653, 872, 912}, {100, 468, 300, 96, 260, 151, 127},
+         {52, 480, 56, 300, 390, 752, 676}, {652, 471, 390, 745, 342, 433, 810},
+         {698, 620, 411, 58, 748, 105, 738}, {719, 513, 810, 217, 281, 357, 558},
+         {887, 366, 358, 566, 563, 849, 951}, {169, 231, 952, 540, 919, 501, 514},
+         {777, 982, 884, 171, 744, 987, 320}, {9, 7, 0, 0, 0, 0, 0}, {17, 5, 0, 0, 0, 0, 0}},
     };
     for (const auto& steps : runs) {
         try {

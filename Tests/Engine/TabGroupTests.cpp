@@ -256,5 +256,32 @@ TEST_F(TabGroupTests, AFocusedTabOfAnotherGroupAtTheSameFrameLeavesATabItsNumber
     EXPECT_EQ(managed(tab)->windowNumber, tab);
 }
 
+// Found by the random runs: two tabs of one title, of two groups, at one frame at the start
+// took each other's numbers; then the other group switched tabs while the two still stood at one
+// frame. Nothing tells them apart then, but a click on the one shown does: it gets its own
+// number and a slot, and the hidden one takes the number off screen.
+TEST_F(TabGroupTests, ClickingTheShownOfTwoCrossedTabsAtOneFrameGivesEachItsOwnNumber) {
+    desktop.setWindowFrame(other, Rect(100, 100, 600, 500));
+    const auto pageTab = desktop.addTab(page, window("Tab", Rect()));
+    const auto otherTab = desktop.addTab(other, window("Tab", Rect()));
+    // The layout cannot set them apart.
+    desktop.setMovesBack(pageTab, true);
+    desktop.setMovesBack(otherTab, true);
+    // With the focus on another window, nothing tells the two apart at the start.
+    desktop.focusWindow(open(browser, "Third", Rect(800, 300, 400, 300)));
+    start();
+    desktop.selectTab(other);
+    advance(9);
+
+    desktop.focusWindow(pageTab);
+    advance(9);
+    ASSERT_TRUE(managed(pageTab) && managed(otherTab) && managed(other));
+    EXPECT_EQ(managed(pageTab)->windowNumber, pageTab);
+    EXPECT_EQ(managed(otherTab)->windowNumber, otherTab);
+    EXPECT_TRUE(engine().isTiled(*managed(pageTab)));
+    EXPECT_TRUE(engine().isTiled(*managed(other)));
+    EXPECT_FALSE(engine().isTiled(*managed(otherTab)));
+}
+
 }  // namespace
 }  // namespace ovra::test

@@ -131,12 +131,21 @@ void TabGroups::noticeNewlyVisibleTab(const AccessibilityElement& element, std::
 }
 
 bool TabGroups::giveShownTabItsNumber(ManagedWindow& focused) {
+    // The focused window is on screen, so a number on screen is its own. Asked of the cached
+    // list first, so that a focus change costs nothing more in the common case.
+    const auto& onScreen = engine_.windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
+    if (focused.windowNumber && onScreen.count(*focused.windowNumber)) return false;
     // A minimised window is not shown: the window on screen at its frame is another.
-    if (focused.windowNumber || !focused.element.hasTabGroup() || focused.element.isMinimized()) return false;
+    if (!focused.element.hasTabGroup() || focused.element.isMinimized()) return false;
     const auto frame = focused.element.frame();
     if (!frame) return false;
     const auto title = focused.element.title();
     const auto among = engine_.windowServer.windows();
+    if (focused.windowNumber && std::any_of(among.begin(), among.end(), [&](const WindowServerWindow& entry) {
+            return entry.number == *focused.windowNumber && entry.isOnScreen;
+        })) {
+        return false;
+    }
     const auto inUse = engine_.windowAdmission().windowNumbersInUse();
     const auto numberHeldBy = [&](const std::optional<std::uint32_t>& held) {
         auto excluding = inUse;
@@ -148,14 +157,14 @@ bool TabGroups::giveShownTabItsNumber(ManagedWindow& focused) {
         return true;
     }
     // Taken back only when the one window on screen at its frame is held by another: that is
-    // the shown tab's, so the focused window's. (The other's frame is no help: a frame written
-    // to a hidden tab moves it alone.)
+    // the shown tab's, so the focused window's. The other gets the focused window's number, off
+    // screen, when it had one: the two took each other's. (The other's frame is no help: a frame
+    // written to a hidden tab moves it alone.)
     for (const auto identifier : engine_.session->windowsOfProcess(focused.processIdentifier)) {
         const auto twin = engine_.managedWindow(identifier);
         if (!twin || twin.get() == &focused || !twin->windowNumber) continue;
         if (numberHeldBy(twin->windowNumber) != twin->windowNumber || !twin->element.hasTabGroup()) continue;
-        focused.windowNumber = twin->windowNumber;
-        twin->windowNumber.reset();
+        std::swap(focused.windowNumber, twin->windowNumber);
         if (engine_.isTiled(*twin)) {
             substitute(focused, *twin);
             twin->isBackgroundTab = true;

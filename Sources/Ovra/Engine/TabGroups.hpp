@@ -37,9 +37,10 @@ public:
     // A tab brought forward moves onto its group's frame; the focus may have gone with it.
     void noticeNewlyVisibleTab(const AccessibilityElement& element, std::int32_t processIdentifier);
 
-    // The focused window is its group's shown tab: when it has no number, it gets it now. When
-    // a tab of the same title holds it (nothing told them apart when they were admitted), it
-    // takes it back, and the slot when the other held one. True when it got a number.
+    // The focused window is its group's shown tab: when it has no number, or one off screen, it
+    // gets its own now. When a tab of the same title holds it (nothing told them apart when they
+    // were admitted), the two exchange numbers, and the focused one takes the slot when the
+    // other held one. True when it got a number.
     bool giveShownTabItsNumber(ManagedWindow& focused);
 
     // The application reported this window as its focused or main window.

@@ -152,21 +152,36 @@ void WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
         if (window && window->windowNumber && !titles.insert(window->title).second) sharesTitle = true;
     }
     if (!sharesTitle) return;
+    const auto list = engine_.windowServer.windows();
     std::map<std::uint32_t, Rect> bounds;
-    for (const auto& entry : engine_.windowServer.windows()) {
+    for (const auto& entry : list) {
         if (entry.isOnScreen && entry.processIdentifier == processIdentifier) bounds.emplace(entry.number, entry.bounds);
     }
-    // Only windows whose number stands somewhere else than they do; almost always none.
+    // Whether a window of the application under that title is on screen at the frame (any,
+    // when the window server gives no titles).
+    const auto shownAt = [&](const Rect& frame, const std::string& title) {
+        return std::any_of(list.begin(), list.end(), [&](const WindowServerWindow& entry) {
+            return entry.isOnScreen && entry.processIdentifier == processIdentifier && sameFrame(entry.bounds, frame) &&
+                   (!entry.title || entry.title->empty() || *entry.title == title);
+        });
+    };
+    // Windows whose number stands somewhere else than they do, almost always none; and windows
+    // whose number is off screen, one of which may have gone off since it took a wrong one (a
+    // tab switched away from).
     std::vector<std::pair<std::shared_ptr<ManagedWindow>, Rect>> misplaced;
+    std::vector<std::pair<std::shared_ptr<ManagedWindow>, Rect>> offScreen;
     for (const auto identifier : engine_.session->windowsOfProcess(processIdentifier)) {
         const auto window = engine_.managedWindow(identifier);
         const auto state = states.find(identifier);
         if (!window || !window->windowNumber || state == states.end() || !state->second.frame) continue;
         const auto numbered = bounds.find(*window->windowNumber);
-        if (numbered != bounds.end() && !sameFrame(numbered->second, *state->second.frame)) {
+        if (numbered == bounds.end()) {
+            offScreen.emplace_back(window, *state->second.frame);
+        } else if (!sameFrame(numbered->second, *state->second.frame)) {
             misplaced.emplace_back(window, *state->second.frame);
         }
     }
+    if (misplaced.empty()) return;
     for (std::size_t first = 0; first < misplaced.size(); ++first) {
         for (std::size_t second = first + 1; second < misplaced.size(); ++second) {
             auto& [a, frameOfA] = misplaced[first];
@@ -174,6 +189,19 @@ void WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
             if (!a->windowNumber || !b->windowNumber || a->title != b->title) continue;
             if (sameFrame(bounds[*a->windowNumber], frameOfB) && sameFrame(bounds[*b->windowNumber], frameOfA)) {
                 std::swap(a->windowNumber, b->windowNumber);
+            }
+        }
+    }
+    // A window with an off-screen number standing where another's number is shown, while the
+    // other is hidden (nothing of that title shows at its frame): they crossed, then the other
+    // went off screen.
+    for (auto& [a, frameOfA] : offScreen) {
+        for (auto& [b, frameOfB] : misplaced) {
+            if (!a->windowNumber || !b->windowNumber || a->title != b->title) continue;
+            const Rect& shownOfB = bounds[*b->windowNumber];
+            if (!sameFrame(shownOfB, frameOfB) && sameFrame(shownOfB, frameOfA) && !shownAt(frameOfB, b->title)) {
+                std::swap(a->windowNumber, b->windowNumber);
+                break;
             }
         }
     }

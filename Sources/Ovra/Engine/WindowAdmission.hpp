@@ -45,7 +45,8 @@ public:
     void resolveMissingWindowNumbers();
     // Windows of one application, one title and one frame when they were admitted may have
     // taken each other's numbers. Once they stand apart, the frames (read for the
-    // reconciliation, `states`) show it, and the two numbers are exchanged back.
+    // reconciliation, `states`) show it, and the two numbers are exchanged back; also when one
+    // of them has gone off screen since (a tab switched away from).
     void exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
                                       const std::map<WindowIdentifier, WindowState>& states);
     // The window-server numbers the managed windows hold.

@@ -367,14 +367,31 @@ private:
                !b->isMinimized && a->frame.isClose(b->frame, 1);
     }
 
-    // Twins the engine has seen apart, both on screen, for a whole wait are told; so are twins
-    // of which one is gone.
+    // Twins the engine has seen apart for a whole wait are told: both on screen at two frames,
+    // or one shown and the other hidden where nothing of their title shows. So are twins of
+    // which one is gone.
     std::set<std::pair<std::uint32_t, std::uint32_t>> twinsApart() {
+        const auto live = liveWindows();
+        const auto showsTitleAt = [&](const sim::WindowSnapshot& window) {
+            return std::any_of(live.begin(), live.end(), [&](std::uint32_t number) {
+                const auto other = scene_.desktop.window(number);
+                return other && other->isOnScreen && other->processIdentifier == window.processIdentifier &&
+                       other->title == window.title && other->frame.isClose(window.frame, 1);
+            });
+        };
+        const auto shownBeside = [&](const sim::WindowSnapshot& shown, const sim::WindowSnapshot& hidden) {
+            return shown.isOnScreen && !hidden.isOnScreen && !hidden.isMinimized && !showsTitleAt(hidden);
+        };
         std::set<std::pair<std::uint32_t, std::uint32_t>> apart;
         for (const auto& twins : untoldTwins_) {
             const auto a = scene_.desktop.window(twins.first);
             const auto b = scene_.desktop.window(twins.second);
-            if (!a || !b || (a->isOnScreen && b->isOnScreen && !a->frame.isClose(b->frame, 1))) apart.insert(twins);
+            if (!a || !b) {
+                apart.insert(twins);
+            } else if (!a->frame.isClose(b->frame, 1) &&
+                       ((a->isOnScreen && b->isOnScreen) || shownBeside(*a, *b) || shownBeside(*b, *a))) {
+                apart.insert(twins);
+            }
         }
         return apart;
     }
@@ -621,6 +638,26 @@ private:
 
 // Runs that once broke the engine, replayed step by step as the random runs found them.
 TEST(EnginePropertiesTests, RunsThatOnceBrokeTheEngineKeepEveryInvariant) {
+    // Two tabs of one title, of two groups, at one frame after a restart take each other's
+    // numbers; the other group then switches tabs, the two still at one frame.
+    const std::vector<std::vector<int>> crossedTabs = {
+        {648, 831, 122, 648, 855, 474, 67}, {841, 407, 176, 406, 637, 301, 315},
+        {192, 501, 254, 487, 608, 681, 992}, {955, 936, 640, 3, 140, 880, 986}, {479, 231, 517, 10, 2, 638, 710},
+        {167, 865, 493, 13, 224, 92, 478}, {96, 266, 834, 743, 179, 83, 361}, {796, 30, 482, 173, 635, 280, 763},
+        {745, 985, 891, 522, 794, 32, 885}, {495, 607, 953, 126, 408, 770, 715},
+        {409, 689, 695, 959, 539, 659, 980}, {449, 113, 990, 659, 424, 309, 644},
+        {959, 979, 934, 926, 946, 80, 767}, {482, 806, 908, 703, 407, 688, 372},
+        {911, 792, 601, 883, 921, 918, 249}, {588, 84, 487, 239, 806, 679, 547},
+        {554, 57, 118, 988, 617, 98, 534}, {985, 954, 818, 905, 507, 733, 194},
+        {120, 298, 580, 572, 653, 872, 912}, {100, 468, 300, 96, 260, 151, 127},
+        {52, 480, 56, 300, 390, 752, 676}, {652, 471, 390, 745, 342, 433, 810},
+        {698, 620, 411, 58, 748, 105, 738}, {719, 513, 810, 217, 281, 357, 558},
+        {887, 366, 358, 566, 563, 849, 951}, {169, 231, 952, 540, 919, 501, 514},
+        {777, 982, 884, 171, 744, 987, 320}};
+    const auto afterCrossedTabs = [&](std::vector<std::vector<int>> steps) {
+        steps.insert(steps.begin(), crossedTabs.begin(), crossedTabs.end());
+        return steps;
+    };
     const std::vector<std::vector<std::vector<int>>> runs = {
         // Full width, then both windows closed: the focus stayed on the first.
         {{443, 297, 410, 118, 691, 759, 113}, {842, 506, 319, 166, 263, 180, 268}, {818, 828, 32, 531, 72, 594, 515}},
@@ -665,22 +702,10 @@ TEST(EnginePropertiesTests, RunsThatOnceBrokeTheEngineKeepEveryInvariant) {
          {652, 18, 964, 677, 859, 640, 924}, {620, 511, 831, 374, 777, 974, 680},
          {587, 436, 481, 462, 423, 875, 301}, {719, 513, 810, 217, 281, 357, 558},
          {887, 366, 358, 566, 563, 849, 951}},
-        // Two tabs of one title, of two groups, at one frame after a restart took each other's
-        // numbers; the other group then switched tabs, the two still at one frame. Nothing tells
-        // them apart until the shown one is clicked, which gives each its own number.
-        {{648, 831, 122, 648, 855, 474, 67}, {841, 407, 176, 406, 637, 301, 315},
-         {192, 501, 254, 487, 608, 681, 992}, {955, 936, 640, 3, 140, 880, 986}, {479, 231, 517, 10, 2, 638, 710},
-         {167, 865, 493, 13, 224, 92, 478}, {96, 266, 834, 743, 179, 83, 361}, {796, 30, 482, 173, 635, 280, 763},
-         {745, 985, 891, 522, 794, 32, 885}, {495, 607, 953, 126, 408, 770, 715},
-         {409, 689, 695, 959, 539, 659, 980}, {449, 113, 990, 659, 424, 309, 644},
-         {959, 979, 934, 926, 946, 80, 767}, {482, 806, 908, 703, 407, 688, 372},
-         {911, 792, 601, 883, 921, 918, 249}, {588, 84, 487, 239, 806, 679, 547},
-         {554, 57, 118, 988, 617, 98, 534}, {985, 954, 818, 905, 507, 733, 194},
-         {120, 298, 580, 572, 653, 872, 912}, {100, 468, 300, 96, 260, 151, 127},
-         {52, 480, 56, 300, 390, 752, 676}, {652, 471, 390, 745, 342, 433, 810},
-         {698, 620, 411, 58, 748, 105, 738}, {719, 513, 810, 217, 281, 357, 558},
-         {887, 366, 358, 566, 563, 849, 951}, {169, 231, 952, 540, 919, 501, 514},
-         {777, 982, 884, 171, 744, 987, 320}, {9, 7, 0, 0, 0, 0, 0}, {17, 5, 0, 0, 0, 0, 0}},
+        // Nothing tells those two apart until the shown one is clicked, which gives each its own
+        // number; or until it is moved away, after which the reconciliation does.
+        afterCrossedTabs({{9, 7, 0, 0, 0, 0, 0}, {17, 5, 0, 0, 0, 0, 0}}),
+        afterCrossedTabs({{5, 7, 0, 1, 600, 1, 0}, {17, 5, 0, 0, 0, 0, 0}}),
     };
     for (const auto& steps : runs) {
         try {

@@ -64,6 +64,18 @@ TEST(ApplicationObserverRegistrationTests, ResultsDecideWhetherThereIsAnObserver
     }
 }
 
+// Each registration asks the application; a hung one would hold the main thread for the
+// messaging timeout nine times over, at every retry.
+TEST_F(ObserverTests, AHungApplicationHoldsTheMakingForOneMessagingTimeoutOnly) {
+    sim.desktop.setHung(sim.editor, true);
+    const double before = sim.clock->monotonicTime();
+    EXPECT_FALSE(observe());
+    EXPECT_DOUBLE_EQ(sim.clock->monotonicTime() - before, sim.accessibility->messagingTimeout());
+
+    sim.desktop.setHung(sim.editor, false);
+    EXPECT_TRUE(observe());
+}
+
 TEST_F(ObserverTests, ObservesTheApplicationElement) {
     auto observer = observe();
     ASSERT_TRUE(observer);

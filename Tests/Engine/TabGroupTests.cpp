@@ -283,5 +283,23 @@ TEST_F(TabGroupTests, ClickingTheShownOfTwoCrossedTabsAtOneFrameGivesEachItsOwnN
     EXPECT_FALSE(engine().isTiled(*managed(otherTab)));
 }
 
+// Found by the random runs: a hidden tab stood where a shown tab of its title (of another group)
+// stands at the start, and took its number, leaving the shown one none. Once the layout has moved
+// the hidden one away, the reconciliation gives the shown one the number and the slot.
+TEST_F(TabGroupTests, AHiddenTabThatTookTheNumberOfAShownTabAtItsFrameGivesItBackOnceMovedAway) {
+    desktop.setWindowFrame(other, Rect(100, 100, 600, 500));
+    const auto pageTab = desktop.addTab(page, window("Tab", Rect()));
+    desktop.selectTab(page);
+    const auto otherTab = desktop.addTab(other, window("Tab", Rect()));
+    desktop.focusWindow(open(browser, "Third", Rect(800, 300, 400, 300)));
+    start();
+    advance(9);
+    ASSERT_TRUE(managed(pageTab) && managed(otherTab));
+    EXPECT_EQ(managed(otherTab)->windowNumber, otherTab);
+    EXPECT_TRUE(engine().isTiled(*managed(otherTab)));
+    EXPECT_FALSE(engine().isTiled(*managed(pageTab)));
+    EXPECT_TRUE(engine().isTiled(*managed(page)));
+}
+
 }  // namespace
 }  // namespace ovra::test

@@ -25,7 +25,11 @@ std::unique_ptr<ApplicationObserver> ApplicationObserver::make(platform::Accessi
     auto application = AccessibilityElement::application(accessibility, processIdentifier);
     bool anyAccepted = false;
     for (const char* notification : applicationNotifications) {
-        if (isAccepted(creation.observer->addNotification(application.element, notification))) anyAccepted = true;
+        const auto result = creation.observer->addNotification(application.element, notification);
+        // The application did not answer in time: it would not answer the rest either, and each
+        // would hold the main thread for the whole messaging timeout. It is tried again later.
+        if (result == platform::AXError::cannotComplete) return nullptr;
+        if (isAccepted(result)) anyAccepted = true;
     }
     if (!anyAccepted) return nullptr;
 

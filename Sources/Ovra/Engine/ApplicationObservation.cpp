@@ -223,7 +223,7 @@ void ApplicationObservation::reconcile(std::int32_t processIdentifier, const App
     for (const auto& element : state.windows) {
         if (engine_.windowAdmission().registerWindow(element, processIdentifier)) changed = true;
     }
-    engine_.windowAdmission().exchangeCrossedWindowNumbers(processIdentifier, state.windowStates);
+    if (engine_.windowAdmission().exchangeCrossedWindowNumbers(processIdentifier, state.windowStates)) changed = true;
     const auto onScreen = engine_.windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
 
     for (const auto& [identifier, windowState] : state.windowStates) {

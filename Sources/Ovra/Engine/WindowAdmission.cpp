@@ -142,16 +142,16 @@ bool WindowAdmission::isShownSiblingTab(const ManagedWindow& window, const std::
     return shown && *shown != window.element;
 }
 
-void WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
+bool WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
                                                    const std::map<WindowIdentifier, WindowState>& states) {
     // Only windows of one title can cross; without two of them the window list is not read.
     std::set<std::string> titles;
     bool sharesTitle = false;
     for (const auto identifier : engine_.session->windowsOfProcess(processIdentifier)) {
         const auto window = engine_.managedWindow(identifier);
-        if (window && window->windowNumber && !titles.insert(window->title).second) sharesTitle = true;
+        if (window && !titles.insert(window->title).second) sharesTitle = true;
     }
-    if (!sharesTitle) return;
+    if (!sharesTitle) return false;
     const auto list = engine_.windowServer.windows();
     std::map<std::uint32_t, Rect> bounds;
     for (const auto& entry : list) {
@@ -166,22 +166,22 @@ void WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
         });
     };
     // Windows whose number stands somewhere else than they do, almost always none; and windows
-    // whose number is off screen, one of which may have gone off since it took a wrong one (a
-    // tab switched away from).
+    // not minimised with no number or one off screen, one of which may be shown after all, its
+    // number held by the other of two that stood at one frame (a tab switched away from).
     std::vector<std::pair<std::shared_ptr<ManagedWindow>, Rect>> misplaced;
-    std::vector<std::pair<std::shared_ptr<ManagedWindow>, Rect>> offScreen;
+    std::vector<std::pair<std::shared_ptr<ManagedWindow>, Rect>> unshown;
     for (const auto identifier : engine_.session->windowsOfProcess(processIdentifier)) {
         const auto window = engine_.managedWindow(identifier);
         const auto state = states.find(identifier);
-        if (!window || !window->windowNumber || state == states.end() || !state->second.frame) continue;
-        const auto numbered = bounds.find(*window->windowNumber);
+        if (!window || state == states.end() || !state->second.frame) continue;
+        const auto numbered = window->windowNumber ? bounds.find(*window->windowNumber) : bounds.end();
         if (numbered == bounds.end()) {
-            offScreen.emplace_back(window, *state->second.frame);
+            if (!state->second.isMinimized) unshown.emplace_back(window, *state->second.frame);
         } else if (!sameFrame(numbered->second, *state->second.frame)) {
             misplaced.emplace_back(window, *state->second.frame);
         }
     }
-    if (misplaced.empty()) return;
+    if (misplaced.empty()) return false;
     for (std::size_t first = 0; first < misplaced.size(); ++first) {
         for (std::size_t second = first + 1; second < misplaced.size(); ++second) {
             auto& [a, frameOfA] = misplaced[first];
@@ -192,19 +192,25 @@ void WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
             }
         }
     }
-    // A window with an off-screen number standing where another's number is shown, while the
-    // other is hidden (nothing of that title shows at its frame): they crossed, then the other
-    // went off screen.
-    for (auto& [a, frameOfA] : offScreen) {
+    // A window without a number on screen standing where another's number is shown, while the
+    // other is hidden (nothing of that title shows at its frame): the shown one takes the number,
+    // and the hidden one's slot.
+    bool slotsChanged = false;
+    for (auto& [a, frameOfA] : unshown) {
         for (auto& [b, frameOfB] : misplaced) {
-            if (!a->windowNumber || !b->windowNumber || a->title != b->title) continue;
+            if (!b->windowNumber || a->title != b->title) continue;
             const Rect& shownOfB = bounds[*b->windowNumber];
-            if (!sameFrame(shownOfB, frameOfB) && sameFrame(shownOfB, frameOfA) && !shownAt(frameOfB, b->title)) {
-                std::swap(a->windowNumber, b->windowNumber);
-                break;
+            if (sameFrame(shownOfB, frameOfB) || !sameFrame(shownOfB, frameOfA) || shownAt(frameOfB, b->title)) continue;
+            std::swap(a->windowNumber, b->windowNumber);
+            if (engine_.isTiled(*b) && !engine_.isTiled(*a) && !engine_.isFloating(*a)) {
+                engine_.tabGroups().substitute(*a, *b);
+                b->isBackgroundTab = true;
+                slotsChanged = true;
             }
+            break;
         }
     }
+    return slotsChanged;
 }
 
 std::set<std::uint32_t> WindowAdmission::windowNumbersInUse() const {

@@ -46,8 +46,9 @@ public:
     // Windows of one application, one title and one frame when they were admitted may have
     // taken each other's numbers. Once they stand apart, the frames (read for the
     // reconciliation, `states`) show it, and the two numbers are exchanged back; also when one
-    // of them has gone off screen since (a tab switched away from).
-    void exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
+    // of them has gone off screen since (a tab switched away from), and then the one shown takes
+    // the hidden one's slot. True when a slot changed hands.
+    bool exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
                                       const std::map<WindowIdentifier, WindowState>& states);
     // The window-server numbers the managed windows hold.
     std::set<std::uint32_t> windowNumbersInUse() const;

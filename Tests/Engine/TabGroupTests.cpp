@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Ovra/Engine/WindowChanges.hpp"
 #include "Support/EngineFixture.hpp"
 
 namespace ovra::test {
@@ -202,6 +203,31 @@ TEST_F(TabGroupTests, AHiddenTabOfTheShownTabsTitleLeavesItItsNumberAndTheSlot) 
     EXPECT_EQ(activeColumns(), (Columns{{first}, {other}}));
 }
 
+// Found by the random runs: a tiled tab closed while the sibling it shows again floats (by a
+// rule). The sibling stays floating and out of the strip.
+TEST_F(TabGroupTests, ClosingATiledTabLeavesAFloatingSiblingFloating) {
+    startAndSettle();
+    const auto second = desktop.addTab(page, window("Second", Rect()));
+    advance(0.1);
+    ASSERT_EQ(activeColumns(), (Columns{{second}, {other}}));
+    changePreferences([](Preferences& preferences) {
+        ApplicationRule rule;
+        rule.bundleIdentifier = "com.example.Browser";
+        rule.behavior = ApplicationRule::Behavior::floating;
+        preferences.applicationRules.push_back(rule);
+    });
+    WindowChanges tiles;
+    tiles.floating = false;
+    engine().updateWindow(*identifier(second), tiles);
+    advance(0.1);
+    ASSERT_TRUE(engine().isTiled(*managed(second)));
+
+    desktop.closeWindow(second);
+    advance(1);
+    EXPECT_TRUE(engine().isFloating(*managed(page)));
+    EXPECT_FALSE(engine().isTiled(*managed(page)));
+}
+
 // Found by the random runs: two tabs of one title, while the application's focused window is
 // another of its windows. The hidden one must not take the shown one's number.
 TEST_F(TabGroupTests, TwoTabsOfOneTitleKeepTheirNumbersWhileAnotherWindowHasTheFocus) {
@@ -240,6 +266,25 @@ TEST_F(TabGroupTests, FocusingTheShownOfTwoTabsOfOneTitleGivesItTheNumberTheOthe
     advance(9);
     EXPECT_EQ(managed(first)->windowNumber, first);
     EXPECT_EQ(activeColumns(), (Columns{{other}, {first}}));
+}
+
+// The same with the application behind another: a tab selected there is still its focused
+// window, so the shown one of the two, and it gets its number and the slot.
+TEST_F(TabGroupTests, SelectingTheShownOfTwoTabsOfOneTitleBehindAnotherApplicationGivesItItsNumber) {
+    const auto music = launch("com.example.Music");
+    const auto first = desktop.addTab(page, window("Tab", Rect()));
+    const auto second = desktop.addTab(page, window("Tab", Rect()));
+    desktop.focusWindow(other);
+    start();
+    desktop.activateApplication(music);
+    advance(1);
+
+    for (const auto shown : {first, second}) {
+        desktop.selectTab(shown);
+        advance(1);
+        EXPECT_EQ(managed(shown)->windowNumber, shown);
+        EXPECT_EQ(activeColumns(), (Columns{{other}, {shown}}));
+    }
 }
 
 // Found by the random runs: the focused window is a tab of another group that stands at the same

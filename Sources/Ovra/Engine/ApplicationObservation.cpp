@@ -144,6 +144,7 @@ void ApplicationObservation::handle(const std::string& notification, const Acces
         }
     } else if (notification == AXNotification::focusedWindowChanged ||
                notification == AXNotification::mainWindowChanged) {
+        engine_.tabGroups().noticeFocusedTabBehind(element, processIdentifier);
         engine_.focusDidChange(std::nullopt);
     } else if (notification == AXNotification::windowMoved) {
         engine_.tabGroups().noticeNewlyVisibleTab(element, processIdentifier);

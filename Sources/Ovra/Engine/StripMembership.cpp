@@ -100,10 +100,8 @@ void StripMembership::unregister(ManagedWindow& window) {
 
     const bool tiled = engine_.isTiled(window);
     if (tiled) {
-        if (const auto sibling = engine_.tabGroups().visibleTab(window)) {
-            engine_.tabGroups().substitute(*sibling, window);
-            return;
-        }
+        const auto sibling = engine_.tabGroups().visibleTab(window);
+        if (sibling && engine_.tabGroups().substitute(*sibling, window)) return;
     }
     if (tiled && window.appliedFrame) {
         const Rect frame(window.appliedFrame->origin, window.measuredSize.value_or(window.appliedFrame->size));

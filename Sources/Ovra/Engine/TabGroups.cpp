@@ -107,11 +107,13 @@ std::shared_ptr<ManagedWindow> TabGroups::visibleTab(const ManagedWindow& window
     return nullptr;
 }
 
-void TabGroups::substitute(ManagedWindow& sibling, ManagedWindow& window) {
+bool TabGroups::substitute(ManagedWindow& sibling, ManagedWindow& window) {
     auto& session = *engine_.session;
+    // A floating window stays out of the strips, even as the tab shown in a tiled one's place.
+    if (engine_.isFloating(sibling)) return false;
     const auto key = session.strips.key(window.identifier);
-    if (!key || session.strips.key(sibling.identifier) == key) return;
-    if (!session.strips.replace(window.identifier, sibling.identifier)) return;
+    if (!key || session.strips.key(sibling.identifier) == key) return false;
+    if (!session.strips.replace(window.identifier, sibling.identifier)) return false;
     const UUID group = window.tabGroup.value_or(UUID::random());
     window.tabGroup = group;
     sibling.tabGroup = group;
@@ -119,6 +121,7 @@ void TabGroups::substitute(ManagedWindow& sibling, ManagedWindow& window) {
     sibling.appliedFrame.reset();
     sibling.isBackgroundTab = false;
     if (session.focus.focusedWindow == window.identifier) engine_.adoptFocus(sibling.identifier);
+    return true;
 }
 
 void TabGroups::noticeNewlyVisibleTab(const AccessibilityElement& element, std::int32_t processIdentifier) {
@@ -152,9 +155,15 @@ bool TabGroups::giveShownTabItsNumber(ManagedWindow& focused) {
         if (held) excluding.erase(*held);
         return WindowNumberResolver::windowNumber(*frame, title, focused.processIdentifier, among, excluding);
     };
+    // The cached on-screen set may be older than the tab just brought forward; the membership
+    // that follows must see it on screen.
+    const auto gotNumber = [&] {
+        engine_.windowServer.onScreenWindowNumbers(WindowServer::Reading::fresh);
+        return true;
+    };
     if (const auto free = numberHeldBy(std::nullopt)) {
         focused.windowNumber = free;
-        return true;
+        return gotNumber();
     }
     // Taken back only when the one window on screen at its frame is held by another: that is
     // the shown tab's, so the focused window's. The other gets the focused window's number, off
@@ -165,13 +174,19 @@ bool TabGroups::giveShownTabItsNumber(ManagedWindow& focused) {
         if (!twin || twin.get() == &focused || !twin->windowNumber) continue;
         if (numberHeldBy(twin->windowNumber) != twin->windowNumber || !twin->element.hasTabGroup()) continue;
         std::swap(focused.windowNumber, twin->windowNumber);
-        if (engine_.isTiled(*twin)) {
-            substitute(focused, *twin);
-            twin->isBackgroundTab = true;
-        }
-        return true;
+        if (engine_.isTiled(*twin) && substitute(focused, *twin)) twin->isBackgroundTab = true;
+        return gotNumber();
     }
     return false;
+}
+
+void TabGroups::noticeFocusedTabBehind(const AccessibilityElement& element, std::int32_t processIdentifier) {
+    const auto frontmost = engine_.services.workspace->frontmostApplication();
+    if (frontmost && frontmost->processIdentifier == processIdentifier) return;
+    const auto window = engine_.managedWindow(element);
+    if (!window || !giveShownTabItsNumber(*window)) return;
+    if (!engine_.isTiled(*window)) engine_.stripMembership().updateMembership(*window, std::nullopt);
+    engine_.layout(LayoutAnimation::animated);
 }
 
 void TabGroups::noteFocusedWindow(const AccessibilityElement& element, std::int32_t processIdentifier) {

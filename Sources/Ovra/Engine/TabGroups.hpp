@@ -32,8 +32,8 @@ public:
     bool waitsForTabSiblingToLeaveScreen(ManagedWindow& window);
     // The untiled tab of the window's group that is on screen now.
     std::shared_ptr<ManagedWindow> visibleTab(const ManagedWindow& window) const;
-    // `sibling` takes the slot of `window`.
-    void substitute(ManagedWindow& sibling, ManagedWindow& window);
+    // `sibling` takes the slot of `window`, unless it floats. True when it took it.
+    bool substitute(ManagedWindow& sibling, ManagedWindow& window);
     // A tab brought forward moves onto its group's frame; the focus may have gone with it.
     void noticeNewlyVisibleTab(const AccessibilityElement& element, std::int32_t processIdentifier);
 
@@ -42,6 +42,9 @@ public:
     // were admitted), the two exchange numbers, and the focused one takes the slot when the
     // other held one. True when it got a number.
     bool giveShownTabItsNumber(ManagedWindow& focused);
+    // The same for an application behind the one in front (whose focus the engine follows): its
+    // focused window is its group's shown tab too, and with its number it gets a place.
+    void noticeFocusedTabBehind(const AccessibilityElement& element, std::int32_t processIdentifier);
 
     // The application reported this window as its focused or main window.
     void noteFocusedWindow(const AccessibilityElement& element, std::int32_t processIdentifier);

@@ -202,8 +202,7 @@ bool WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
             const Rect& shownOfB = bounds[*b->windowNumber];
             if (sameFrame(shownOfB, frameOfB) || !sameFrame(shownOfB, frameOfA) || shownAt(frameOfB, b->title)) continue;
             std::swap(a->windowNumber, b->windowNumber);
-            if (engine_.isTiled(*b) && !engine_.isTiled(*a) && !engine_.isFloating(*a)) {
-                engine_.tabGroups().substitute(*a, *b);
+            if (engine_.isTiled(*b) && !engine_.isTiled(*a) && engine_.tabGroups().substitute(*a, *b)) {
                 b->isBackgroundTab = true;
                 slotsChanged = true;
             }

@@ -339,6 +339,20 @@ TEST_F(AdmissionTests, WindowsThatTookEachOthersNumbersAtOneFrameGetThemBackWhen
     EXPECT_FALSE(engine().isTiled(*managed(second)));
 }
 
+// The same, when one of the two closes before they have stood apart: the other is left with the
+// number of a window that is gone, and takes its own, free now.
+TEST_F(AdmissionTests, AWindowHoldingTheNumberOfAClosedTwinTakesItsOwn) {
+    const auto first = open(editor, "Untitled", Rect(200, 200, 600, 500));
+    const auto second = open(editor, "Untitled", Rect(200, 200, 600, 500));
+    desktop.activateApplication(editor);
+    start();
+    desktop.closeWindow(second);
+    advance(ApplicationObservation::longestReconciliationInterval + 1);
+    ASSERT_TRUE(managed(first));
+    EXPECT_EQ(managed(first)->windowNumber, first);
+    EXPECT_TRUE(engine().isTiled(*managed(first)));
+}
+
 TEST_F(AdmissionTests, NoIdentifierIsGivenTwiceEvenWhenTheyRunOut) {
     for (int index = 0; index < 3; ++index) open(editor, "Window", Rect(10 + index * 5, 40, 400, 300));
     engine().windowAdmission().skipWindowIdentifiersTo(UINT32_MAX - 1);

@@ -226,6 +226,7 @@ void ApplicationObservation::reconcile(std::int32_t processIdentifier, const App
     }
     if (engine_.windowAdmission().exchangeCrossedWindowNumbers(processIdentifier, state.windowStates)) changed = true;
     const auto onScreen = engine_.windowServer.onScreenWindowNumbers(WindowServer::Reading::cachedIfRecent);
+    engine_.windowAdmission().renewVanishedWindowNumbers(processIdentifier, state.windowStates, onScreen);
 
     for (const auto& [identifier, windowState] : state.windowStates) {
         auto window = engine_.managedWindow(identifier);

@@ -194,13 +194,21 @@ bool WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
     }
     // A window without a number on screen standing where another's number is shown, while the
     // other is hidden (nothing of that title shows at its frame): the shown one takes the number,
-    // and the hidden one's slot.
+    // and the hidden one's slot. Unlike a crossing, one side alone may only be a read older than
+    // the window list, so the frames are read again before.
     bool slotsChanged = false;
+    const auto standsApart = [&](const Rect& shownOfB, const Rect& frameOfA, const Rect& frameOfB,
+                                 const std::string& title) {
+        return !sameFrame(shownOfB, frameOfB) && sameFrame(shownOfB, frameOfA) && !shownAt(frameOfB, title);
+    };
     for (auto& [a, frameOfA] : unshown) {
         for (auto& [b, frameOfB] : misplaced) {
             if (!b->windowNumber || a->title != b->title) continue;
             const Rect& shownOfB = bounds[*b->windowNumber];
-            if (sameFrame(shownOfB, frameOfB) || !sameFrame(shownOfB, frameOfA) || shownAt(frameOfB, b->title)) continue;
+            if (!standsApart(shownOfB, frameOfA, frameOfB, b->title)) continue;
+            const auto nowA = a->element.frame();
+            const auto nowB = b->element.frame();
+            if (!nowA || !nowB || !standsApart(shownOfB, *nowA, *nowB, b->title)) continue;
             std::swap(a->windowNumber, b->windowNumber);
             if (engine_.isTiled(*b) && !engine_.isTiled(*a) && engine_.tabGroups().substitute(*a, *b)) {
                 b->isBackgroundTab = true;
@@ -210,6 +218,31 @@ bool WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
         }
     }
     return slotsChanged;
+}
+
+void WindowAdmission::renewVanishedWindowNumbers(std::int32_t processIdentifier,
+                                                 const std::map<WindowIdentifier, WindowState>& states,
+                                                 const std::set<std::uint32_t>& onScreen) {
+    std::vector<std::shared_ptr<ManagedWindow>> offScreen;
+    for (const auto identifier : engine_.session->windowsOfProcess(processIdentifier)) {
+        const auto window = engine_.managedWindow(identifier);
+        const auto state = states.find(identifier);
+        if (!window || !window->windowNumber || onScreen.count(*window->windowNumber)) continue;
+        if (state == states.end() || !state->second.frame || state->second.isMinimized) continue;
+        offScreen.push_back(window);
+    }
+    if (offScreen.empty()) return;
+    const auto list = engine_.windowServer.windows();
+    for (const auto& window : offScreen) {
+        const bool listed = std::any_of(list.begin(), list.end(), [&](const WindowServerWindow& entry) {
+            return entry.number == *window->windowNumber;
+        });
+        if (listed) continue;
+        const auto number = WindowNumberResolver::windowNumber(*states.at(window->identifier).frame,
+                                                               states.at(window->identifier).title,
+                                                               processIdentifier, list, windowNumbersInUse());
+        if (number) window->windowNumber = number;
+    }
 }
 
 std::set<std::uint32_t> WindowAdmission::windowNumbersInUse() const {

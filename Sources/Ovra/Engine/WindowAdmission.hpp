@@ -50,6 +50,11 @@ public:
     // the hidden one's slot. True when a slot changed hands.
     bool exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
                                       const std::map<WindowIdentifier, WindowState>& states);
+    // A window of the application still holds the number of a window that has gone (it took the
+    // number of a twin, one title at one frame, that has closed since): when a free number fits
+    // it where it stands, it takes that one. Only windows whose number is off screen are looked at.
+    void renewVanishedWindowNumbers(std::int32_t processIdentifier, const std::map<WindowIdentifier, WindowState>& states,
+                                    const std::set<std::uint32_t>& onScreen);
     // The window-server numbers the managed windows hold.
     std::set<std::uint32_t> windowNumbersInUse() const;
 

@@ -139,7 +139,11 @@ bool WindowAdmission::isShownSiblingTab(const ManagedWindow& window, const std::
     });
     if (!hidesWindowThere || !window.element.hasTabGroup()) return false;
     const auto shown = engine_.tabGroups().shownTabAt(window.processIdentifier, entry->bounds, entry->title);
-    return shown && *shown != window.element;
+    if (!shown || *shown == window.element) return false;
+    // A shown tab that holds a number already is not this one's: two groups can stand shown at
+    // one frame, and the number found is free.
+    const auto shownWindow = engine_.managedWindow(*shown);
+    return !shownWindow || !shownWindow->windowNumber;
 }
 
 bool WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
@@ -223,24 +227,23 @@ bool WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
 void WindowAdmission::renewVanishedWindowNumbers(std::int32_t processIdentifier,
                                                  const std::map<WindowIdentifier, WindowState>& states,
                                                  const std::set<std::uint32_t>& onScreen) {
-    std::vector<std::shared_ptr<ManagedWindow>> offScreen;
+    std::vector<std::pair<std::shared_ptr<ManagedWindow>, const WindowState*>> offScreen;
     for (const auto identifier : engine_.session->windowsOfProcess(processIdentifier)) {
         const auto window = engine_.managedWindow(identifier);
         const auto state = states.find(identifier);
         if (!window || !window->windowNumber || onScreen.count(*window->windowNumber)) continue;
         if (state == states.end() || !state->second.frame || state->second.isMinimized) continue;
-        offScreen.push_back(window);
+        offScreen.emplace_back(window, &state->second);
     }
     if (offScreen.empty()) return;
     const auto list = engine_.windowServer.windows();
-    for (const auto& window : offScreen) {
+    for (const auto& [window, state] : offScreen) {
         const bool listed = std::any_of(list.begin(), list.end(), [&](const WindowServerWindow& entry) {
             return entry.number == *window->windowNumber;
         });
         if (listed) continue;
-        const auto number = WindowNumberResolver::windowNumber(*states.at(window->identifier).frame,
-                                                               states.at(window->identifier).title,
-                                                               processIdentifier, list, windowNumbersInUse());
+        const auto number = WindowNumberResolver::windowNumber(*state->frame, state->title, processIdentifier, list,
+                                                               windowNumbersInUse());
         if (number) window->windowNumber = number;
     }
 }

@@ -167,8 +167,10 @@ private:
             return "add tab " + std::to_string(windows_.back()) + " to window " + std::to_string(number);
         }
         if (!snapshot || snapshot->tabGroup == 0) return "select tab (window " + std::to_string(number) + " has none)";
+        // Selecting the tab shown already changes nothing, and tells nothing.
+        const bool told = !snapshot->isSelectedTab;
         scene_.desktop.selectTab(number);
-        tabFocused(number);
+        if (told) tabFocused(number);
         return "select tab " + std::to_string(number);
     }
 
@@ -244,8 +246,12 @@ private:
         const auto live = liveWindows();
         if (live.empty()) return "focus (no window)";
         const auto number = step.pick(live, 1);
+        const auto snapshot = scene_.desktop.window(number);
+        // Clicking the focused window of the application in front tells nothing.
+        const bool told = snapshot && (scene_.desktop.focusedWindow(snapshot->processIdentifier) != number ||
+                                       scene_.desktop.frontmostApplication() != snapshot->processIdentifier);
         scene_.desktop.focusWindow(number);
-        tabFocused(number);
+        if (told) tabFocused(number);
         return "click window " + std::to_string(number);
     }
 
@@ -830,6 +836,29 @@ TEST(EnginePropertiesTests, RunsThatOnceBrokeTheEngineKeepEveryInvariant) {
          {375, 504, 192, 376, 349, 858, 591}, {9, 433, 208, 17, 188, 918, 112}, {408, 958, 687, 654, 833, 7, 480},
          {911, 17, 543, 317, 600, 427, 381}, {727, 295, 668, 951, 924, 977, 542},
          {940, 999, 754, 400, 24, 178, 60}, {561, 812, 746, 192, 381, 228, 681}},
+        // A shown window of one title with another held the number of the other, which stood
+        // shown elsewhere without a number: the two were not given theirs.
+        {{447, 353, 834, 821, 386, 806, 880}, {48, 889, 797, 154, 366, 729, 271},
+         {361, 446, 651, 415, 813, 834, 972}, {146, 553, 926, 36, 935, 554, 349},
+         {50, 690, 266, 809, 163, 652, 655}, {361, 412, 407, 438, 66, 635, 518},
+         {378, 241, 846, 146, 976, 30, 671}, {192, 47, 599, 284, 660, 716, 851},
+         {986, 520, 796, 857, 209, 938, 874}, {76, 435, 494, 613, 185, 342, 889},
+         {695, 312, 926, 466, 571, 105, 80}, {911, 49, 374, 33, 245, 507, 609},
+         {287, 884, 895, 975, 47, 463, 674}, {173, 507, 296, 218, 866, 702, 855},
+         {528, 847, 709, 284, 844, 118, 450}, {935, 656, 333, 432, 20, 176, 558},
+         {456, 783, 367, 701, 994, 94, 595}, {241, 403, 60, 670, 466, 61, 376},
+         {332, 30, 524, 843, 924, 541, 426}, {647, 866, 290, 915, 238, 926, 145},
+         {480, 0, 258, 574, 514, 650, 509}, {602, 811, 357, 276, 326, 323, 850},
+         {869, 373, 144, 388, 343, 203, 935}, {480, 207, 890, 69, 716, 23, 406}, {696, 3, 353, 993, 40, 398, 758},
+         {960, 297, 1, 391, 820, 350, 728}, {290, 75, 978, 318, 849, 299, 305}, {433, 284, 599, 279, 7, 452, 960},
+         {215, 314, 947, 497, 380, 11, 555}, {769, 644, 75, 129, 651, 272, 803},
+         {335, 542, 286, 552, 949, 898, 82}, {794, 879, 111, 30, 666, 474, 896},
+         {591, 670, 868, 188, 674, 491, 851}, {122, 585, 762, 450, 765, 961, 557},
+         {312, 982, 651, 806, 931, 119, 289}, {602, 888, 996, 512, 774, 466, 190},
+         {842, 328, 183, 19, 56, 960, 348}, {412, 814, 66, 820, 991, 551, 295},
+         {868, 99, 934, 462, 881, 523, 478}, {749, 409, 229, 766, 261, 583, 366},
+         {332, 0, 283, 473, 405, 987, 522}, {457, 899, 898, 493, 73, 222, 288},
+         {437, 632, 324, 449, 182, 806, 52}, {335, 359, 512, 655, 688, 687, 655}},
     };
     for (const auto& steps : runs) {
         try {

@@ -196,25 +196,32 @@ bool WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
             }
         }
     }
-    // A window without a number on screen standing where another's number is shown, while the
-    // other is hidden (nothing of that title shows at its frame): the shown one takes the number,
-    // and the hidden one's slot. Unlike a crossing, one side alone may only be a read older than
-    // the window list, so the frames are read again before.
+    // A window without a number on screen standing where another's number is shown: it takes
+    // that number. The other, when it is hidden (nothing of that title shows at its frame), takes
+    // this one's number and yields its slot; when it is shown, it takes the free number at its
+    // frame. Unlike a crossing, one side alone may only be a read older than the window list, so
+    // the frames are read again before.
     bool slotsChanged = false;
-    const auto standsApart = [&](const Rect& shownOfB, const Rect& frameOfA, const Rect& frameOfB,
-                                 const std::string& title) {
-        return !sameFrame(shownOfB, frameOfB) && sameFrame(shownOfB, frameOfA) && !shownAt(frameOfB, title);
+    const auto standsApart = [&](const Rect& shownOfB, const Rect& frameOfA, const Rect& frameOfB) {
+        return !sameFrame(shownOfB, frameOfB) && sameFrame(shownOfB, frameOfA);
     };
     for (auto& [a, frameOfA] : unshown) {
         for (auto& [b, frameOfB] : misplaced) {
             if (!b->windowNumber || a->title != b->title) continue;
             const Rect& shownOfB = bounds[*b->windowNumber];
-            if (!standsApart(shownOfB, frameOfA, frameOfB, b->title)) continue;
+            if (!standsApart(shownOfB, frameOfA, frameOfB)) continue;
             const auto nowA = a->element.frame();
             const auto nowB = b->element.frame();
-            if (!nowA || !nowB || !standsApart(shownOfB, *nowA, *nowB, b->title)) continue;
+            if (!nowA || !nowB || !standsApart(shownOfB, *nowA, *nowB)) continue;
+            const bool isShown = shownAt(*nowB, b->title);
+            const auto freeAtB = isShown ? WindowNumberResolver::windowNumber(*nowB, b->title, processIdentifier, list,
+                                                                             windowNumbersInUse())
+                                         : std::nullopt;
+            if (isShown && !freeAtB) continue;
             std::swap(a->windowNumber, b->windowNumber);
-            if (engine_.isTiled(*b) && !engine_.isTiled(*a) && engine_.tabGroups().substitute(*a, *b)) {
+            if (isShown) {
+                b->windowNumber = freeAtB;
+            } else if (engine_.isTiled(*b) && !engine_.isTiled(*a) && engine_.tabGroups().substitute(*a, *b)) {
                 b->isBackgroundTab = true;
                 slotsChanged = true;
             }

@@ -400,6 +400,17 @@ std::optional<WindowSnapshot> Desktop::window(std::uint32_t windowNumber) const 
     return snapshot;
 }
 
+std::uint32_t Desktop::focusedWindow(std::int32_t processIdentifier) const {
+    std::lock_guard lock(state_->mutex);
+    const ApplicationRecord* application = state_->runningApplication(processIdentifier);
+    return application ? application->focusedWindow : 0;
+}
+
+std::int32_t Desktop::frontmostApplication() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->frontmost;
+}
+
 std::vector<std::uint32_t> Desktop::windowNumbersFrontToBack() const {
     std::lock_guard lock(state_->mutex);
     std::vector<std::uint32_t> numbers;

@@ -195,6 +195,9 @@ public:
     void selectTab(std::uint32_t windowNumber);
 
     std::optional<WindowSnapshot> window(std::uint32_t windowNumber) const;
+    // The application's focused window (0 when none), and the application in front (0 when none).
+    std::uint32_t focusedWindow(std::int32_t processIdentifier) const;
+    std::int32_t frontmostApplication() const;
     // Front to back, every window of the window server's list (the menu bars, the Dock and the
     // desktop pictures included).
     std::vector<std::uint32_t> windowNumbersFrontToBack() const;

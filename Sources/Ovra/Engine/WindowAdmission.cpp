@@ -112,7 +112,7 @@ bool WindowAdmission::resolveWindowNumber(ManagedWindow& window, const std::vect
     if (!frame) return false;
     const auto title = window.element.title();
     const auto number = WindowNumberResolver::windowNumber(*frame, title, window.processIdentifier, among, excluding);
-    if (number && isShownSiblingTab(window, title, *number, among)) return false;
+    if (number && isAnotherWindowsNumber(window, title, *number, among)) return false;
     // Only windows on screen are matched, and a minimised window is not: the one at its frame is
     // another window, which would be left without a number and out of every strip.
     if (number && window.element.isMinimized()) return false;
@@ -120,16 +120,17 @@ bool WindowAdmission::resolveWindowNumber(ManagedWindow& window, const std::vect
     return window.windowNumber.has_value();
 }
 
-bool WindowAdmission::isShownSiblingTab(const ManagedWindow& window, const std::optional<std::string>& title,
-                                        std::uint32_t number, const std::vector<WindowServerWindow>& among) const {
+bool WindowAdmission::isAnotherWindowsNumber(const ManagedWindow& window, const std::optional<std::string>& title,
+                                             std::uint32_t number, const std::vector<WindowServerWindow>& among) const {
     // A tab that is not shown has the frame of the tab shown in its place, which is then the
     // only window there: taking its number would leave the shown tab without one, and so out of
-    // every strip. The titles tell them apart.
+    // every strip. So has a window in full screen whose Space is not shown, where a window of
+    // the display's size stands. The titles tell them apart.
     const auto entry = std::find_if(among.begin(), among.end(),
                                     [&](const WindowServerWindow& candidate) { return candidate.number == number; });
     if (entry == among.end()) return false;
     const bool titlesDiffer = title && !title->empty() && entry->title && !entry->title->empty() && *entry->title != *title;
-    if (titlesDiffer) return window.element.hasTabGroup();
+    if (titlesDiffer) return window.element.hasTabGroup() || window.element.isFullScreen();
     // Tabs of one title (two new tabs of a browser) only focus tells apart: a tab comes forward
     // focused. Asked only when a window of the application is hidden at that very frame, so
     // that no admission pays for it otherwise.
@@ -185,7 +186,7 @@ bool WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
             misplaced.emplace_back(window, *state->second.frame);
         }
     }
-    if (misplaced.empty()) return false;
+    if (misplaced.empty() && unshown.empty()) return false;
     for (std::size_t first = 0; first < misplaced.size(); ++first) {
         for (std::size_t second = first + 1; second < misplaced.size(); ++second) {
             auto& [a, frameOfA] = misplaced[first];
@@ -227,6 +228,21 @@ bool WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
             }
             break;
         }
+    }
+    // A window whose number is off screen and stands somewhere else than it does holds a hidden
+    // window's number: a free number shown at its frame under its title is its own.
+    for (auto& [window, frame] : unshown) {
+        if (!window->windowNumber) continue;
+        const auto held = std::find_if(list.begin(), list.end(),
+                                       [&](const WindowServerWindow& entry) { return entry.number == *window->windowNumber; });
+        if (held == list.end() || sameFrame(held->bounds, frame)) continue;
+        const auto now = window->element.frame();
+        if (!now || sameFrame(held->bounds, *now)) continue;
+        const auto free = WindowNumberResolver::windowNumber(*now, window->title, processIdentifier, list,
+                                                             windowNumbersInUse());
+        const auto entry = std::find_if(list.begin(), list.end(),
+                                        [&](const WindowServerWindow& candidate) { return candidate.number == free; });
+        if (free && entry != list.end() && entry->title == window->title) window->windowNumber = free;
     }
     return slotsChanged;
 }

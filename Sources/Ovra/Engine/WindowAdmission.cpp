@@ -16,6 +16,116 @@ constexpr const char* standardWindowSubrole = "AXStandardWindow";
 
 bool sameFrame(const Rect& a, const Rect& b) { return a.isClose(b, WindowNumberResolver::frameTolerance); }
 
+// One application's entries of a window-server list, by where they stand.
+class NumberPlaces {
+public:
+    NumberPlaces(std::vector<WindowServerWindow> list, std::int32_t processIdentifier)
+        : list_(std::move(list)), processIdentifier_(processIdentifier) {}
+
+    const std::vector<WindowServerWindow>& list() const { return list_; }
+    const WindowServerWindow* entry(std::optional<std::uint32_t> number) const {
+        const auto found = std::find_if(list_.begin(), list_.end(),
+                                        [&](const WindowServerWindow& entry) { return entry.number == number; });
+        return found == list_.end() ? nullptr : &*found;
+    }
+    // Where the number stands on screen; none when it is off screen or not the application's.
+    std::optional<Rect> shownBounds(std::uint32_t number) const {
+        const auto* found = entry(number);
+        if (!found || !found->isOnScreen || found->processIdentifier != processIdentifier_) return std::nullopt;
+        return found->bounds;
+    }
+    // Whether a window of the application under that title is on screen at the frame (any,
+    // when the window server gives no titles).
+    bool showsTitleAt(const Rect& frame, const std::string& title) const {
+        return std::any_of(list_.begin(), list_.end(), [&](const WindowServerWindow& entry) {
+            return entry.isOnScreen && entry.processIdentifier == processIdentifier_ && sameFrame(entry.bounds, frame) &&
+                   (!entry.title || entry.title->empty() || *entry.title == title);
+        });
+    }
+    std::int32_t processIdentifier() const { return processIdentifier_; }
+
+private:
+    std::vector<WindowServerWindow> list_;
+    std::int32_t processIdentifier_;
+};
+
+// A window and its frame as the reconciliation read it.
+struct Placed {
+    std::shared_ptr<ManagedWindow> window;
+    Rect frame;
+};
+
+// Two windows whose numbers stand at each other's frames took each other's: they get them back.
+void exchangeMutuallyCrossed(const std::vector<Placed>& misplaced, const NumberPlaces& places) {
+    for (std::size_t first = 0; first < misplaced.size(); ++first) {
+        for (std::size_t second = first + 1; second < misplaced.size(); ++second) {
+            const auto& [a, frameOfA] = misplaced[first];
+            const auto& [b, frameOfB] = misplaced[second];
+            if (!a->windowNumber || !b->windowNumber || a->title != b->title) continue;
+            const auto shownOfA = places.shownBounds(*a->windowNumber);
+            const auto shownOfB = places.shownBounds(*b->windowNumber);
+            if (shownOfA && shownOfB && sameFrame(*shownOfA, frameOfB) && sameFrame(*shownOfB, frameOfA)) {
+                std::swap(a->windowNumber, b->windowNumber);
+            }
+        }
+    }
+}
+
+// A window without a number on screen standing where another's number is shown takes that
+// number. The other, when it is hidden (nothing of that title shows at its frame), takes this
+// one's number and yields its slot; when it is shown, it takes the free number at its frame.
+// Unlike a crossing, one side alone may only be a read older than the window list, so the
+// frames are read again first. True when a slot changed hands.
+bool giveShownWindowsNumbersHeldElsewhere(WindowManagerEngine& engine, const std::vector<Placed>& unshown,
+                                          const std::vector<Placed>& misplaced, const NumberPlaces& places) {
+    bool slotsChanged = false;
+    const auto standsApart = [](const Rect& shownOfB, const Rect& frameOfA, const Rect& frameOfB) {
+        return !sameFrame(shownOfB, frameOfB) && sameFrame(shownOfB, frameOfA);
+    };
+    for (const auto& [a, frameOfA] : unshown) {
+        for (const auto& [b, frameOfB] : misplaced) {
+            if (!b->windowNumber || a->title != b->title) continue;
+            const auto shownOfB = places.shownBounds(*b->windowNumber);
+            if (!shownOfB || !standsApart(*shownOfB, frameOfA, frameOfB)) continue;
+            const auto nowA = a->element.frame();
+            const auto nowB = b->element.frame();
+            if (!nowA || !nowB || !standsApart(*shownOfB, *nowA, *nowB)) continue;
+            const bool isShown = places.showsTitleAt(*nowB, b->title);
+            const auto freeAtB = isShown ? WindowNumberResolver::windowNumber(
+                                               *nowB, b->title, places.processIdentifier(), places.list(),
+                                               engine.windowAdmission().windowNumbersInUse())
+                                         : std::nullopt;
+            if (isShown && !freeAtB) continue;
+            std::swap(a->windowNumber, b->windowNumber);
+            if (isShown) {
+                b->windowNumber = freeAtB;
+            } else if (engine.isTiled(*b) && !engine.isTiled(*a) && engine.tabGroups().substitute(*a, *b)) {
+                b->isBackgroundTab = true;
+                slotsChanged = true;
+            }
+            break;
+        }
+    }
+    return slotsChanged;
+}
+
+// A window whose number is off screen and stands somewhere else than it does holds a hidden
+// window's number: a free number shown at its frame under its title is its own.
+void takeFreeNumbersAtOwnFrames(WindowManagerEngine& engine, const std::vector<Placed>& unshown,
+                                const NumberPlaces& places) {
+    for (const auto& [window, frame] : unshown) {
+        if (!window->windowNumber) continue;
+        const auto* held = places.entry(window->windowNumber);
+        if (!held || sameFrame(held->bounds, frame)) continue;
+        const auto now = window->element.frame();
+        if (!now || sameFrame(held->bounds, *now)) continue;
+        const auto free = WindowNumberResolver::windowNumber(*now, window->title, places.processIdentifier(),
+                                                             places.list(), engine.windowAdmission().windowNumbersInUse());
+        const auto* entry = places.entry(free);
+        if (free && entry && entry->title == window->title) window->windowNumber = free;
+    }
+}
+
 }  // namespace
 
 WindowAdmission::WindowAdmission(WindowManagerEngine& engine) : engine_(engine) {}
@@ -157,93 +267,26 @@ bool WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifie
         if (window && !titles.insert(window->title).second) sharesTitle = true;
     }
     if (!sharesTitle) return false;
-    const auto list = engine_.windowServer.windows();
-    std::map<std::uint32_t, Rect> bounds;
-    for (const auto& entry : list) {
-        if (entry.isOnScreen && entry.processIdentifier == processIdentifier) bounds.emplace(entry.number, entry.bounds);
-    }
-    // Whether a window of the application under that title is on screen at the frame (any,
-    // when the window server gives no titles).
-    const auto shownAt = [&](const Rect& frame, const std::string& title) {
-        return std::any_of(list.begin(), list.end(), [&](const WindowServerWindow& entry) {
-            return entry.isOnScreen && entry.processIdentifier == processIdentifier && sameFrame(entry.bounds, frame) &&
-                   (!entry.title || entry.title->empty() || *entry.title == title);
-        });
-    };
+    const NumberPlaces places(engine_.windowServer.windows(), processIdentifier);
     // Windows whose number stands somewhere else than they do, almost always none; and windows
-    // not minimised with no number or one off screen, one of which may be shown after all, its
-    // number held by the other of two that stood at one frame (a tab switched away from).
-    std::vector<std::pair<std::shared_ptr<ManagedWindow>, Rect>> misplaced;
-    std::vector<std::pair<std::shared_ptr<ManagedWindow>, Rect>> unshown;
+    // not minimised with no number or one off screen, one of which may be shown after all.
+    std::vector<Placed> misplaced;
+    std::vector<Placed> unshown;
     for (const auto identifier : engine_.session->windowsOfProcess(processIdentifier)) {
         const auto window = engine_.managedWindow(identifier);
         const auto state = states.find(identifier);
         if (!window || state == states.end() || !state->second.frame) continue;
-        const auto numbered = window->windowNumber ? bounds.find(*window->windowNumber) : bounds.end();
-        if (numbered == bounds.end()) {
-            if (!state->second.isMinimized) unshown.emplace_back(window, *state->second.frame);
-        } else if (!sameFrame(numbered->second, *state->second.frame)) {
-            misplaced.emplace_back(window, *state->second.frame);
+        const auto shown = window->windowNumber ? places.shownBounds(*window->windowNumber) : std::nullopt;
+        if (!shown) {
+            if (!state->second.isMinimized) unshown.push_back({window, *state->second.frame});
+        } else if (!sameFrame(*shown, *state->second.frame)) {
+            misplaced.push_back({window, *state->second.frame});
         }
     }
     if (misplaced.empty() && unshown.empty()) return false;
-    for (std::size_t first = 0; first < misplaced.size(); ++first) {
-        for (std::size_t second = first + 1; second < misplaced.size(); ++second) {
-            auto& [a, frameOfA] = misplaced[first];
-            auto& [b, frameOfB] = misplaced[second];
-            if (!a->windowNumber || !b->windowNumber || a->title != b->title) continue;
-            if (sameFrame(bounds[*a->windowNumber], frameOfB) && sameFrame(bounds[*b->windowNumber], frameOfA)) {
-                std::swap(a->windowNumber, b->windowNumber);
-            }
-        }
-    }
-    // A window without a number on screen standing where another's number is shown: it takes
-    // that number. The other, when it is hidden (nothing of that title shows at its frame), takes
-    // this one's number and yields its slot; when it is shown, it takes the free number at its
-    // frame. Unlike a crossing, one side alone may only be a read older than the window list, so
-    // the frames are read again before.
-    bool slotsChanged = false;
-    const auto standsApart = [&](const Rect& shownOfB, const Rect& frameOfA, const Rect& frameOfB) {
-        return !sameFrame(shownOfB, frameOfB) && sameFrame(shownOfB, frameOfA);
-    };
-    for (auto& [a, frameOfA] : unshown) {
-        for (auto& [b, frameOfB] : misplaced) {
-            if (!b->windowNumber || a->title != b->title) continue;
-            const Rect& shownOfB = bounds[*b->windowNumber];
-            if (!standsApart(shownOfB, frameOfA, frameOfB)) continue;
-            const auto nowA = a->element.frame();
-            const auto nowB = b->element.frame();
-            if (!nowA || !nowB || !standsApart(shownOfB, *nowA, *nowB)) continue;
-            const bool isShown = shownAt(*nowB, b->title);
-            const auto freeAtB = isShown ? WindowNumberResolver::windowNumber(*nowB, b->title, processIdentifier, list,
-                                                                             windowNumbersInUse())
-                                         : std::nullopt;
-            if (isShown && !freeAtB) continue;
-            std::swap(a->windowNumber, b->windowNumber);
-            if (isShown) {
-                b->windowNumber = freeAtB;
-            } else if (engine_.isTiled(*b) && !engine_.isTiled(*a) && engine_.tabGroups().substitute(*a, *b)) {
-                b->isBackgroundTab = true;
-                slotsChanged = true;
-            }
-            break;
-        }
-    }
-    // A window whose number is off screen and stands somewhere else than it does holds a hidden
-    // window's number: a free number shown at its frame under its title is its own.
-    for (auto& [window, frame] : unshown) {
-        if (!window->windowNumber) continue;
-        const auto held = std::find_if(list.begin(), list.end(),
-                                       [&](const WindowServerWindow& entry) { return entry.number == *window->windowNumber; });
-        if (held == list.end() || sameFrame(held->bounds, frame)) continue;
-        const auto now = window->element.frame();
-        if (!now || sameFrame(held->bounds, *now)) continue;
-        const auto free = WindowNumberResolver::windowNumber(*now, window->title, processIdentifier, list,
-                                                             windowNumbersInUse());
-        const auto entry = std::find_if(list.begin(), list.end(),
-                                        [&](const WindowServerWindow& candidate) { return candidate.number == free; });
-        if (free && entry != list.end() && entry->title == window->title) window->windowNumber = free;
-    }
+    exchangeMutuallyCrossed(misplaced, places);
+    const bool slotsChanged = giveShownWindowsNumbersHeldElsewhere(engine_, unshown, misplaced, places);
+    takeFreeNumbersAtOwnFrames(engine_, unshown, places);
     return slotsChanged;
 }
 

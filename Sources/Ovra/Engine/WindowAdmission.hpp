@@ -45,9 +45,9 @@ public:
     void resolveMissingWindowNumbers();
     // Windows of one application, one title and one frame when they were admitted may have
     // taken each other's numbers. Once they stand apart, the frames (read for the
-    // reconciliation, `states`) show it, and the two numbers are exchanged back; also when one
-    // of them has gone off screen since (a tab switched away from), and then the one shown takes
-    // the hidden one's slot. True when a slot changed hands.
+    // reconciliation, `states`) show it, and each gets its own: also when one of them has gone
+    // off screen since (a tab switched away from), and then the one shown takes the hidden one's
+    // slot. True when a slot changed hands.
     bool exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
                                       const std::map<WindowIdentifier, WindowState>& states);
     // A window of the application still holds the number of a window that has gone (it took the

@@ -16,6 +16,14 @@ constexpr const char* standardWindowSubrole = "AXStandardWindow";
 
 bool sameFrame(const Rect& a, const Rect& b) { return a.isClose(b, WindowNumberResolver::frameTolerance); }
 
+// Whether the window server names the entry otherwise than the window is titled; both must be
+// known. The one window at a frame may be another: a tab shown in a hidden one's place, a window
+// of the display's size where one in full screen stands on a Space not shown, a window that
+// stood where another stands now.
+bool titlesDiffer(const WindowServerWindow* entry, const std::optional<std::string>& title) {
+    return entry && entry->title && !entry->title->empty() && title && !title->empty() && *entry->title != *title;
+}
+
 // One application's entries of a window-server list, by where they stand.
 class NumberPlaces {
 public:
@@ -121,8 +129,7 @@ void takeFreeNumbersAtOwnFrames(WindowManagerEngine& engine, const std::vector<P
         if (!now || sameFrame(held->bounds, *now)) continue;
         const auto free = WindowNumberResolver::windowNumber(*now, window->title, places.processIdentifier(),
                                                              places.list(), engine.windowAdmission().windowNumbersInUse());
-        const auto* entry = places.entry(free);
-        if (free && entry && entry->title == window->title) window->windowNumber = free;
+        if (free && !titlesDiffer(places.entry(free), window->title)) window->windowNumber = free;
     }
 }
 
@@ -232,15 +239,12 @@ bool WindowAdmission::resolveWindowNumber(ManagedWindow& window, const std::vect
 
 bool WindowAdmission::isAnotherWindowsNumber(const ManagedWindow& window, const std::optional<std::string>& title,
                                              std::uint32_t number, const std::vector<WindowServerWindow>& among) const {
-    // A tab that is not shown has the frame of the tab shown in its place, which is then the
-    // only window there: taking its number would leave the shown tab without one, and so out of
-    // every strip. So has a window in full screen whose Space is not shown, where a window of
-    // the display's size stands. The titles tell them apart.
+    // Taking another window's number would leave that one without one, and so out of every
+    // strip. The titles tell most of them apart.
     const auto entry = std::find_if(among.begin(), among.end(),
                                     [&](const WindowServerWindow& candidate) { return candidate.number == number; });
     if (entry == among.end()) return false;
-    const bool titlesDiffer = title && !title->empty() && entry->title && !entry->title->empty() && *entry->title != *title;
-    if (titlesDiffer) return window.element.hasTabGroup() || window.element.isFullScreen();
+    if (titlesDiffer(&*entry, title)) return true;
     // Tabs of one title (two new tabs of a browser) only focus tells apart: a tab comes forward
     // focused. Asked only when a window of the application is hidden at that very frame, so
     // that no admission pays for it otherwise.
@@ -310,7 +314,9 @@ void WindowAdmission::renewVanishedWindowNumbers(std::int32_t processIdentifier,
         if (listed) continue;
         const auto number = WindowNumberResolver::windowNumber(*state->frame, state->title, processIdentifier, list,
                                                                windowNumbersInUse());
-        if (number) window->windowNumber = number;
+        const auto entry = std::find_if(list.begin(), list.end(),
+                                        [&](const WindowServerWindow& candidate) { return candidate.number == number; });
+        if (number && !titlesDiffer(entry == list.end() ? nullptr : &*entry, state->title)) window->windowNumber = number;
     }
 }
 

@@ -79,8 +79,8 @@ private:
     bool floatsByNature(const AccessibilityElement& element, const std::string& subrole) const;
     bool resolveWindowNumber(ManagedWindow& window, const std::vector<WindowServerWindow>& among,
                              const std::set<std::uint32_t>& excluding);
-    // Whether the number found belongs to another window at the frame: the sibling tab shown in
-    // a hidden tab's place, or a window where one in full screen stands.
+    // Whether the number found belongs to another window at the frame: one of another title, or
+    // the sibling tab shown in a hidden tab's place.
     bool isAnotherWindowsNumber(const ManagedWindow& window, const std::optional<std::string>& title,
                                 std::uint32_t number, const std::vector<WindowServerWindow>& among) const;
     void retryWindowNumber(ManagedWindow& window, int attempt);

@@ -18,6 +18,13 @@ protected:
     bool admit(std::uint32_t window) {
         return engine().windowAdmission().registerWindow(AccessibilityElement{desktop.windowElement(window)}, editor);
     }
+    // Two windows the window server cannot tell apart at the start: one title, one frame.
+    std::pair<std::uint32_t, std::uint32_t> openTwins() {
+        const auto first = open(editor, "Untitled", twinFrame);
+        return {first, open(editor, "Untitled", twinFrame)};
+    }
+
+    const Rect twinFrame = Rect(200, 200, 600, 500);
 
     std::int32_t editor = 0;
 };
@@ -308,8 +315,7 @@ TEST_F(AdmissionTests, AMinimisedWindowLeavesTheNumberOfTheWindowNowAtItsFrame) 
 // at the start, and may take each other's numbers. Once the layout has set them apart, the
 // reconciliation gives each its own.
 TEST_F(AdmissionTests, WindowsAdmittedAtOneFrameUnderOneTitleGetTheirOwnNumbersOnceApart) {
-    const auto first = open(editor, "Untitled", Rect(200, 200, 600, 500));
-    const auto second = open(editor, "Untitled", Rect(200, 200, 600, 500));
+    const auto [first, second] = openTwins();
     desktop.activateApplication(editor);
     start();
     ASSERT_TRUE(managed(first) && managed(second));
@@ -322,9 +328,8 @@ TEST_F(AdmissionTests, WindowsAdmittedAtOneFrameUnderOneTitleGetTheirOwnNumbersO
 // The same, when one of the two is switched away from as a tab before the reconciliation has
 // seen them apart: the one left on screen gets its number back, and its place in the strip.
 TEST_F(AdmissionTests, WindowsThatTookEachOthersNumbersAtOneFrameGetThemBackWhenOneIsATabSwitchedAway) {
-    const auto first = open(editor, "Untitled", Rect(200, 200, 600, 500));
-    const auto second = open(editor, "Untitled", Rect(200, 200, 600, 500));
-    const auto tab = desktop.addTab(second, EngineScene::window("Other", Rect(200, 200, 600, 500)));
+    const auto [first, second] = openTwins();
+    const auto tab = desktop.addTab(second, EngineScene::window("Other", twinFrame));
     desktop.selectTab(second);
     desktop.activateApplication(editor);
     start();
@@ -342,8 +347,7 @@ TEST_F(AdmissionTests, WindowsThatTookEachOthersNumbersAtOneFrameGetThemBackWhen
 // The same, when one of the two closes before they have stood apart: the other is left with the
 // number of a window that is gone, and takes its own, free now.
 TEST_F(AdmissionTests, AWindowHoldingTheNumberOfAClosedTwinTakesItsOwn) {
-    const auto first = open(editor, "Untitled", Rect(200, 200, 600, 500));
-    const auto second = open(editor, "Untitled", Rect(200, 200, 600, 500));
+    const auto [first, second] = openTwins();
     desktop.activateApplication(editor);
     start();
     desktop.closeWindow(second);

@@ -308,9 +308,9 @@ void WindowAdmission::renewVanishedWindowNumbers(std::int32_t processIdentifier,
     if (offScreen.empty()) return;
     const auto list = engine_.windowServer.windows();
     for (const auto& [window, state] : offScreen) {
-        const bool listed = std::any_of(list.begin(), list.end(), [&](const WindowServerWindow& entry) {
-            return entry.number == *window->windowNumber;
-        });
+        const auto held = *window->windowNumber;
+        const bool listed = std::any_of(list.begin(), list.end(),
+                                        [held](const WindowServerWindow& entry) { return entry.number == held; });
         if (listed) continue;
         const auto number = WindowNumberResolver::windowNumber(*state->frame, state->title, processIdentifier, list,
                                                                windowNumbersInUse());

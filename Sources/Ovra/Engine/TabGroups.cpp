@@ -197,8 +197,13 @@ void TabGroups::noteFocusedWindow(const AccessibilityElement& element, std::int3
 }
 
 std::optional<AccessibilityElement> TabGroups::shownTabAt(std::int32_t processIdentifier, const Rect& frame,
-                                                         const std::optional<std::string>& title) const {
+                                                         const std::optional<std::string>& title,
+                                                         Numbering numbering) const {
     const auto isTabAt = [&](const AccessibilityElement& element) {
+        if (numbering == Numbering::withoutNumberOnly) {
+            const auto window = engine_.managedWindow(element);
+            if (window && window->windowNumber) return false;
+        }
         const auto elementFrame = element.frame();
         const bool titleFits = !title || title->empty() || element.title() == title;
         return elementFrame && elementFrame->isClose(frame, tabFrameTolerance) && titleFits && element.hasTabGroup() &&

@@ -52,9 +52,12 @@ public:
     // tells it: the application's focused window when that is such a tab, or else the one it
     // focused last. Selecting a tab focuses it, so the last one focused is the one in front;
     // none when no such tab was focused. The title keeps out a tab of another group that
-    // stands at the same frame.
+    // stands at the same frame. Several groups can show a tab of one title at one frame: asked
+    // `withoutNumberOnly`, it passes over the tabs that hold a number already.
+    enum class Numbering { any, withoutNumberOnly };
     std::optional<AccessibilityElement> shownTabAt(std::int32_t processIdentifier, const Rect& frame,
-                                                   const std::optional<std::string>& title) const;
+                                                   const std::optional<std::string>& title,
+                                                   Numbering numbering = Numbering::any) const;
     void forget(std::int32_t processIdentifier);
     void end();
 

@@ -253,12 +253,11 @@ bool WindowAdmission::isAnotherWindowsNumber(const ManagedWindow& window, const 
                sameFrame(candidate.bounds, entry->bounds);
     });
     if (!hidesWindowThere || !window.element.hasTabGroup()) return false;
-    const auto shown = engine_.tabGroups().shownTabAt(window.processIdentifier, entry->bounds, entry->title);
-    if (!shown || *shown == window.element) return false;
-    // A shown tab that holds a number already is not this one's: two groups can stand shown at
-    // one frame, and the number found is free.
-    const auto shownWindow = engine_.managedWindow(*shown);
-    return !shownWindow || !shownWindow->windowNumber;
+    // The number found is free, so it is not that of a shown tab that holds one already: two
+    // groups or more can stand shown at one frame.
+    const auto shown = engine_.tabGroups().shownTabAt(window.processIdentifier, entry->bounds, entry->title,
+                                                      TabGroups::Numbering::withoutNumberOnly);
+    return shown && *shown != window.element;
 }
 
 bool WindowAdmission::exchangeCrossedWindowNumbers(std::int32_t processIdentifier,
